@@ -1,0 +1,232 @@
+#include "board/makemove.h"
+
+#include "board/zobrist.h"
+#include "core/bits.h"
+#include "eval/psqt.h"
+
+int searchPly = 0;
+int selDepth = 0;
+
+namespace {
+
+// And-ed into the rights for the from and the to square of every move.
+constexpr int CastlingMask[64] = {
+    253, 255, 255, 255, 252, 255, 255, 254,  // a1 clears Q, e1 K and Q, h1 K
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    247, 255, 255, 255, 243, 255, 255, 251,  // a8 clears q, e8 k and q, h8 k
+};
+
+inline void AddPsq(Piece p, Square s) {
+  const PackedScore v = PieceSquareTable[p][s];
+  pos.psqMg += MgHalf(v);
+  pos.psqEg += EgHalf(v);
+}
+inline void SubPsq(Piece p, Square s) {
+  const PackedScore v = PieceSquareTable[p][s];
+  pos.psqMg -= MgHalf(v);
+  pos.psqEg -= EgHalf(v);
+}
+
+}  // namespace
+
+void SaveState(UndoInfo& u) {
+  u.epSquare = pos.epSquare;
+  u.castling = pos.castling;
+  u.rule50 = pos.rule50;
+  u.checkers = pos.checkers;
+  u.captured = pos.captured;
+  u.key = pos.key;
+  u.pawnKey = pos.pawnKey;
+  u.materialKey = pos.materialKey;
+  u.nonPawnMaterial[0] = pos.nonPawnMaterial[0];
+  u.nonPawnMaterial[1] = pos.nonPawnMaterial[1];
+  u.psqMg = pos.psqMg;
+  u.psqEg = pos.psqEg;
+  u.pliesFromNull = pos.pliesFromNull;
+}
+
+void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
+  const Color us = pos.sideToMove, them = us ^ 1;
+  const Square from = FromOf(m), to = ToOf(m);
+  const Piece piece = pos.board[from];
+  const PieceType type = TypeOf(piece);
+  const Piece target = pos.board[to];
+  const Bitboard fromTo = SquareBB[from] | SquareBB[to];
+
+  u.capture = IsCapture(m);
+  u.enPassant = u.capture && target == 0;
+  u.castle = type == King && (from - to == 2 || to - from == 2);
+
+  uint64_t key = pos.key ^ ZobristSide;
+  pos.rule50++;
+
+  Piece capturedPiece = target;
+  if (u.capture) {
+    pos.rule50 = 0;
+    Square capSq = to;
+    if (u.enPassant) {
+      capSq = to - PawnPush[us];
+      capturedPiece = pos.board[capSq];
+    }
+    const PieceType capType = TypeOf(capturedPiece);
+    if (capType == Pawn)
+      pos.pawnKey ^= PieceKey(them, Pawn, capSq);
+    else
+      pos.nonPawnMaterial[them] -= NonPawnValue[capType];
+    pos.board[capSq] = 0;
+    pos.pieceBB[capType - 1] ^= SquareBB[capSq];
+    pos.colorBB[them] ^= SquareBB[capSq];
+    pos.occupied ^= SquareBB[capSq];
+    const int left = PopCount(PiecesOf(them, capType));
+    pos.materialKey ^= MaterialKey(them, capType, left) ^ MaterialKey(them, capType, left + 1);
+    SubPsq(capturedPiece, capSq);
+    key ^= PieceKey(them, capType, capSq);
+  }
+
+  if (pos.epSquare != NoSquare) {
+    key ^= ZobristEnPassant[pos.epSquare];
+    pos.epSquare = NoSquare;
+  }
+
+  pos.castling &= CastlingMask[from] & CastlingMask[to];
+  if (pos.castling != u.castling) key ^= ZobristCastling[u.castling] ^ ZobristCastling[pos.castling];
+
+  pos.board[from] = 0;
+  pos.board[to] = piece;
+  pos.colorBB[us] ^= fromTo;
+  pos.occupied ^= fromTo;
+  if (type == King)
+    pos.kingSquare[us] = to;
+  else
+    pos.pieceBB[type - 1] ^= fromTo;
+  SubPsq(piece, from);
+  AddPsq(piece, to);
+  key ^= PieceKey(us, type, from) ^ PieceKey(us, type, to);
+
+  if (u.castle) {
+    const Square rookFrom = to > from ? to + 1 : to - 2;
+    const Square rookTo = to > from ? from + 1 : from - 1;
+    const Piece rook = MakePiece(us, Rook);
+    const Bitboard rookBB = SquareBB[rookFrom] | SquareBB[rookTo];
+    pos.board[rookFrom] = 0;
+    pos.board[rookTo] = rook;
+    pos.colorBB[us] ^= rookBB;
+    pos.occupied ^= rookBB;
+    pos.pieceBB[Rook - 1] ^= rookBB;
+    SubPsq(rook, rookFrom);
+    AddPsq(rook, rookTo);
+    key ^= PieceKey(us, Rook, rookFrom) ^ PieceKey(us, Rook, rookTo);
+  }
+
+  if (type == Pawn) {
+    pos.rule50 = 0;
+    pos.pawnKey ^= PieceKey(us, Pawn, from) ^ PieceKey(us, Pawn, to);
+    if ((from ^ to) == 16) {
+      pos.epSquare = from + PawnPush[us];
+      key ^= ZobristEnPassant[pos.epSquare];
+    } else if (IsPromotion(m)) {
+      const PieceType promo = PromotionOf(m);
+      const Piece newPiece = MakePiece(us, promo);
+      pos.pieceBB[Pawn - 1] ^= SquareBB[to];
+      pos.pieceBB[promo - 1] ^= SquareBB[to];
+      pos.board[to] = newPiece;
+      pos.pawnKey ^= PieceKey(us, Pawn, to);
+      const int pawnsLeft = PopCount(PiecesOf(us, Pawn));
+      pos.materialKey ^= MaterialKey(us, Pawn, pawnsLeft) ^ MaterialKey(us, Pawn, pawnsLeft + 1);
+      const int count = PopCount(PiecesOf(us, promo));
+      pos.materialKey ^= MaterialKey(us, promo, count) ^ MaterialKey(us, promo, count - 1);
+      pos.nonPawnMaterial[us] += NonPawnValue[promo];
+      SubPsq(piece, to);  // zero on the last rank, kept for symmetry with the table
+      AddPsq(newPiece, to);
+      key ^= PieceKey(us, Pawn, to) ^ PieceKey(us, promo, to);
+    }
+  }
+
+  pos.key = key;
+  pos.gamePly++;
+  pos.sideToMove = them;
+  pos.captured = capturedPiece;
+  pos.pliesFromNull++;
+  if (++searchPly > selDepth) selDepth = searchPly;
+  pos.checkers = givesCheck ? AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[us] : 0;
+}
+
+void UnmakeMove(Move m, const UndoInfo& u) {
+  pos.sideToMove ^= 1;
+  const Color us = pos.sideToMove, them = us ^ 1;
+  const Square from = FromOf(m), to = ToOf(m);
+  Piece piece = pos.board[to];
+  PieceType type = TypeOf(piece);
+  const Bitboard fromTo = SquareBB[from] | SquareBB[to];
+
+  if (u.castle) {
+    const Square rookFrom = to > from ? to + 1 : to - 2;
+    const Square rookTo = to > from ? from + 1 : from - 1;
+    const Bitboard rookBB = SquareBB[rookFrom] | SquareBB[rookTo];
+    pos.board[rookTo] = 0;
+    pos.board[rookFrom] = MakePiece(us, Rook);
+    pos.colorBB[us] ^= rookBB;
+    pos.occupied ^= rookBB;
+    pos.pieceBB[Rook - 1] ^= rookBB;
+  }
+
+  if (IsPromotion(m)) {
+    pos.pieceBB[type - 1] ^= SquareBB[to];
+    pos.pieceBB[Pawn - 1] ^= SquareBB[to];
+    piece = MakePiece(us, Pawn);
+    type = Pawn;
+  }
+
+  pos.board[to] = 0;
+  pos.board[from] = piece;
+  pos.colorBB[us] ^= fromTo;
+  pos.occupied ^= fromTo;
+  if (type == King)
+    pos.kingSquare[us] = from;
+  else
+    pos.pieceBB[type - 1] ^= fromTo;
+
+  if (u.capture) {
+    const Square capSq = u.enPassant ? to - PawnPush[us] : to;
+    const Piece cap = pos.captured;
+    pos.board[capSq] = cap;
+    pos.pieceBB[TypeOf(cap) - 1] |= SquareBB[capSq];
+    pos.colorBB[them] |= SquareBB[capSq];
+    pos.occupied |= SquareBB[capSq];
+  }
+
+  pos.epSquare = u.epSquare;
+  pos.castling = u.castling;
+  pos.rule50 = u.rule50;
+  pos.checkers = u.checkers;
+  pos.captured = u.captured;
+  pos.key = u.key;
+  pos.pawnKey = u.pawnKey;
+  pos.materialKey = u.materialKey;
+  pos.nonPawnMaterial[0] = u.nonPawnMaterial[0];
+  pos.nonPawnMaterial[1] = u.nonPawnMaterial[1];
+  pos.psqMg = u.psqMg;
+  pos.psqEg = u.psqEg;
+  pos.pliesFromNull = u.pliesFromNull;
+  pos.gamePly--;
+  searchPly--;
+}
+
+void MakeNullMove() {
+  if (pos.epSquare != NoSquare) {
+    pos.key ^= ZobristEnPassant[pos.epSquare];
+    pos.epSquare = NoSquare;
+  }
+  pos.key ^= ZobristSide;
+  pos.pliesFromNull = 0;
+  pos.sideToMove ^= 1;
+}
+
+void UnmakeNullMove(const UndoInfo& u) {
+  pos.sideToMove ^= 1;
+  pos.epSquare = u.epSquare;
+  pos.key = u.key;
+  pos.pliesFromNull = u.pliesFromNull;
+}

@@ -1,0 +1,9 @@
+// Move texts: coordinates ("e2e4", "e7e8Q") and SAN for whole legal lists.
+#pragma once
+#include <string>
+#include <vector>
+#include "core/types.h"
+
+std::string MoveToText(Move m);
+// `list` must be the complete legal list of the current position, as GenerateLegal writes it.
+std::vector<std::string> MovesToSan(const MoveEntry* list, int count);

@@ -1,0 +1,64 @@
+// The one global position record, its accessors, FEN reading and writing.
+#pragma once
+#include <string>
+#include "board/attacks.h"
+#include "core/types.h"
+
+struct Position {
+  int32_t sideToMove;
+  Bitboard pieceBB[5];  // Pawn..Queen at index type - 1, both colours; kings via kingSquare
+  Bitboard colorBB[2];
+  int32_t board[64];
+  int32_t kingSquare[2];
+  Bitboard occupied;
+  int32_t epSquare;
+  int32_t castling;
+  int32_t rule50;
+  int32_t gamePly;
+  Bitboard checkers;
+  int32_t captured;
+  uint64_t key;
+  uint64_t pawnKey;
+  uint64_t materialKey;
+  int32_t nonPawnMaterial[2];
+  int32_t psqMg;
+  int32_t psqEg;
+  int32_t pliesFromNull;
+};
+
+extern Position pos;
+
+constexpr int CastleWK = 1, CastleWQ = 2, CastleBK = 4, CastleBQ = 8;
+inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+inline Piece PieceOn(Square s) { return pos.board[s]; }
+inline PieceType TypeOn(Square s) { return pos.board[s] & 7; }
+inline Color ColorOn(Square s) { return pos.board[s] > 8 ? 1 : 0; }
+inline Bitboard PiecesOf(Color c, PieceType t) { return pos.pieceBB[t - 1] & pos.colorBB[c]; }
+inline Bitboard TypeBB(PieceType t) { return pos.pieceBB[t - 1]; }
+
+inline Bitboard AttackersTo(Square s, Bitboard occ) {
+  return (PawnAttacks[Black][s] & PiecesOf(White, Pawn)) |
+         (PawnAttacks[White][s] & PiecesOf(Black, Pawn)) |
+         (PseudoAttacks[Knight][s] & TypeBB(Knight)) |
+         (PseudoAttacks[King][s] & (SquareBB[pos.kingSquare[White]] | SquareBB[pos.kingSquare[Black]])) |
+         (BishopAttacks(s, occ) & (TypeBB(Bishop) | TypeBB(Queen))) |
+         (RookAttacks(s, occ) & (TypeBB(Rook) | TypeBB(Queen)));
+}
+
+// Reads a FEN into the global position; returns "" or the reason it was rejected.
+std::string SetPosition(const std::string& fen);
+// Sets a position for a command; a rejected FEN is reported and replaced by the start position.
+bool SetBoard(const std::string& fen, bool report);
+std::string PositionToFen();
+int NonPawnMaterialOf(Color c);
+
+// Keys, material and piece-square sums computed from scratch (FEN reading, self-checks).
+uint64_t ComputeKey();
+uint64_t ComputePawnKey();
+uint64_t ComputeMaterialKey();
+
+// Units above the board that keep state tied to the current position (the game history,
+// the search stack's repetition keys) register a reset here; SetBoard calls each in turn.
+using PositionResetHook = void (*)();
+void AddPositionResetHook(PositionResetHook hook);

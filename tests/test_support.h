@@ -1,0 +1,47 @@
+// Helpers shared by the unit tests.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+// Redirects standard output (the file descriptor, so direct writes are caught too) into a
+// temporary file for the lifetime of the object; Text() returns what was written so far.
+class CaptureOutput {
+ public:
+  CaptureOutput() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = dup(1);
+    dup2(fileno(file_), 1);
+  }
+  ~CaptureOutput() {
+    Restore();
+    std::fclose(file_);
+  }
+  std::string Text() {
+    std::fflush(stdout);
+    std::string out;
+    std::rewind(file_);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
+    std::fseek(file_, 0, SEEK_END);
+    return out;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ >= 0) {
+      std::fflush(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+      saved_ = -1;
+    }
+  }
+  std::FILE* file_;
+  int saved_;
+};
+
+// Builds the engine's tables once per test binary.
+void InitEngineTablesOnce();
