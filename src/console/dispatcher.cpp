@@ -1,0 +1,75 @@
+#include "console/dispatcher.h"
+
+#include "console/mainloop.h"
+#include "core/platform.h"
+#include "core/text.h"
+
+namespace {
+
+void ReadyCommand(const std::string&, std::string&) { SendLine("readyok"); }
+void NewGameCommand(const std::string&, std::string&) { NewGame(); }
+// Only the input loop ends the program on these; here they are just known words.
+void QuitCommand(const std::string&, std::string&) {}
+
+struct CommandRow {
+  const char* words[4];  // up to three words, nullptr-terminated
+  // When set and false, the word is not taken by this row and falls through to the next ones.
+  bool (*available)();
+  CommandHandler run;  // nullptr: not wired in yet, the word is accepted and does nothing
+};
+
+// The order matters: the first row whose word matches exactly wins, and the short forms are
+// whole words ("pe" and "p", "be" and "b").
+const CommandRow kCommands[] = {
+    {{"isready"}, nullptr, ReadyCommand},
+    {{"setoption"}, nullptr, nullptr},
+    {{"ucinewgame"}, nullptr, NewGameCommand},
+    {{"position"}, nullptr, nullptr},
+    {{"go"}, nullptr, nullptr},
+    {{"quit", "q"}, nullptr, QuitCommand},
+    {{"perftsuite", "pe"}, nullptr, nullptr},
+    {{"perft", "p"}, nullptr, nullptr},
+    {{"divide", "d"}, nullptr, nullptr},
+    {{"bench", "be"}, nullptr, nullptr},
+    {{"board", "b"}, nullptr, nullptr},
+    {{"kiwi", "k"}, nullptr, nullptr},
+    {{"setboard", "s"}, nullptr, nullptr},
+    {{"uci"}, nullptr, nullptr},
+    {{"list", "l"}, nullptr, nullptr},
+    {{"valsuite", "v"}, nullptr, nullptr},
+    {{"testsuite", "t"}, nullptr, nullptr},
+    {{"new", "n"}, nullptr, nullptr},
+    // Taken only while the game history holds a move; otherwise it is a (failing) move text.
+    {{"unmake", "u"}, nullptr, nullptr},
+    {{"fen", "f"}, nullptr, nullptr},
+    {{"move", "m"}, nullptr, nullptr},
+    {{"help", "h", "?"}, nullptr, nullptr},
+};
+constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
+
+// Any other first word is a move to play; the rest of the line is ignored.
+const CommandHandler kMoveEntry = nullptr;
+
+// Index into kCommands, or kRowCount for the fall-through.
+int FindRow(const std::string& lowerWord) {
+  for (int i = 0; i < kRowCount; ++i) {
+    const CommandRow& row = kCommands[i];
+    if (row.available && !row.available()) continue;
+    for (const char* const* w = row.words; *w; ++w)
+      if (lowerWord == *w) return i;
+  }
+  return kRowCount;
+}
+
+}  // namespace
+
+int CommandRowOf(const std::string& word) { return FindRow(ToLower(word)) + 1; }
+
+void ExecuteCommand(const std::string& line) {
+  std::string args = line;
+  std::string word = NextToken(args, ' ');
+  if (word.empty()) return;
+  int row = FindRow(ToLower(word));
+  CommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
+  if (run) run(word, args);
+}

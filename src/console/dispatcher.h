@@ -1,0 +1,15 @@
+// The command dispatcher: the first word of a line picks the command.
+#pragma once
+#include <string>
+
+// Runs one input line as a command and returns when it is finished (for a search, after its
+// "bestmove"). An empty line or a word that is neither a command nor a move does nothing.
+void ExecuteCommand(const std::string& line);
+
+// A command gets its first word as typed and the rest of the line (trimmed, runs of blanks
+// collapsed to one).
+using CommandHandler = void (*)(const std::string& word, std::string& args);
+
+// The row (1-based, in table order) that a first word selects; the last row is the
+// fall-through to move entry.
+int CommandRowOf(const std::string& word);
