@@ -1,18 +1,19 @@
-// Builds every start-up table before any test runs, as the program does at start-up.
+// Builds every start-up table before any test runs, as the program does at start-up, with a
+// small transposition table so the searches of the tests have one.
 #include <gtest/gtest.h>
 
-#include "board/attacks.h"
-#include "board/zobrist.h"
-#include "eval/psqt.h"
+#include "console/mainloop.h"
+#include "search/hash.h"
+#include "search/history.h"
 #include "test_support.h"
 
 void InitEngineTablesOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  InitBoardTables();
-  LoadZobristKeys();
-  InitPieceSquareTable();
+  InitUnits();
+  InitHash(16);
+  ClearHistory();
 }
 
 namespace {

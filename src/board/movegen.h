@@ -19,3 +19,5 @@ int GenerateQuietChecks(int start, Bitboard target, const CheckInfo& ci, MoveEnt
 // of our sliders and the enemy king (moving them uncovers check). `us` is the side they belong to.
 Bitboard PinnedPieces(Color us);
 Bitboard DiscoveredCheckCandidates(Color us);
+// The number of legal moves, as GenerateLegal would write them, without writing them.
+int CountLegalMoves();

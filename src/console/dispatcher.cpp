@@ -1,8 +1,11 @@
 #include "console/dispatcher.h"
 
+#include "console/game_history.h"
 #include "console/mainloop.h"
+#include "console/uci.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "tools/perft.h"
 
 namespace {
 
@@ -10,6 +13,12 @@ void ReadyCommand(const std::string&, std::string&) { SendLine("readyok"); }
 void NewGameCommand(const std::string&, std::string&) { NewGame(); }
 // Only the input loop ends the program on these; here they are just known words.
 void QuitCommand(const std::string&, std::string&) {}
+void PerftRow(const std::string&, std::string& args) { PerftCommand(args); }
+void DivideRow(const std::string&, std::string& args) { DivideCommand(args); }
+bool HistoryNotEmpty() { return GameHistory.count() > 0; }
+void UnmakeCommand(const std::string&, std::string&) { TakeBack(); }
+// A typed move: the first word is played; the rest of the line is ignored.
+void MoveEntryCommand(const std::string& word, std::string&) { PlayMoveText(word); }
 
 struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
@@ -22,25 +31,25 @@ struct CommandRow {
 // whole words ("pe" and "p", "be" and "b").
 const CommandRow kCommands[] = {
     {{"isready"}, nullptr, ReadyCommand},
-    {{"setoption"}, nullptr, nullptr},
+    {{"setoption"}, nullptr, SetOptionCommand},
     {{"ucinewgame"}, nullptr, NewGameCommand},
-    {{"position"}, nullptr, nullptr},
-    {{"go"}, nullptr, nullptr},
+    {{"position"}, nullptr, PositionCommand},
+    {{"go"}, nullptr, GoCommand},
     {{"quit", "q"}, nullptr, QuitCommand},
     {{"perftsuite", "pe"}, nullptr, nullptr},
-    {{"perft", "p"}, nullptr, nullptr},
-    {{"divide", "d"}, nullptr, nullptr},
+    {{"perft", "p"}, nullptr, PerftRow},
+    {{"divide", "d"}, nullptr, DivideRow},
     {{"bench", "be"}, nullptr, nullptr},
     {{"board", "b"}, nullptr, nullptr},
     {{"kiwi", "k"}, nullptr, nullptr},
     {{"setboard", "s"}, nullptr, nullptr},
-    {{"uci"}, nullptr, nullptr},
+    {{"uci"}, nullptr, UciCommand},
     {{"list", "l"}, nullptr, nullptr},
     {{"valsuite", "v"}, nullptr, nullptr},
     {{"testsuite", "t"}, nullptr, nullptr},
     {{"new", "n"}, nullptr, nullptr},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
-    {{"unmake", "u"}, nullptr, nullptr},
+    {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand},
     {{"fen", "f"}, nullptr, nullptr},
     {{"move", "m"}, nullptr, nullptr},
     {{"help", "h", "?"}, nullptr, nullptr},
@@ -48,7 +57,7 @@ const CommandRow kCommands[] = {
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
 // Any other first word is a move to play; the rest of the line is ignored.
-const CommandHandler kMoveEntry = nullptr;
+const CommandHandler kMoveEntry = MoveEntryCommand;
 
 // Index into kCommands, or kRowCount for the fall-through.
 int FindRow(const std::string& lowerWord) {

@@ -13,7 +13,11 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "eval/psqt.h"
+#include "console/game_history.h"
 #include "search/hash.h"
+#include "search/history.h"
+#include "search/limits.h"
+#include "search/search.h"
 
 std::string VersionLineFor(long long linkTime) {
   // The build time is shown in a fixed UTC+1, with no daylight-saving rule.
@@ -57,9 +61,14 @@ std::string VersionLine() { return VersionLineFor(LinkTime()); }
 void InitUnits() {
   InitBoardTables();
   InitPieceSquareTable();
-  // The move-ordering tables start here.
+  InitOrderingTables();
   LoadZobristKeys();
-  // The search tables start here.
+  InitSearchTables();
+  // Setting a position empties the game history and resets the search stack's root keys;
+  // a game move hands the stack the keys of the positions before the new root.
+  InitGameHistory();
+  AddPositionResetHook(ResetRootStackKeys);
+  SetRepetitionKeyHook(SetRootRepetitionKeys);
 }
 
 void InitConsole() {
@@ -76,8 +85,9 @@ void InitConsole() {
 void NewGame() {
   SetBoard(StartFen, true);
   HASH_SIZE = ResizeHashTable(HASH_SIZE);
-  // Still to come with their units: the search limits' timeLimit and hashAge set to 0,
-  // ClearHistory, and the game history's length set to 0.
+  ResetLimitsForNewGame();
+  ClearHistory();
+  ClearGameHistory();
 }
 
 void MainLoop() {

@@ -10,22 +10,6 @@
 #include "core/text.h"
 #include "search/hash.h"
 
-int HASH_SIZE = 128;
-int MOVE_OVERHEAD = 1;
-int DEFAULT_MOVE_TIME = 5;
-int MIN_TIME_TO_SHOW_STATS = 500;
-int MIN_TIME_TO_SHOW_MOVE_STATS = 5000;
-int TESTSUITE_ITERATIONS = 3;
-
-void ResetSettings() {
-  HASH_SIZE = 128;
-  MOVE_OVERHEAD = 1;
-  DEFAULT_MOVE_TIME = 5;
-  MIN_TIME_TO_SHOW_STATS = 500;
-  MIN_TIME_TO_SHOW_MOVE_STATS = 5000;
-  TESTSUITE_ITERATIONS = 3;
-}
-
 namespace {
 
 struct RangedSetting {
@@ -44,12 +28,15 @@ const RangedSetting kSettings[] = {
     {"TESTSUITE_ITERATIONS", &TESTSUITE_ITERATIONS, 1, 10},
 };
 
-// The table is sized in powers of two: the largest one not above v (16 <= v <= 8192).
+}  // namespace
+
 int RoundDownToPowerOfTwo(int64_t v) {
   int size = 16;
   while (size * 2 <= v && size * 2 <= 8192) size *= 2;
   return size;
 }
+
+namespace {
 
 void ApplyLine(const std::string& raw, SettingsReport report, SettingsResize resize) {
   std::string line = Trim(raw);

@@ -1,17 +1,10 @@
-// The settings read from Tuvrik.ini at start-up, each a global named after its key.
+// Reading Tuvrik.ini at start-up into the settings.
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
-extern int HASH_SIZE;                    // transposition table, megabytes (power of two)
-extern int MOVE_OVERHEAD;                // milliseconds kept back per move for communication
-extern int DEFAULT_MOVE_TIME;            // seconds the console's "move" thinks
-extern int MIN_TIME_TO_SHOW_STATS;       // ms of search before intermediate info lines
-extern int MIN_TIME_TO_SHOW_MOVE_STATS;  // ms of search before current-move info lines
-extern int TESTSUITE_ITERATIONS;         // iterations a test-suite solution must hold
-
-// Puts every setting back to its start value.
-void ResetSettings();
+#include "core/settings.h"
 
 using SettingsReport = void (*)(const std::string& message);
 // Resizes the table and returns the megabytes it really got (less when memory is short).
@@ -24,5 +17,7 @@ void ApplySettings(std::istream& in, SettingsReport report, SettingsResize resiz
 void ReadSettingsFile(const std::string& path, SettingsReport report, SettingsResize resize);
 // Tuvrik.ini in the current directory, messages through SendLine, resizing through InitHash.
 void ReadSettings();
+// The table is sized in powers of two: the largest one not above v (16 <= v <= 8192).
+int RoundDownToPowerOfTwo(int64_t v);
 // InitHash with the size it got, as a SettingsResize.
 int ResizeHashTable(int megabytes);

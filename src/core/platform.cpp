@@ -121,6 +121,12 @@ std::string LineInput::Read(size_t n) {
   return Trim(text);
 }
 
+void LineInput::Unread(const std::string& line) {
+  DropPendingLf();
+  buffer_.insert(head_, line + "\n");
+  scanned_ = 0;
+}
+
 bool LineInput::Ended() {
   DropPendingLf();
   return ended_ && head_ == buffer_.size();
@@ -151,6 +157,7 @@ LineInput standardInput(0);
 size_t InputWaiting() { return standardInput.Waiting(); }
 std::string ReadInput(size_t n) { return standardInput.Read(n); }
 bool InputEnded() { return standardInput.Ended(); }
+void UnreadInput(const std::string& line) { standardInput.Unread(line); }
 bool WaitForInput(int ms) { return standardInput.Wait(ms); }
 bool ReadLineBlocking(std::string& line) { return standardInput.ReadLineBlocking(line); }
 

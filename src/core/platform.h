@@ -25,6 +25,8 @@ class LineInput {
   size_t Waiting();
   // Takes n bytes (as given by Waiting) and returns them cut at the first NUL and trimmed.
   std::string Read(size_t n);
+  // Puts a line taken with Read back in front of the input, for the next reader.
+  void Unread(const std::string& line);
   // End of input reached and nothing left to hand out.
   bool Ended();
   // Sleeps in poll until input arrives, input ends or `ms` pass (-1: no limit). Returns
@@ -51,6 +53,7 @@ class LineInput {
 size_t InputWaiting();
 std::string ReadInput(size_t n);
 bool InputEnded();
+void UnreadInput(const std::string& line);
 bool WaitForInput(int ms);
 bool ReadLineBlocking(std::string& line);
 

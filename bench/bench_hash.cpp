@@ -1,0 +1,112 @@
+// Transposition-table costs: nanoseconds per probe (hit and miss) and per store on a full
+// 128 MB table with random keys, and the time of the new-game clear (same size, emptied in
+// place) of a full 128 MB and 1024 MB table. The clear hands the pages back; the zeroed pages
+// are then taken again one by one as the next search touches them, so that deferred cost is
+// shown too. Medians of several runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "search/hash.h"
+#include "search/limits.h"
+
+namespace {
+
+constexpr int kKeys = 1 << 20;
+constexpr int kRuns = 9;
+
+uint64_t rng = 0x9E3779B97F4A7C15ULL;
+uint64_t NextRandom() {
+  rng ^= rng >> 12;
+  rng ^= rng << 25;
+  rng ^= rng >> 27;
+  return rng * 0x2545F4914F6CDD1DULL;
+}
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Every entry of the table written, so every page is in use.
+void FillTable() {
+  const uint64_t entries = (HashMask + 1) * BucketEntries;
+  for (uint64_t i = 0; i < entries; ++i) {
+    HashTable[i].key = NextRandom() | 1;
+    HashTable[i].typ = static_cast<uint8_t>(LowerBound | limits.hashAge);
+    HashTable[i].depth = static_cast<int8_t>(i & 15);
+  }
+}
+
+template <typename Body>
+double NsPerCall(const std::vector<uint64_t>& keys, Body body, uint64_t& sink) {
+  std::vector<double> runs;
+  for (int r = 0; r < kRuns; ++r) {
+    auto start = Clock::now();
+    uint64_t acc = 0;
+    for (uint64_t k : keys) acc += body(k);
+    runs.push_back(MsSince(start) * 1e6 / static_cast<double>(keys.size()));
+    sink += acc;
+  }
+  return Median(runs);
+}
+
+void ClearTimes(int megabytes, int runs) {
+  InitHash(megabytes);
+  std::vector<double> clear, retouch;
+  for (int r = 0; r < runs; ++r) {
+    FillTable();
+    auto start = Clock::now();
+    InitHash(megabytes);
+    clear.push_back(MsSince(start));
+    // What the next search pays back as it touches the zeroed pages again.
+    start = Clock::now();
+    const uint64_t entries = (HashMask + 1) * BucketEntries;
+    for (uint64_t i = 0; i < entries; i += 256) HashTable[i].depth = 1;
+    retouch.push_back(MsSince(start));
+  }
+  std::printf("new-game clear, %4d MB full table: %8.3f ms   (pages taken again later: %.1f ms)\n",
+              megabytes, Median(clear), Median(retouch));
+}
+
+}  // namespace
+
+int main() {
+  uint64_t sink = 0;
+  limits.hashAge = 4;
+
+  auto start = Clock::now();
+  InitHash(128);
+  std::printf("first allocation, 128 MB:              %8.3f ms\n", MsSince(start));
+  FillTable();
+
+  std::vector<uint64_t> stored(kKeys), absent(kKeys);
+  for (uint64_t& k : stored) k = NextRandom();
+  for (uint64_t& k : absent) k = NextRandom();
+  for (uint64_t k : stored) StoreHash(k, 10, 20, ExactBound, 0x1234, 5);  // deep: they stay
+
+  const double hit = NsPerCall(stored, [](uint64_t k) { return ProbeHash(k) >= 0 ? 1 : 0; }, sink);
+  const double miss = NsPerCall(absent, [](uint64_t k) { return ProbeHash(k) >= 0 ? 1 : 0; }, sink);
+  int depth = 0;
+  const double store = NsPerCall(
+      absent,
+      [&depth](uint64_t k) {
+        StoreHash(k, 7, depth++ & 15, LowerBound, 0x0FC4, -3);
+        return 1;
+      },
+      sink);
+  std::printf("probe, hit, 128 MB, random keys:       %8.2f ns\n", hit);
+  std::printf("probe, miss, 128 MB, random keys:      %8.2f ns\n", miss);
+  std::printf("store, 128 MB, random keys:            %8.2f ns\n", store);
+
+  ClearTimes(128, 9);
+  ClearTimes(1024, 5);
+  std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
+  return 0;
+}

@@ -1,0 +1,85 @@
+#include "board/notation.h"
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/queries.h"
+#include "core/text.h"
+
+std::string MoveToText(Move m) {
+  std::string text = SquareToText(FromOf(m)) + SquareToText(ToOf(m));
+  // The promotion letter is the white (upper case) one for both colours.
+  if (IsPromotion(m)) text += PieceLetters[PromotionOf(m)];
+  return text;
+}
+
+std::vector<std::string> MovesToSan(const MoveEntry* list, int count) {
+  struct SanWork {
+    char letter;
+    Square from, to;
+    std::string san;
+  };
+  std::vector<SanWork> work(count);
+
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  UndoInfo undo;
+  SaveState(undo);
+
+  for (int i = 0; i < count; ++i) {
+    const Move m = list[i].move;
+    SanWork& w = work[i];
+    w.from = FromOf(m);
+    w.to = ToOf(m);
+    w.letter = PieceLetters[PieceOn(w.from)];
+    const std::string to = SquareToText(w.to);
+
+    if ((w.letter == 'K' && w.from == E1 && w.to == G1) ||
+        (w.letter == 'k' && w.from == E8 && w.to == G8)) {
+      w.san = "O-O";
+    } else if ((w.letter == 'K' && w.from == E1 && w.to == C1) ||
+               (w.letter == 'k' && w.from == E8 && w.to == C8)) {
+      w.san = "O-O-O";
+    } else {
+      w.letter = PieceLetters[TypeOf(PieceOn(w.from))];
+      w.san = IsCapture(m) ? "x" + to : to;
+      if (w.letter != 'P')
+        w.san.insert(w.san.begin(), w.letter);
+      else if (IsCapture(m))
+        w.san.insert(w.san.begin(), static_cast<char>('a' + FileOf(w.from)));
+      if (IsPromotion(m)) {
+        w.san += '=';
+        w.san += PieceLetters[PromotionOf(m)];
+      }
+    }
+
+    MakeMove(m, undo, GivesCheck(m, ci));
+    if (pos.checkers) {
+      MoveList replies;
+      w.san += GenerateLegal(0, replies) ? '+' : '#';
+    }
+    UnmakeMove(m, undo);
+  }
+
+  // Disambiguation compares the unchanged texts, so it runs once every text is made.
+  std::vector<std::string> result(count);
+  for (int i = 0; i < count; ++i) {
+    const SanWork& w = work[i];
+    result[i] = w.san;
+    if (w.letter != 'N' && w.letter != 'B' && w.letter != 'R' && w.letter != 'Q') continue;
+    bool rivals = false, sameFile = false, sameRank = false;
+    for (int j = 0; j < count; ++j) {
+      if (j == i || work[j].letter != w.letter || work[j].to != w.to) continue;
+      rivals = true;
+      if (FileOf(work[j].from) == FileOf(w.from)) sameFile = true;
+      if (RankOf(work[j].from) == RankOf(w.from)) sameRank = true;
+    }
+    if (!rivals) continue;
+    std::string from = SquareToText(w.from);
+    if (!sameFile)
+      from.resize(1);
+    else if (!sameRank)
+      from.erase(0, 1);
+    result[i].insert(1, from);
+  }
+  return result;
+}

@@ -1,0 +1,15 @@
+// The static evaluation: material, pawns, pieces, king safety, threats and space, blended
+// by game phase and scaled in drawish endings.
+#pragma once
+#include "core/types.h"
+
+// The score being summed by the current evaluation, White's view.
+extern PackedScore evalScore;
+
+// Value of the global position for the side to move.
+int Evaluate();
+// True when the score so far is so lopsided that the remaining terms cannot matter.
+bool LazyExit(int threshold);
+// Middle-game and end-game halves blended by the phase of the current material entry and
+// with the end-game half scaled; White's view.
+int ScaleAndTaper(PackedScore score);

@@ -1,0 +1,144 @@
+#include "eval/kingsafety.h"
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "core/bits.h"
+#include "eval/attackinfo.h"
+#include "eval/pawns.h"
+
+namespace {
+
+constexpr PackedScore S(int mg, int eg) { return PackScore(mg, eg); }
+
+constexpr Bitboard kFilesAtoC = 0x0707070707070707ULL, kFilesAtoD = 0x0F0F0F0F0F0F0F0FULL,
+                   kFilesCtoF = 0x3C3C3C3C3C3C3C3CULL, kFilesEtoH = 0xF0F0F0F0F0F0F0F0ULL,
+                   kFilesFtoH = 0xE0E0E0E0E0E0E0E0ULL;
+constexpr Bitboard kKingFlank[8] = {kFilesAtoC, kFilesAtoD, kFilesAtoD, kFilesCtoF,
+                                    kFilesCtoF, kFilesEtoH, kFilesEtoH, kFilesFtoH};
+constexpr Bitboard kCamp[2] = {0x000000FFFFFFFFFFULL, 0xFFFFFFFFFF000000ULL};
+constexpr Bitboard kSpaceArea[2] = {0x000000003C3C3C00ULL, 0x003C3C3C00000000ULL};
+
+// By the type attacked: none, pawn, knight, bishop, rook, queen, king.
+constexpr PackedScore kThreatByMinor[7] = {S(0, 0), S(5, 32), S(57, 41), S(77, 56), S(88, 119), S(79, 161), S(0, 0)};
+constexpr PackedScore kThreatByRook[7] = {S(0, 0), S(3, 46), S(37, 68), S(42, 60), S(0, 38), S(58, 41), S(0, 0)};
+
+// Safe-check danger for one square and for two or more.
+int CheckDanger(Bitboard checks, int one, int more) { return MoreThanOne(checks) ? more : one; }
+
+template <Color c>
+PackedScore KingOf() {
+  constexpr Color them = Opponent(c);
+  const AttackInfo& ai = attackInfo;
+  const Square k = pos.kingSquare[c];
+  PackedScore score = KingShelter(c);
+
+  const Bitboard weak = ai.attackMap[them][0] & ~ai.doubleAttacks[c] &
+                        (~ai.attackMap[c][0] | ai.attackMap[c][King] | ai.attackMap[c][Queen]);
+  const Bitboard safe = ~pos.colorBB[them] & (~ai.attackMap[c][0] | (weak & ai.doubleAttacks[them]));
+  const Bitboard lineOccupancy = pos.occupied & ~PiecesOf(c, Queen);
+  const Bitboard rookLines = RookAttacks(k, lineOccupancy);
+  const Bitboard bishopLines = BishopAttacks(k, lineOccupancy);
+
+  int danger = 0;
+  Bitboard unsafeChecks = 0;
+  const Bitboard rookChecks = rookLines & ai.attackMap[them][Rook] & safe;
+  if (rookChecks)
+    danger += CheckDanger(rookChecks, 1084, 1897);
+  else
+    unsafeChecks |= rookLines & ai.attackMap[them][Rook];
+
+  const Bitboard queenChecks = (rookLines | bishopLines) & ai.attackMap[them][Queen] & safe &
+                               ~ai.attackMap[c][Queen] & ~rookChecks;
+  if (queenChecks) danger += CheckDanger(queenChecks, 772, 1119);
+
+  const Bitboard bishopChecks = bishopLines & ai.attackMap[them][Bishop] & safe & ~queenChecks;
+  if (bishopChecks)
+    danger += CheckDanger(bishopChecks, 645, 967);
+  else
+    unsafeChecks |= bishopLines & ai.attackMap[them][Bishop];
+
+  const Bitboard knightChecks = PseudoAttacks[Knight][k] & ai.attackMap[them][Knight];
+  if (knightChecks & safe)
+    danger += CheckDanger(knightChecks & safe, 792, 1283);
+  else
+    unsafeChecks |= knightChecks;
+
+  const Bitboard flank = kKingFlank[FileOf(k)];
+  const Bitboard b1 = ai.attackMap[them][0] & flank & kCamp[c];
+  const Bitboard b2 = b1 & ai.doubleAttacks[them];
+  const int flankAttack = PopCount(b1) + PopCount(b2);
+
+  danger += ai.kingAttackers[them] * ai.kingAttackWeight[them] + 185 * PopCount(ai.kingZone[c] & weak) +
+            148 * PopCount(unsafeChecks) + 98 * PopCount(ai.kingBlockers[c]) -
+            873 * (PiecesOf(them, Queen) ? 0 : 1) -
+            100 * ((ai.attackMap[c][Knight] & ai.attackMap[c][King]) ? 1 : 0) + 37;
+
+  score += KingDangerPenalty(danger);
+  if (!(ai.allPawns & flank)) score += S(-17, -95);
+  score += S(-8 * flankAttack, 0);
+  return score;
+}
+
+template <Color c>
+PackedScore ThreatsOf() {
+  constexpr Color them = Opponent(c);
+  const AttackInfo& ai = attackInfo;
+  const Bitboard nonPawnEnemies = pos.colorBB[them] & ~TypeBB(Pawn);
+  const Bitboard stronglyProtected = ai.attackMap[them][Pawn] | (ai.doubleAttacks[them] & ~ai.doubleAttacks[c]);
+  const Bitboard defended = nonPawnEnemies & stronglyProtected;
+  const Bitboard weak = pos.colorBB[them] & ~stronglyProtected & ai.attackMap[c][0];
+  PackedScore score;
+
+  if (defended | weak) {
+    for (Bitboard b = (defended | weak) & (ai.attackMap[c][Knight] | ai.attackMap[c][Bishop]); b;)
+      score += kThreatByMinor[TypeOn(PopLowest(b))];
+    for (Bitboard b = weak & ai.attackMap[c][Rook]; b;) score += kThreatByRook[TypeOn(PopLowest(b))];
+    if (weak & ai.attackMap[c][King]) score += S(24, 89);
+    const int hanging = PopCount(weak & (~ai.attackMap[them][0] | (nonPawnEnemies & ai.doubleAttacks[c])));
+    score += S(69 * hanging, 36 * hanging);
+    const int queenDefended = PopCount(weak & ai.attackMap[them][Queen]);
+    score += S(14 * queenDefended, 0);
+  }
+
+  const int restricted = PopCount(ai.attackMap[them][0] & ~stronglyProtected & ai.attackMap[c][0]);
+  score += S(7 * restricted, 7 * restricted);
+
+  // Pawns standing on squares the opponent does not attack, or that we also attack.
+  const Bitboard safe = ~ai.attackMap[them][0] | ai.attackMap[c][0];
+  const int safePawnThreats = PopCount(PawnAttacksOf<c>(PiecesOf(c, Pawn) & safe) & nonPawnEnemies);
+  score += S(173 * safePawnThreats, 94 * safePawnThreats);
+  return score;
+}
+
+template <Color c>
+PackedScore SpaceOf() {
+  constexpr Color them = Opponent(c);
+  const Bitboard pawns = PiecesOf(c, Pawn);
+  const Bitboard safe = kSpaceArea[c] & ~pawns & ~currentPawns->pawnAttackMap[them];
+  Bitboard behind = pawns;
+  behind |= ShiftDown<c>(behind);
+  behind |= ShiftDown<c>(ShiftDown<c>(behind));
+  const int bonus = PopCount(safe) + PopCount(behind & safe & ~attackInfo.attackMap[them][0]);
+  const int blocked = currentPawns->blockedPawns < 9 ? currentPawns->blockedPawns : 9;
+  const int weight = PopCount(pos.colorBB[c]) - 3 + blocked;
+  return S(bonus * weight * weight / 16, 0);
+}
+
+}  // namespace
+
+PackedScore KingDangerPenalty(int danger) {
+  if (danger <= 100) return PackedScore();
+  // Squared in 64 bits: a pile of attackers could push the square past 32 bits.
+  const int64_t d = danger;
+  return S(static_cast<int>(-(d * d) / 4096), -danger / 16);
+}
+
+PackedScore EvaluateKing(Color c) { return c == White ? KingOf<White>() : KingOf<Black>(); }
+
+TermScores EvaluateThreats() { return {{ThreatsOf<White>(), ThreatsOf<Black>()}}; }
+
+TermScores EvaluateSpace() {
+  if (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black] < 11000) return {};
+  return {{SpaceOf<White>(), SpaceOf<Black>()}};
+}

@@ -1,0 +1,219 @@
+#include "eval/pawns.h"
+
+#include <algorithm>
+
+#include "board/position.h"
+#include "core/bits.h"
+#include "eval/attackinfo.h"
+
+PawnEntry PawnTable[PawnTableSize];
+PawnEntry* currentPawns = PawnTable;
+
+namespace {
+
+// By relative rank.
+constexpr int kConnected[8] = {0, 7, 8, 12, 29, 48, 86, 0};
+constexpr PackedScore kBlockedPawn[8] = {PackScore(0, 0),   PackScore(0, 0),  PackScore(0, 0),
+                                         PackScore(0, 0),   PackScore(-11, -4), PackScore(-3, 4),
+                                         PackScore(0, 0),   PackScore(0, 0)};
+constexpr PackedScore kPassedPawn[8] = {PackScore(0, 0),    PackScore(10, 28),   PackScore(17, 33),
+                                        PackScore(15, 41),  PackScore(62, 72),   PackScore(168, 177),
+                                        PackScore(276, 260), PackScore(0, 0)};
+constexpr PackedScore kBlockedStorm[7] = {PackScore(0, 0),  PackScore(0, 0),  PackScore(-76, -78),
+                                          PackScore(10, -15), PackScore(7, -10), PackScore(4, -6),
+                                          PackScore(1, -2)};
+// By distance of the file from the edge, then relative rank (middle game only).
+constexpr int kShelterStrength[4][7] = {
+    {-6, 81, 93, 58, 39, 18, 25},
+    {-43, 61, 35, -49, -29, -11, -63},
+    {-10, 75, 23, -2, 32, 3, -45},
+    {-39, -13, -29, -52, -48, -67, -166},
+};
+constexpr int kUnblockedStorm[4][7] = {
+    {85, -289, -166, 97, 50, 45, 50},
+    {46, -25, 122, 45, 37, -10, 20},
+    {-6, 51, 168, 34, -2, -22, -14},
+    {-15, -11, 101, 4, 11, -15, -29},
+};
+
+template <Color c>
+PackedScore PawnStructure(PawnEntry& e) {
+  constexpr Color them = Opponent(c);
+  constexpr int up = PawnPush[c];
+  const Bitboard ours = PiecesOf(c, Pawn), theirs = PiecesOf(them, Pawn);
+
+  e.passedPawns[c] = 0;
+  e.shelterKing[c] = -1;
+  e.pawnAttackMap[c] = e.attackSpan[c] = PawnAttacksOf<c>(ours);
+  const Bitboard doubleAttackThem = PawnDoubleAttacksOf<them>(theirs);
+  e.blockedPawns += PopCount(ours & ShiftDown<c>(theirs | doubleAttackThem));
+
+  PackedScore score;
+  for (Bitboard b = ours; b;) {
+    const Square s = PopLowest(b);
+    const int r = RelativeRank(c, s);
+    const Bitboard opposed = theirs & PawnMasks.forwardFile[c][s];
+    const Bitboard blocked = theirs & SquareBB[s + up];
+    const Bitboard stoppers = theirs & PawnMasks.passedSpan[c][s];
+    const Bitboard lever = theirs & PawnAttacks[c][s];
+    const Bitboard leverPush = theirs & PawnAttacks[c][s + up];
+    const bool doubled = (ours & SquareBB[s - up]) != 0;
+    const Bitboard neighbours = ours & PawnMasks.adjacentFiles[FileOf(s)];
+    const Bitboard phalanx = neighbours & RankBB(RankOf(s));
+    const Bitboard support = neighbours & RankBB(RankOf(s - up));
+    const bool backward = !(neighbours & ~PawnMasks.forwardRanks[c][RankOf(s)]) && (leverPush | blocked);
+
+    if (!backward && !blocked) e.attackSpan[c] |= PawnMasks.attackSpan[c][s];
+
+    const bool passed =
+        stoppers == lever || (stoppers == leverPush && PopCount(phalanx) >= PopCount(leverPush)) ||
+        (stoppers == blocked && r >= 4 && (ShiftUp<c>(support) & ~(theirs | doubleAttackThem)));
+    if (passed && !(ours & PawnMasks.forwardFile[c][s])) e.passedPawns[c] |= SquareBB[s];
+
+    const int u = opposed ? 0 : 1;
+    if (support | phalanx) {
+      const int v = kConnected[r] * (2 + (phalanx ? 1 : 0) - (opposed ? 1 : 0)) + 21 * PopCount(support);
+      score += PackScore(v, v * (r - 2) / 4);
+    } else if (!neighbours) {
+      if (opposed && (ours & PawnMasks.forwardFile[them][s]) && !(theirs & PawnMasks.adjacentFiles[FileOf(s)]))
+        score += PackScore(-11, -56);
+      else
+        score += PackScore(-5 - 13 * u, -15 - 27 * u);
+    } else if (backward) {
+      score += PackScore(-9 - 13 * u, -24 - 27 * u);
+    }
+    if (!support) {
+      const int dd = doubled ? 1 : 0, ll = MoreThanOne(lever) ? 1 : 0;
+      score += PackScore(-11 * dd, -56 * dd - 56 * ll);
+    }
+    if (blocked && r >= 4) score += kBlockedPawn[r];
+  }
+  return score;
+}
+
+template <Color c>
+PackedScore ShelterOf(Square k) {
+  constexpr Color them = Opponent(c);
+  const Bitboard b = TypeBB(Pawn) & ~PawnMasks.forwardRanks[them][RankOf(k)];
+  const Bitboard ours = b & PiecesOf(c, Pawn) & ~currentPawns->pawnAttackMap[them];
+  const Bitboard theirs = b & PiecesOf(them, Pawn);
+  // The pawn of a file nearest to our first rank.
+  auto nearest = [](Bitboard set) { return c == White ? LowestBit(set) : HighestBit(set); };
+
+  PackedScore bonus = PackScore(5, 5);
+  const int centre = std::clamp(FileOf(k), 1, 6);
+  for (int f = centre - 1; f <= centre + 1; ++f) {
+    const Bitboard o = ours & FileBB(f), t = theirs & FileBB(f);
+    const int ourRank = o ? RelativeRank(c, nearest(o)) : 0;
+    const int theirRank = t ? RelativeRank(c, nearest(t)) : 0;
+    const int d = std::min(f, 7 - f);
+    bonus += PackScore(kShelterStrength[d][ourRank], 0);
+    if (ourRank && ourRank == theirRank - 1)
+      bonus += kBlockedStorm[theirRank];
+    else
+      bonus -= PackScore(kUnblockedStorm[d][theirRank], 0);
+  }
+  return bonus;
+}
+
+template <Color c>
+PackedScore KingShelterOf() {
+  PawnEntry& e = *currentPawns;
+  const Square k = pos.kingSquare[c];
+  const int castles = pos.castling & CastlingMask[c];
+  if (e.shelterKing[c] == k && e.shelterCastling[c] == castles) return e.shelterValue[c];
+  e.shelterKing[c] = k;
+  e.shelterCastling[c] = castles;
+
+  PackedScore shelter = ShelterOf<c>(k);
+  if (castles & (c == White ? CastleWK : CastleBK)) {
+    const PackedScore s = ShelterOf<c>(c == White ? G1 : G8);
+    if (MgHalf(s) > MgHalf(shelter)) shelter = s;
+  }
+  if (castles & (c == White ? CastleWQ : CastleBQ)) {
+    const PackedScore s = ShelterOf<c>(c == White ? C1 : C8);
+    if (MgHalf(s) > MgHalf(shelter)) shelter = s;
+  }
+
+  const Bitboard pawns = PiecesOf(c, Pawn);
+  int distance = 6;
+  if (PseudoAttacks[King][k] & pawns)
+    distance = 1;
+  else
+    for (Bitboard b = pawns; b;) distance = std::min<int>(distance, Distance[k][PopLowest(b)]);
+
+  e.shelterValue[c] = shelter + PackScore(0, -16 * distance);
+  return e.shelterValue[c];
+}
+
+template <Color c>
+PackedScore PassedPawnsOf() {
+  constexpr Color them = Opponent(c);
+  constexpr int up = PawnPush[c];
+  const AttackInfo& ai = attackInfo;
+  const Square ourKing = pos.kingSquare[c], theirKing = pos.kingSquare[them];
+
+  Bitboard b = currentPawns->passedPawns[c];
+  const Bitboard blockedPassers = b & ShiftDown<c>(PiecesOf(them, Pawn));
+  if (blockedPassers) {
+    // A blocked passer still counts when a pawn beside it can step up next to it.
+    const Bitboard free = ShiftUp<c>(ai.pawns[c]) & ~pos.colorBB[them] &
+                          (~ai.doubleAttacks[them] | ai.attackMap[c][0]);
+    const Bitboard besideFree = ((free & NotFileH) << 1) | ((free & NotFileA) >> 1);
+    b &= ~blockedPassers | besideFree;
+  }
+
+  PackedScore score;
+  while (b) {
+    const Square s = PopLowest(b);
+    const int r = RelativeRank(c, s);
+    PackedScore bonus = kPassedPawn[r];
+    if (r > 2) {
+      const int w = 5 * r - 13;
+      const Square blockSq = s + up;
+      int eg = (std::min<int>(Distance[blockSq][theirKing], 5) * 19 / 4 - std::min<int>(Distance[blockSq][ourKing], 5) * 2) * w;
+      if (r != 6) eg -= std::min<int>(Distance[blockSq + up][ourKing], 5) * w;
+      bonus += PackScore(0, eg);
+
+      if (!(pos.occupied & SquareBB[blockSq])) {
+        const Bitboard squaresToQueen = PawnMasks.forwardFile[c][s];
+        Bitboard unsafe = PawnMasks.passedSpan[c][s];
+        const Bitboard behind = (TypeBB(Rook) | TypeBB(Queen)) & PawnMasks.forwardFile[them][s];
+        if (!(behind & pos.colorBB[them])) unsafe &= ai.attackMap[them][0];
+        int k = !unsafe ? 35 : !(unsafe & squaresToQueen) ? 20 : !(unsafe & SquareBB[blockSq]) ? 9 : 0;
+        if ((behind & pos.colorBB[c]) || (ai.attackMap[c][0] & SquareBB[blockSq])) k += 5;
+        bonus += PackScore(k * w, k * w);
+      }
+    }
+    // The file term counts for every passed pawn, so the bonuses of ranks 2 and 3 count too.
+    const int e = std::min(FileOf(s), 7 - FileOf(s));
+    score += bonus - PackScore(11 * e, 8 * e);
+  }
+  return score;
+}
+
+}  // namespace
+
+PawnEntry* ProbePawns() {
+  PawnEntry* e = &PawnTable[pos.pawnKey & (PawnTableSize - 1)];
+  currentPawns = e;
+  // Key 0 is the key of every pawnless position and also what a never-written entry holds,
+  // whose shelter cache (king a1, no rights) would look valid; so a key-0 entry is always
+  // rebuilt, which costs little without pawns.
+  if (e->key == pos.pawnKey && pos.pawnKey != 0) return e;
+  e->key = pos.pawnKey;
+  e->blockedPawns = 0;
+  e->structureScore[White] = EvaluatePawns(White);
+  e->structureScore[Black] = EvaluatePawns(Black);
+  return e;
+}
+
+PackedScore EvaluatePawns(Color c) {
+  return c == White ? PawnStructure<White>(*currentPawns) : PawnStructure<Black>(*currentPawns);
+}
+
+PackedScore KingShelter(Color c) { return c == White ? KingShelterOf<White>() : KingShelterOf<Black>(); }
+
+PackedScore Shelter(Color c, Square k) { return c == White ? ShelterOf<White>(k) : ShelterOf<Black>(k); }
+
+TermScores EvaluatePassedPawns() { return {{PassedPawnsOf<White>(), PassedPawnsOf<Black>()}}; }

@@ -1,0 +1,203 @@
+#include "eval/pieces.h"
+
+#include "board/position.h"
+#include "core/bits.h"
+#include "eval/attackinfo.h"
+#include "eval/pawns.h"
+
+namespace {
+
+constexpr PackedScore S(int mg, int eg) { return PackScore(mg, eg); }
+
+// Mobility by the number of counted squares.
+constexpr PackedScore kKnightMobility[9] = {S(-62, -81), S(-53, -56), S(-12, -31), S(-4, -16), S(3, 5),
+                                            S(13, 11),   S(22, 17),   S(28, 20),   S(33, 25)};
+constexpr PackedScore kBishopMobility[14] = {S(-48, -59), S(-20, -23), S(16, -3), S(26, 13), S(38, 24),
+                                             S(51, 42),   S(55, 54),   S(63, 57), S(63, 65), S(68, 73),
+                                             S(81, 78),   S(81, 86),   S(91, 88), S(98, 97)};
+constexpr PackedScore kRookMobility[15] = {S(-60, -78), S(-20, -17), S(2, 23),   S(3, 39),   S(3, 70),
+                                           S(11, 99),   S(22, 103),  S(31, 121), S(40, 134), S(40, 139),
+                                           S(41, 158),  S(48, 164),  S(57, 168), S(57, 169), S(62, 172)};
+constexpr PackedScore kQueenMobility[28] = {
+    S(-30, -48), S(-12, -30), S(-8, -7),  S(-9, 19),   S(20, 40),   S(23, 55),   S(23, 59),
+    S(35, 75),   S(38, 78),   S(53, 96),  S(64, 96),   S(65, 100),  S(65, 121),  S(66, 127),
+    S(67, 131),  S(67, 133),  S(72, 136), S(72, 141),  S(77, 147),  S(79, 150),  S(93, 151),
+    S(108, 168), S(108, 168), S(108, 171), S(110, 182), S(114, 182), S(114, 192), S(116, 219)};
+
+constexpr int kKingAttackWeight[7] = {0, 0, 81, 52, 44, 10, 0};
+
+constexpr Bitboard kOutpostRanks[2] = {0x0000FFFFFF000000ULL, 0x000000FFFFFF0000ULL};
+
+template <Color c>
+Bitboard Outposts() {
+  return kOutpostRanks[c] & attackInfo.attackMap[c][Pawn] & ~currentPawns->attackSpan[Opponent(c)];
+}
+
+// Attacks, pins, attack maps, king-zone attackers and mobility, common to the four loops.
+template <Color c, PieceType T>
+Bitboard PieceAttacks(Square s, int& mobilityCount) {
+  constexpr Color them = Opponent(c);
+  AttackInfo& ai = attackInfo;
+  Bitboard b;
+  if constexpr (T == Knight)
+    b = PseudoAttacks[Knight][s];
+  else if constexpr (T == Bishop)
+    b = BishopAttacks(s, pos.occupied & ~TypeBB(Queen));
+  else if constexpr (T == Rook)
+    b = RookAttacks(s, pos.occupied & ~TypeBB(Queen) & ~PiecesOf(c, Rook));
+  else
+    b = BishopAttacks(s, pos.occupied) | RookAttacks(s, pos.occupied);
+
+  if (ai.kingBlockers[c] & SquareBB[s]) b &= Line[pos.kingSquare[c]][s];
+
+  ai.doubleAttacks[c] |= b & ai.attackMap[c][0];
+  ai.attackMap[c][T] |= b;
+  ai.attackMap[c][0] |= b;
+
+  if (b & ai.kingZone[them]) {
+    ai.kingAttackers[c]++;
+    ai.kingAttackWeight[c] += kKingAttackWeight[T];
+  }
+  mobilityCount = PopCount(b & ai.mobilitySquares[c]);
+  if constexpr (T == Knight) ai.mobility[c] += kKnightMobility[mobilityCount];
+  if constexpr (T == Bishop) ai.mobility[c] += kBishopMobility[mobilityCount];
+  if constexpr (T == Rook) ai.mobility[c] += kRookMobility[mobilityCount];
+  if constexpr (T == Queen) ai.mobility[c] += kQueenMobility[mobilityCount];
+  return b;
+}
+
+// A pawn of either colour on the square one rank ahead of s: tested on the pawns shifted one
+// rank back, which also covers a piece on the last rank, where there is no square ahead.
+template <Color c>
+bool PawnInFront(Square s) {
+  return (ShiftDown<c>(attackInfo.allPawns) & SquareBB[s]) != 0;
+}
+
+template <Color c>
+PackedScore Knights() {
+  constexpr Color them = Opponent(c);
+  const Bitboard outposts = Outposts<c>();
+  const Bitboard targets = pos.colorBB[them] & ~TypeBB(Pawn);
+  PackedScore score;
+  for (Bitboard pieces = PiecesOf(c, Knight); pieces;) {
+    const Square s = PopLowest(pieces);
+    int count;
+    const Bitboard b = PieceAttacks<c, Knight>(s, count);
+    const Bitboard sq = SquareBB[s];
+    // A rim outpost that attacks nothing and has at most one target on its wing is poor.
+    if ((sq & outposts) && (sq & FilesABGH) && !(b & targets) &&
+        !MoreThanOne(targets & ((sq & QueenSide) ? QueenSide : KingSide)))
+      score += S(-7, 36);
+    else if (sq & outposts)
+      score += S(56, 36);
+    else if (b & outposts & ~pos.colorBB[c])
+      score += S(31, 22);
+    if (PawnInFront<c>(s)) score += S(18, 3);
+    const int d = Distance[s][pos.kingSquare[c]];
+    score -= S(8 * d, 9 * d);
+  }
+  return score;
+}
+
+template <Color c>
+PackedScore Bishops() {
+  constexpr Color them = Opponent(c);
+  const AttackInfo& ai = attackInfo;
+  const Bitboard outposts = Outposts<c>();
+  const Bitboard ourPawns = PiecesOf(c, Pawn);
+  const int blockedCentral = PopCount(ourPawns & FilesCtoF & ShiftDown<c>(pos.occupied));
+  PackedScore score;
+  for (Bitboard pieces = PiecesOf(c, Bishop); pieces;) {
+    const Square s = PopLowest(pieces);
+    int count;
+    const Bitboard b = PieceAttacks<c, Bishop>(s, count);
+    const Bitboard sq = SquareBB[s];
+    const Bitboard throughPawns = BishopAttacks(s, ai.allPawns);
+    if (!(b & ai.kingZone[them]) && (throughPawns & ai.kingZone[them])) score += S(24, 0);
+
+    if (sq & outposts) score += S(30, 23);
+    if (PawnInFront<c>(s)) score += S(18, 3);
+    const int d = Distance[s][pos.kingSquare[c]];
+    score -= S(6 * d, 9 * d);
+
+    const int n = PopCount(ourPawns & ((sq & DarkSquares) ? DarkSquares : LightSquares));
+    const int k = blockedCentral + ((ai.attackMap[c][Pawn] & sq) ? 0 : 1);
+    score += S(-3 * n * k, -7 * n * k);
+
+    const int m = PopCount(PiecesOf(them, Pawn) & PseudoAttacks[Bishop][s]);
+    score += S(-4 * m, -5 * m);
+
+    if (MoreThanOne(throughPawns & CentreSquares)) score += S(45, 0);
+  }
+  return score;
+}
+
+template <Color c>
+PackedScore Rooks() {
+  constexpr Color them = Opponent(c);
+  const AttackInfo& ai = attackInfo;
+  PackedScore score;
+  for (Bitboard pieces = PiecesOf(c, Rook); pieces;) {
+    const Square s = PopLowest(pieces);
+    int count;
+    const Bitboard b = PieceAttacks<c, Rook>(s, count);
+    const Bitboard file = FileBB(FileOf(s));
+    if (!(b & ai.kingZone[them]) && (file & ai.kingZone[them])) score += S(16, 0);
+
+    if (file & TypeBB(Queen)) score += S(6, 11);
+    if (!(PiecesOf(c, Pawn) & file)) {
+      score += (PiecesOf(them, Pawn) & file) ? S(19, 7) : S(48, 29);
+    } else if (count <= 3) {
+      const int kf = FileOf(pos.kingSquare[c]);
+      if ((kf < 4) == (FileOf(s) < kf)) {
+        const int t = (pos.castling & CastlingMask[c]) ? 1 : 2;
+        score += S(-55 * t, -13 * t);
+      }
+    }
+  }
+  return score;
+}
+
+template <Color c>
+PackedScore Queens() {
+  constexpr Color them = Opponent(c);
+  PackedScore score;
+  for (Bitboard pieces = PiecesOf(c, Queen); pieces;) {
+    const Square s = PopLowest(pieces);
+    int count;
+    PieceAttacks<c, Queen>(s, count);
+
+    Bitboard snipers = ((PseudoAttacks[Rook][s] & (TypeBB(Queen) | TypeBB(Rook))) |
+                        (PseudoAttacks[Bishop][s] & (TypeBB(Queen) | TypeBB(Bishop)))) &
+                       (PiecesOf(them, Rook) | PiecesOf(them, Bishop));
+    const Bitboard occupancy = pos.occupied & ~snipers;
+    while (snipers) {
+      const Bitboard b = Between[s][PopLowest(snipers)] & occupancy;
+      if (b && !MoreThanOne(b)) {
+        score += S(-56, -15);
+        break;
+      }
+    }
+    if (RelativeRank(c, s) > 3 && !(currentPawns->attackSpan[them] & SquareBB[s])) score += S(-2, 14);
+  }
+  return score;
+}
+
+}  // namespace
+
+TermScores EvaluateKnights() {
+  attackInfo.attackMap[White][Knight] = attackInfo.attackMap[Black][Knight] = 0;
+  return {{Knights<White>(), Knights<Black>()}};
+}
+TermScores EvaluateBishops() {
+  attackInfo.attackMap[White][Bishop] = attackInfo.attackMap[Black][Bishop] = 0;
+  return {{Bishops<White>(), Bishops<Black>()}};
+}
+TermScores EvaluateRooks() {
+  attackInfo.attackMap[White][Rook] = attackInfo.attackMap[Black][Rook] = 0;
+  return {{Rooks<White>(), Rooks<Black>()}};
+}
+TermScores EvaluateQueens() {
+  attackInfo.attackMap[White][Queen] = attackInfo.attackMap[Black][Queen] = 0;
+  return {{Queens<White>(), Queens<Black>()}};
+}

@@ -1,0 +1,121 @@
+#include "search/hash.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/platform.h"
+
+_hashRec* HashTable = nullptr;
+uint64_t HashMask = 0;
+
+namespace {
+
+constexpr uint64_t kEntriesPerMegabyte = 65536;  // 16-byte entries
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// The table in use: either an anonymous mapping of its own, or, when not even one megabyte
+// could be mapped, the small table below, so the search always has somewhere to store.
+struct HashMemory {
+  int megabytes = 0;
+  bool mapped = false;
+  int allocationLimit = 0;  // test hook: larger requests fail; negative: every request fails
+};
+HashMemory memory;
+
+alignas(64) _hashRec lastResortTable[kEntriesPerMegabyte];
+
+size_t BytesOf(int megabytes) { return static_cast<size_t>(megabytes) << 20; }
+
+// Fresh anonymous memory comes zero-filled, which is exactly an empty table. Aligned to a huge
+// page so the kernel can back it with huge pages: a probe then rarely misses the TLB.
+_hashRec* MapTable(int megabytes) {
+  if (memory.allocationLimit != 0 && megabytes > memory.allocationLimit) return nullptr;
+  const size_t size = BytesOf(megabytes);
+  const size_t span = size + kHugePage;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+  const size_t head = aligned - start;
+  const size_t tail = span - head - size;
+  if (head) munmap(raw, head);
+  if (tail) munmap(reinterpret_cast<void*>(aligned + size), tail);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<_hashRec*>(aligned);
+}
+
+void ReleaseTable() {
+  if (memory.mapped) munmap(HashTable, BytesOf(memory.megabytes));
+  HashTable = nullptr;
+  memory.megabytes = 0;
+  memory.mapped = false;
+}
+
+void ClearInPlace() {
+  const size_t size = BytesOf(memory.megabytes);
+  // Handing the pages back costs next to nothing, and the next touch of each page gets a
+  // zeroed one; clearing a gigabyte byte by byte would take a good part of a second.
+  if (memory.mapped && madvise(HashTable, size, MADV_DONTNEED) == 0) return;
+  std::memset(static_cast<void*>(HashTable), 0, size);
+}
+
+int RoundDownToPowerOfTwo(int megabytes) {
+  if (megabytes < MinHashMegabytes) return MinHashMegabytes;
+  if (megabytes > MaxHashMegabytes) return MaxHashMegabytes;
+  int size = MinHashMegabytes;
+  while (size * 2 <= megabytes) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+void SetHashAllocationLimit(int megabytes) { memory.allocationLimit = megabytes; }
+
+int HashMegabytes() { return memory.megabytes; }
+
+void ReleaseHash() {
+  ReleaseTable();
+  HashMask = 0;
+}
+
+void InitHash(int megabytes) {
+  megabytes = RoundDownToPowerOfTwo(megabytes);
+  if (HashTable && memory.megabytes == megabytes) {
+    ClearInPlace();
+    return;
+  }
+
+  // The old table goes first, so the peak never holds two.
+  ReleaseTable();
+  int size = megabytes;
+  _hashRec* table = nullptr;
+  for (; size >= 1; size /= 2)
+    if ((table = MapTable(size)) != nullptr) break;
+  if (table) {
+    HashTable = table;
+    memory.mapped = true;
+  } else {
+    size = 1;
+    HashTable = lastResortTable;
+    std::memset(static_cast<void*>(lastResortTable), 0, sizeof lastResortTable);
+  }
+  memory.megabytes = size;
+  HashMask = static_cast<uint64_t>(size) * (kEntriesPerMegabyte / BucketEntries) - 1;
+  if (size != megabytes)
+    SendLine("info string Hash of " + std::to_string(megabytes) + " MB not available, using " +
+             std::to_string(size) + " MB");
+}
+
+int HashFull() {
+  if (!HashTable) return 0;
+  int count = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const uint8_t typ = HashTable[i].typ;
+    if ((typ & 3) != 0 && (typ & 0xFC) == limits.hashAge) ++count;
+  }
+  return count;
+}

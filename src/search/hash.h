@@ -1,0 +1,114 @@
+// The transposition table: 16-byte entries in buckets of four, one cache line per bucket.
+#pragma once
+#include <cstdint>
+
+#include "core/types.h"
+#include "search/limits.h"
+
+struct _hashRec {
+  _hash key;      // full position key; 0 marks an empty entry
+  uint16_t move;  // unsigned, so a capture (bit 15) reads back equal to the generated move
+  int16_t value;  // search value, mate scores relative to the storing node (ValueToHash)
+  int16_t eval;   // static evaluation, NoScore when in check
+  int8_t depth;   // remaining depth of the storing search
+  uint8_t typ;    // bits 0-1 bound, bits 2-7 age
+};
+static_assert(sizeof(_hashRec) == 16, "a bucket of four entries must fill one cache line");
+
+constexpr int LowerBound = 1;  // fail high: the value is at least this
+constexpr int UpperBound = 2;  // fail low: the value is at most this
+constexpr int ExactBound = 3;  // both bits: usable as either bound
+
+constexpr int BucketEntries = 4;
+constexpr int MinHashMegabytes = 16;
+constexpr int MaxHashMegabytes = 8192;
+
+extern _hashRec* HashTable;
+extern uint64_t HashMask;  // buckets - 1
+
+// Sizes the table to `megabytes` (a power of two) and empties it. The same size is emptied in
+// place without reallocating. When that much memory cannot be had, the largest smaller power
+// of two that can is used instead and one "info string" line says so; the caller then keeps
+// HashMegabytes() as the hash-size setting.
+void InitHash(int megabytes);
+// Megabytes of the table in use (0 before the first InitHash).
+int HashMegabytes();
+// Gives the table's memory back (program end); the next InitHash allocates afresh.
+void ReleaseHash();
+
+// Entry index of `key`, or -1. A hit is marked as belonging to the current search.
+inline int ProbeHash(_hash key) {
+  const uint64_t base = (key & HashMask) * BucketEntries;
+  _hashRec* e = HashTable + base;
+  for (int i = 0; i < BucketEntries; ++i)
+    if (e[i].key == key) {
+      e[i].typ = static_cast<uint8_t>((e[i].typ & 3) | limits.hashAge);
+      return static_cast<int>(base) + i;
+    }
+  return -1;
+}
+
+namespace hash_detail {
+// Depth less 8 per generation of distance to the current search: old, shallow entries go first.
+inline int ReplaceScore(const _hashRec& e, int generation) {
+  int d = generation - ((e.typ & 0xFC) >> 2);
+  return e.depth - 8 * (d < 0 ? -d : d);
+}
+inline int16_t ClampToInt16(int v) {
+  return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+}  // namespace hash_detail
+
+inline void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval) {
+  using namespace hash_detail;
+  _hashRec* e = HashTable + (key & HashMask) * BucketEntries;
+  const int generation = limits.hashAge >> 2;
+  _hashRec* target = nullptr;
+  _hashRec* candidate = e;
+  int best = ReplaceScore(e[0], generation);
+  for (int i = 0; i < BucketEntries; ++i) {
+    if (e[i].key == key || e[i].key == 0) {
+      target = e + i;
+      break;
+    }
+    if (i > 0) {
+      int score = ReplaceScore(e[i], generation);
+      if (score < best) {  // strictly lower: among equals the earliest slot goes
+        best = score;
+        candidate = e + i;
+      }
+    }
+  }
+  if (!target) target = candidate;
+  // The entry holds 8 bits of depth; the search's deepest lines with extensions go beyond.
+  if (depth > 127) depth = 127;
+  if (depth < -128) depth = -128;
+  if (move != 0 || target->key != key) target->move = static_cast<uint16_t>(move);
+  // A much shallower bound for the same position keeps the deeper result (but takes its move).
+  if (target->key == key && depth <= target->depth - 4 && bound != ExactBound) return;
+  target->value = ClampToInt16(value);
+  target->depth = static_cast<int8_t>(depth);
+  target->typ = static_cast<uint8_t>(bound | limits.hashAge);
+  target->key = key;
+  target->eval = ClampToInt16(eval);
+}
+
+// Mate scores are kept relative to the storing node, so a mate found through a transposition
+// at another ply still counts its distance from the node that finds it.
+inline int ValueToHash(int v, int ply) {
+  if (v >= MateThreshold) return v + ply;
+  if (v <= -MateThreshold) return v - ply;
+  return v;
+}
+inline int ValueFromHash(int v, int ply) {
+  if (v >= MateThreshold) return v - ply;
+  if (v <= -MateThreshold) return v + ply;
+  return v;
+}
+
+// Entries of the current search among the first 1000, in per mille.
+int HashFull();
+
+// Test hook: allocations of more than `megabytes` fail as if the system refused them
+// (0 lifts the limit; a negative limit makes every allocation fail).
+void SetHashAllocationLimit(int megabytes);

@@ -1,0 +1,106 @@
+#include "search/history.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/position.h"
+
+PieceToHistory History;
+PieceToHistory ContinuationHistory[16][64];
+Move CounterMoves[16][64];
+Move Killers[KillerPlies][2];
+SearchStackTable SearchStack;
+
+namespace {
+
+constexpr int HistoryDivisor = 16384;
+constexpr int ContinuationDivisor = 49152;
+
+// With |bonus| <= 12800 and |entry| <= 49152 the product fits in 32 bits.
+inline void Gravity(int32_t& entry, int bonus, int divisor) {
+  entry -= entry * std::abs(bonus) / divisor;
+  entry += bonus;
+}
+
+void PointStackAtSharedBlock() {
+  for (StackEntry& e : SearchStack.entry) e.contHist = SharedContinuation();
+}
+
+}  // namespace
+
+void UpdateHistory(Piece pc, Square to, int bonus) { Gravity(History[pc][to], bonus, HistoryDivisor); }
+
+void UpdateContinuation(int ply, Piece pc, Square to, int bonus) {
+  for (int k : {1, 2, 4}) {
+    StackEntry& e = SearchStack[ply - k];
+    if (e.currentMove != 0) Gravity((*e.contHist)[pc][to], bonus, ContinuationDivisor);
+  }
+}
+
+void UpdateCurrentContinuation(int ply, Piece pc, Square to, int bonus) {
+  Gravity((*SearchStack[ply].contHist)[pc][to], bonus, ContinuationDivisor);
+}
+
+void UpdateQuietStats(Move move, Move previousMove, int depth, int ply, const Move* quiets,
+                      int count, int diff) {
+  if (Killers[ply][0] != move) {
+    Killers[ply][1] = Killers[ply][0];
+    Killers[ply][0] = move;
+  }
+
+  const int bonus = diff > 80 ? StatBonus[depth + 1] : StatBonus[depth];
+  const Square to = ToOf(move);
+  const Piece pc = PieceOn(FromOf(move));
+  UpdateHistory(pc, to, bonus);
+  UpdateContinuation(ply, pc, to, bonus);
+
+  for (int i = 0; i < count; ++i) {
+    const Move q = quiets[i];
+    if (q == move) continue;
+    const Piece qpc = PieceOn(FromOf(q));
+    UpdateHistory(qpc, ToOf(q), -bonus);
+    UpdateContinuation(ply, qpc, ToOf(q), -bonus);
+  }
+
+  if (previousMove != 0) {
+    const Square prevTo = ToOf(previousMove);
+    CounterMoves[PieceOn(prevTo)][prevTo] = move;
+  }
+}
+
+void PromoteRootMove(MoveEntry* list, Move best, int first, int last) {
+  for (int i = first; i <= last; ++i) list[i].score = list[i].move == best ? 1048576 : 256 - i;
+  // Insertion sort, descending and stable: only the best move travels.
+  for (int i = first + 1; i <= last; ++i) {
+    const MoveEntry e = list[i];
+    int j = i - 1;
+    while (j >= first && list[j].score < e.score) {
+      list[j + 1] = list[j];
+      --j;
+    }
+    list[j + 1] = e;
+  }
+}
+
+void ClearHistory() {
+  std::memset(History, 0, sizeof History);
+  std::memset(CounterMoves, 0, sizeof CounterMoves);
+  std::memset(Killers, 0, sizeof Killers);
+  std::memset(ContinuationHistory, 0, sizeof ContinuationHistory);
+  std::memset(&SearchStack, 0, sizeof SearchStack);
+  PointStackAtSharedBlock();
+}
+
+void InitOrderingTables() { PointStackAtSharedBlock(); }
+
+void ResetRootStackKeys() {
+  SearchStack[-1].positionKey = 0;
+  SearchStack[0].positionKey = 0;
+  SearchStack[1].positionKey = pos.key;
+}
+
+void SetRootRepetitionKeys(uint64_t twoBefore, uint64_t oneBefore) {
+  SearchStack[-1].positionKey = twoBefore;
+  SearchStack[0].positionKey = oneBefore;
+  SearchStack[1].positionKey = pos.key;
+}

@@ -1,0 +1,100 @@
+#include "search/limits.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/makemove.h"
+#include "core/platform.h"
+#include "core/text.h"
+#include "core/timer.h"
+
+SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, 16383, 0,
+                       DefaultNodeLimit, DefaultDepthLimit, false};
+
+Move bestMove = 0;
+bool stopSearch = false;
+int iterationDepth = 0;
+int rootMoveCount = 0;
+int bestScore = NoScore;
+PvLine principalVariation = {};
+MoveList rootMoves = {};
+int lastInfoDepth = 0;
+int lastInfoMove = 0;
+int lastInfoScore = 0;
+bool inputClosed = false;
+
+namespace {
+
+size_t StandardWaiting() { return InputWaiting(); }
+std::string StandardRead(size_t n) { return ReadInput(n); }
+bool StandardEnded() { return InputEnded(); }
+
+PollInputSource pollSource = {StandardWaiting, StandardRead, StandardEnded};
+
+// "stop", and the end of input for a search that would otherwise never end.
+void StopAsCommanded() {
+  stopSearch = true;
+  limits.baseTime = limits.timeLimit;
+  limits.pollCountdown = 0;
+}
+
+}  // namespace
+
+void SetPollInputSource(const PollInputSource& source) { pollSource = source; }
+void ResetPollInputSource() { pollSource = {StandardWaiting, StandardRead, StandardEnded}; }
+
+bool SearchHasNoLimit() {
+  return limits.depthLimit >= DefaultDepthLimit && limits.nodeLimit >= DefaultNodeLimit &&
+         limits.timeLimit >= NoTimeLimit;
+}
+
+void ResetLimitsForNewGame() {
+  limits.timeLimit = 0;
+  limits.hashAge = 0;
+}
+
+void PrepareSearch() {
+  limits.nodes = 0;
+  stopSearch = false;
+  selDepth = 0;
+  limits.hashAge += 4;
+  if (limits.hashAge > 255) limits.hashAge = 0;
+  StartTimer();
+  limits.pollInterval = static_cast<int32_t>(limits.nodeLimit & 16383);
+  limits.pollCountdown = limits.pollInterval;
+}
+
+void PollInput() {
+  // A search told to stop is unwinding: whatever arrives now (typically "position" and "go"
+  // right behind "stop") belongs to the input loop, so leave it unread.
+  if (stopSearch) return;
+
+  int64_t elapsed = ElapsedMs();
+  if (limits.timeLimit < 0 || elapsed >= limits.timeLimit ||
+      static_cast<int64_t>(limits.nodes) >= limits.nodeLimit) {
+    stopSearch = true;
+    return;
+  }
+
+  size_t n = pollSource.waiting();
+  if (n == 0) {
+    if (pollSource.ended()) {
+      inputClosed = true;
+      // A limited search still runs to its limit; an unlimited one would never end.
+      if (SearchHasNoLimit()) StopAsCommanded();
+    }
+    return;
+  }
+
+  std::string line = ToLower(pollSource.read(n));
+  if (line == "stop") {
+    StopAsCommanded();
+  } else if (line == "quit" || line == "q") {
+    ConsoleFlush();
+    std::fflush(stdout);
+    std::exit(0);
+  } else if (line == "isready") {
+    SendLine("readyok");
+  }
+  // Anything else cannot be acted on during a search and is dropped.
+}

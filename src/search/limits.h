@@ -1,0 +1,93 @@
+// The shared search state: the score scale, principal-variation lines, the limits a command
+// sets before a search, the status a search leaves behind, and the input check it makes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/types.h"
+
+// Scores are from the side to move's point of view. Mate at ply p scores MateScore - p.
+constexpr int MateScore = 32700;
+constexpr int InfiniteScore = 32701;
+constexpr int NoScore = -32701;
+constexpr int MateThreshold = 32572;  // MateScore - 128: every mate the search can find
+
+constexpr int PvCapacity = 126;
+struct PvLine {
+  int32_t count;
+  int32_t moves[PvCapacity];
+};
+
+// line := move followed by child's line. A child count that cannot be real counts as empty,
+// and the copy never runs past the end of the line.
+inline void UpdatePv(PvLine& line, Move move, const PvLine& child) {
+  int n = child.count;
+  if (n < 0 || n > 128) n = 0;
+  if (n > PvCapacity - 1) n = PvCapacity - 1;
+  line.moves[0] = move;
+  for (int i = 0; i < n; ++i) line.moves[i + 1] = child.moves[i];
+  line.count = n + 1;
+}
+
+// Defaults of a search command that gives no limit.
+constexpr int DefaultDepthLimit = 128;
+constexpr int64_t DefaultNodeLimit = 2147483647;
+constexpr int32_t NoTimeLimit = 500000000;  // ms; stands for "no time limit"
+
+struct SearchLimits {
+  int32_t timeLimit;      // elapsed ms at which the input check stops the search; < 0: at once
+  int32_t maxTime;        // the limit while the result is unsettled
+  int32_t baseTime;       // the limit once the best move is stable
+  int32_t hashAge;        // age of the transposition table: +4 per search, wraps to 0 after 252
+  int32_t pollInterval;   // nodes between two input checks
+  int32_t pollCountdown;  // nodes left until the next input check
+  uint64_t nodes;         // alpha-beta and quiescence nodes of this search
+  int64_t nodeLimit;
+  int32_t depthLimit;     // deepest iteration, at most 128
+  bool testSuiteMode;     // the test-suite runner's searches check solutions
+};
+extern SearchLimits limits;
+
+// Status a search leaves behind; it survives until the next search.
+extern Move bestMove;
+extern bool stopSearch;
+extern int iterationDepth;
+extern int rootMoveCount;
+extern int bestScore;
+extern PvLine principalVariation;
+extern MoveList rootMoves;
+extern int lastInfoDepth;
+extern int lastInfoMove;
+extern int lastInfoScore;
+// Standard input has ended; no further command can arrive. Set by the input check.
+extern bool inputClosed;
+
+// Bound codes of an "info" line.
+constexpr int InfoExact = 0, InfoLowerBound = 1, InfoUpperBound = 2, InfoExactNow = 3,
+              InfoFinal = 4;
+
+// True when the limits are the defaults of a search told no depth, node or time limit: such a
+// search only ends on "stop", so it also ends when input ends.
+bool SearchHasNoLimit();
+
+// The part of the limits a new game resets: the time limit and the table's age.
+void ResetLimitsForNewGame();
+
+// Resets the per-search state; the first thing every search does.
+void PrepareSearch();
+
+// The input check the search makes every pollInterval nodes: applies the time and node limits,
+// answers "stop", "quit"/"q" and "isready", and drops any other line. Once the search has been
+// told to stop it reads nothing more, so later lines wait for the input loop.
+void PollInput();
+
+// Where the input check reads its lines; standard input unless a test swaps it.
+struct PollInputSource {
+  size_t (*waiting)();
+  std::string (*read)(size_t n);
+  bool (*ended)();
+};
+void SetPollInputSource(const PollInputSource& source);
+// Back to standard input.
+void ResetPollInputSource();

@@ -1,0 +1,274 @@
+#include "search/movepick.h"
+
+#include "board/position.h"
+#include "board/queries.h"
+#include "search/history.h"
+
+namespace {
+
+// Stage numbers as stored in pickStage; the caller's reset to 0 starts at TtMove.
+enum Stage : int32_t {
+  TtMove = 0,
+  GenerateCaptureStage = 1,
+  GoodCaptures = 2,
+  Killer1 = 3,
+  Killer2 = 4,
+  CounterMove = 5,
+  GenerateQuietStage = 6,
+  SortedQuiets = 7,
+  OtherQuiets = 8,
+  BadCaptures = 9,
+  GenerateEvasionStage = 10,
+  Evasions = 11,
+};
+// The quiescence picker's stages after its captures.
+enum QuiescenceStage : int32_t {
+  QuietCheckGeneration = 3,
+  QuietChecks = 4,
+  QuiescenceDone = 5,
+};
+
+// Evasion scores: winning and equal captures above every quiet, losing moves below.
+constexpr int EvasionBand = 1048576;
+
+// Swaps the best-scored remaining entry (the first among equals) to pickIndex and takes it.
+inline MoveEntry& SelectBest(MoveEntry* list, StackEntry& st) {
+  int best = st.pickIndex;
+  for (int i = best + 1; i < st.pickCount; ++i)
+    if (list[i].score > list[best].score) best = i;
+  if (best != st.pickIndex) {
+    const MoveEntry tmp = list[best];
+    list[best] = list[st.pickIndex];
+    list[st.pickIndex] = tmp;
+  }
+  return list[st.pickIndex++];
+}
+
+inline void ScoreCaptures(MoveEntry* list, int count) {
+  for (int i = 0; i < count; ++i) {
+    const Move m = list[i].move;
+    list[i].score = MvvLva[PieceOn(ToOf(m))][PieceOn(FromOf(m))];
+  }
+}
+
+inline void GenerateScoredCaptures(MoveEntry* list, StackEntry& st) {
+  st.pickCount = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list);
+  ScoreCaptures(list, st.pickCount);
+  st.pickIndex = 0;
+}
+
+void GenerateScoredEvasions(MoveEntry* list, StackEntry& st) {
+  const int count = GenerateEvasions(0, list);
+  st.pickCount = count;
+  st.pickIndex = 0;
+  if (count < 2) return;  // a single reply needs no order
+  for (int i = 0; i < count; ++i) {
+    const Move m = list[i].move;
+    const Piece mover = PieceOn(FromOf(m));
+    const int see = SeeSign(m);
+    if (see < 0)
+      list[i].score = see - EvasionBand;
+    else if (IsCapture(m))
+      list[i].score = MvvLva[PieceOn(ToOf(m))][mover] + EvasionBand;
+    else
+      list[i].score = History[mover][ToOf(m)];
+  }
+}
+
+Move NextEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
+  while (st.pickIndex < st.pickCount) {
+    const Move m = SelectBest(list, st).move;
+    if (m != ttMove) return m;
+  }
+  return 0;
+}
+
+Move FirstEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
+  st.pickStage = Evasions;
+  GenerateScoredEvasions(list, st);
+  return NextEvasion(list, st, ttMove);
+}
+
+// A killer or counter move is tried only as the quiet move it was stored as.
+inline bool PlayableQuiet(Move m) { return PieceOn(ToOf(m)) == 0 && IsPseudoLegal(m); }
+
+}  // namespace
+
+Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move& counterMove,
+              int ply, int depth, bool skipQuiets) {
+  StackEntry& st = SearchStack[ply];
+  switch (st.pickStage) {
+    case TtMove:
+      st.pickStage = pos.checkers ? GenerateEvasionStage : GenerateCaptureStage;
+      if (ttMove != 0 && IsPseudoLegal(ttMove)) return ttMove;
+      ttMove = 0;
+      if (st.pickStage == GenerateEvasionStage) return FirstEvasion(list, st, ttMove);
+      [[fallthrough]];
+
+    case GenerateCaptureStage:
+      st.pickStage = GoodCaptures;
+      GenerateScoredCaptures(list, st);
+      st.badCaptureCount = 0;
+      [[fallthrough]];
+
+    case GoodCaptures:
+      while (st.pickIndex < st.pickCount) {
+        const Move m = SelectBest(list, st).move;
+        if (m == ttMove) continue;
+        if (SeeSign(m) >= 0) return m;
+        // Parked at the top end of the list, which no generation reaches.
+        ++st.badCaptureCount;
+        list[MaxMoves - st.badCaptureCount].move = m;
+      }
+      st.pickStage = Killer1;
+      [[fallthrough]];
+
+    case Killer1:
+      st.pickStage = Killer2;
+      if (killer1 != 0 && killer1 != ttMove && PlayableQuiet(killer1)) return killer1;
+      killer1 = 0;
+      [[fallthrough]];
+
+    case Killer2:
+      st.pickStage = CounterMove;
+      if (killer2 != 0 && killer2 != ttMove && killer2 != killer1 && PlayableQuiet(killer2))
+        return killer2;
+      killer2 = 0;
+      [[fallthrough]];
+
+    case CounterMove:
+      st.pickStage = GenerateQuietStage;
+      if (counterMove != 0 && counterMove != ttMove && counterMove != killer1 &&
+          counterMove != killer2 && PlayableQuiet(counterMove))
+        return counterMove;
+      counterMove = 0;
+      [[fallthrough]];
+
+    case GenerateQuietStage:
+      st.pickStage = SortedQuiets;
+      // Once move-count pruning has begun no quiet move would be handed out anyway.
+      if (skipQuiets) {
+        st.pickCount = 0;
+      } else {
+        st.pickCount = GenerateQuiets(0, ~pos.occupied, list);
+        for (int i = 0; i < st.pickCount; ++i) {
+          const Move m = list[i].move;
+          list[i].score = StatScore(ply, PieceOn(FromOf(m)), ToOf(m));
+        }
+      }
+      st.pickIndex = 0;
+      st.lastQuietScore = 1;
+      [[fallthrough]];
+
+    case SortedQuiets:
+      while (st.lastQuietScore > -4000 * depth && !skipQuiets && st.pickIndex < st.pickCount) {
+        const MoveEntry& e = SelectBest(list, st);
+        st.lastQuietScore = e.score;
+        const Move m = e.move;
+        if (m != ttMove && m != killer1 && m != killer2 && m != counterMove) return m;
+      }
+      st.pickStage = OtherQuiets;
+      [[fallthrough]];
+
+    case OtherQuiets:
+      while (!skipQuiets && st.pickIndex < st.pickCount) {
+        const Move m = list[st.pickIndex++].move;
+        if (m != ttMove && m != killer1 && m != killer2 && m != counterMove) return m;
+      }
+      st.pickStage = BadCaptures;
+      [[fallthrough]];
+
+    case BadCaptures:
+      if (st.badCaptureCount > 0) return list[MaxMoves - st.badCaptureCount--].move;
+      return 0;
+
+    case GenerateEvasionStage:
+      return FirstEvasion(list, st, ttMove);
+
+    case Evasions:
+      return NextEvasion(list, st, ttMove);
+  }
+  return 0;
+}
+
+Move NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int ply, int qdepth,
+                        Move previousMove) {
+  StackEntry& st = SearchStack[ply];
+  const Square recaptureSquare = ToOf(previousMove);
+  // From the sixth quiescence ply on only recaptures are tried.
+  const bool recapturesOnly = qdepth <= -5;
+  switch (st.pickStage) {
+    case TtMove:
+      st.pickStage = pos.checkers ? GenerateEvasionStage : GenerateCaptureStage;
+      if (ttMove != 0 && IsPseudoLegal(ttMove) &&
+          (pos.checkers || !recapturesOnly || ToOf(ttMove) == recaptureSquare))
+        return ttMove;
+      ttMove = 0;
+      if (st.pickStage == GenerateEvasionStage) return FirstEvasion(list, st, ttMove);
+      [[fallthrough]];
+
+    case GenerateCaptureStage:
+      st.pickStage = GoodCaptures;
+      GenerateScoredCaptures(list, st);
+      [[fallthrough]];
+
+    case GoodCaptures:
+      while (st.pickIndex < st.pickCount) {
+        const Move m = SelectBest(list, st).move;
+        if (m == ttMove || (recapturesOnly && ToOf(m) != recaptureSquare)) continue;
+        return m;
+      }
+      st.pickStage = QuietCheckGeneration;
+      [[fallthrough]];
+
+    case QuietCheckGeneration:
+      if (qdepth < 0 || pos.checkers) {
+        st.pickStage = QuiescenceDone;
+        return 0;
+      }
+      st.pickStage = QuietChecks;
+      st.pickCount = GenerateQuietChecks(0, ~pos.occupied, ci, list);
+      st.pickIndex = 0;
+      [[fallthrough]];
+
+    case QuietChecks:
+      while (st.pickIndex < st.pickCount) {
+        const Move m = list[st.pickIndex++].move;
+        if (m != ttMove) return m;
+      }
+      st.pickStage = QuiescenceDone;
+      return 0;
+
+    case GenerateEvasionStage:
+      return FirstEvasion(list, st, ttMove);
+
+    case Evasions:
+      return NextEvasion(list, st, ttMove);
+  }
+  return 0;
+}
+
+Move NextProbCutMove(MoveEntry* list, Move& ttMove, int ply, int threshold) {
+  StackEntry& st = SearchStack[ply];
+  switch (st.pickStage) {
+    case TtMove:
+      st.pickStage = GenerateCaptureStage;
+      if (ttMove != 0 && IsCapture(ttMove) && IsPseudoLegal(ttMove) && SeeValueOf(ttMove) >= threshold)
+        return ttMove;
+      ttMove = 0;
+      [[fallthrough]];
+
+    case GenerateCaptureStage:
+      st.pickStage = GoodCaptures;
+      GenerateScoredCaptures(list, st);
+      [[fallthrough]];
+
+    case GoodCaptures:
+      while (st.pickIndex < st.pickCount) {
+        const Move m = SelectBest(list, st).move;
+        if (m != ttMove && SeeValueOf(m) >= threshold) return m;
+      }
+      return 0;
+  }
+  return 0;
+}

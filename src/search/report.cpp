@@ -1,0 +1,120 @@
+#include "search/report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/queries.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "core/timer.h"
+#include "search/hash.h"
+
+namespace {
+
+SolutionCheck solutionCheck = nullptr;
+
+inline int64_t RoundEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
+
+// The limits are 32-bit fields; a clock of any size still gives a limit that fits.
+inline int32_t ClampTime(int64_t ms) {
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, NoTimeLimit));
+}
+
+}  // namespace
+
+void SetSolutionCheck(SolutionCheck check) { solutionCheck = check; }
+
+void AllocateTime(int64_t t, int64_t inc, int64_t mtg) {
+  const int64_t mo = MOVE_OVERHEAD;
+  const int64_t h = mtg == 0 ? 50 : std::min<int64_t>(mtg, 50);
+  // Clocks are read into 64 bits and kept within a few years, so nothing below overflows.
+  t = std::clamp<int64_t>(t, INT32_MIN, int64_t{1} << 40);
+  inc = std::clamp<int64_t>(inc, INT32_MIN, int64_t{1} << 40);
+  int64_t l = t + (h - 1) * inc - (h + 2) * mo;
+  if (l < 1) l = 1;
+  const double ply = pos.gamePly;
+  double m, o;
+  if (mtg == 0) {
+    m = std::min(std::sqrt(ply + 3) / 250 + 0.008, 0.2 * t / l);
+    o = std::min(7.0, ply / 12 + 4.0);
+  } else {
+    m = std::min((ply / 128 + 0.8) / h, 0.8 * t / l);
+    o = std::min(6.3, 0.11 * h + 1.5);
+  }
+  const int64_t timeLimit = RoundEven(l * m);
+  limits.timeLimit = ClampTime(timeLimit);
+  limits.maxTime = ClampTime(RoundEven(std::min(0.8 * t - mo, o * timeLimit)));
+}
+
+int ScoreToCentipawns(int s) {
+  const double x = s / ((pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3615.0 + 0.5);
+  return static_cast<int>(RoundEven(s > 0 ? x * 1.13 : x / 1.3));
+}
+
+std::string PvToText(PvLine& line) {
+  if (line.count <= 0) {
+    line.count = 0;
+    return "";
+  }
+  MoveEntry list[MaxMoves];
+  const int n = GenerateLegal(0, list);
+  const Move first = line.moves[0];
+  bool found = false;
+  for (int i = 0; i < n && !found; ++i) found = list[i].move == first;
+  if (!found) {
+    line.count = 0;
+    return "";
+  }
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  UndoInfo undo;
+  SaveState(undo);
+  // These makes are no part of the search: its ply marks stay as they were.
+  const int savedPly = searchPly, savedSel = selDepth;
+  MakeMove(first, undo, GivesCheck(first, ci));
+  PvLine rest;
+  rest.count = std::min(line.count - 1, PvCapacity - 1);
+  for (int i = 0; i < rest.count; ++i) rest.moves[i] = line.moves[i + 1];
+  std::string text = MoveToText(first) + " " + PvToText(rest);
+  UnmakeMove(first, undo);
+  searchPly = savedPly;
+  selDepth = savedSel;
+  return text;
+}
+
+void SendInfo(int score, PvLine& line, int bound) {
+  const bool mate = score > MateThreshold || score < -MateThreshold;
+  const int64_t elapsed = ElapsedMs();
+  // Mate scores are shown at once; everything else waits for the first stats moment.
+  if (!mate && bound <= 2 && MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS) return;
+  const int firstMove = line.count > 0 ? line.moves[0] : 0;
+  if (bound != InfoFinal && iterationDepth == lastInfoDepth && firstMove == lastInfoMove &&
+      score == lastInfoScore)
+    return;
+  if (bound != InfoLowerBound && bound != InfoUpperBound) {
+    lastInfoDepth = iterationDepth;
+    lastInfoMove = firstMove;
+    lastInfoScore = score;
+  }
+  if (limits.testSuiteMode && bound != InfoLowerBound && solutionCheck) solutionCheck();
+
+  const uint64_t nps = elapsed != 0 ? limits.nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
+  std::string text = "info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth) +
+                     " score ";
+  if (score < -MateThreshold)
+    text += "mate -" + std::to_string((score + MateScore) / 2);
+  else if (score > MateThreshold)
+    text += "mate " + std::to_string((MateScore - score) / 2);
+  else
+    text += "cp " + std::to_string(ScoreToCentipawns(score));
+  if (bound == InfoLowerBound) text += " lowerbound";
+  if (bound == InfoUpperBound) text += " upperbound";
+  text += " time " + std::to_string(elapsed) + " nodes " + std::to_string(limits.nodes) + " nps " +
+          std::to_string(nps);
+  if (bound == InfoFinal) text += " hashfull " + std::to_string(HashFull());
+  text += " pv " + PvToText(line);
+  SendLine(text);
+}

@@ -1,0 +1,19 @@
+// The search's output ("info" lines, principal variations) and the thinking time a clock gives.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "search/limits.h"
+
+// Sets timeLimit and maxTime from the own clock, the own increment and the moves to go.
+void AllocateTime(int64_t time, int64_t increment, int64_t movesToGo);
+
+void SendInfo(int score, PvLine& line, int bound);
+int ScoreToCentipawns(int score);
+// The line's moves in coordinates, each followed by a blank; stops before the first move that
+// is not legal where it stands (and cuts the line there).
+std::string PvToText(PvLine& line);
+
+// The test suite's solution check, called from SendInfo for the lines of its searches.
+using SolutionCheck = void (*)();
+void SetSolutionCheck(SolutionCheck check);

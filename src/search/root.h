@@ -1,0 +1,12 @@
+// The search entry: root moves, iterative deepening with aspiration windows, and the final
+// "info" and "bestmove" lines.
+#pragma once
+#include "search/limits.h"
+
+// Searches the current position within the limits and prints the final "info" line and
+// exactly one "bestmove" line. With untilStop (UCI "go infinite" or a bare "go") the
+// "bestmove" is held back until "stop" (or the end of input) even when the search ends by
+// itself, as the protocol asks.
+void StartSearch(bool untilStop = false);
+int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest);
+void IterativeDeepening();

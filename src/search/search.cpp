@@ -1,0 +1,527 @@
+#include "search/search.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/queries.h"
+#include "eval/evaluate.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/movepick.h"
+
+int ReverseFutilityMargin[2][17];
+int FutilityMargin[17];
+int FutilityMoveCount[2][17];
+int8_t Reductions[2][129][257];
+int nmpMinPly = 0;
+int nmpColor = -1;
+
+namespace {
+
+// Futility values by piece code; the king and the empty square count nothing.
+constexpr int FutilityPieceValue[16] = {0, 206, 854, 915, 1380, 2682, 0, 0,
+                                        0, 206, 854, 915, 1380, 2682, 0, 0};
+
+inline bool IsQuiet(Move m) { return (m & 0xF000) == 0; }
+
+// Rounds half to even, as the processor's default conversion does.
+inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+inline bool HasLegalMove() {
+  MoveEntry list[MaxMoves];
+  return GenerateLegal(0, list) > 0;
+}
+
+// The position repeats one met an even number of plies earlier within the reversible window.
+inline bool IsRepetition(int ply) {
+  const int window = pos.rule50 < pos.pliesFromNull ? pos.rule50 : pos.pliesFromNull;
+  for (int i = ply - 2; i >= ply - window && i >= -1; i -= 2)
+    if (SearchStack[i].positionKey == pos.key) return true;
+  return false;
+}
+
+inline int ClampDepthIndex(int d) { return d < 0 ? 0 : d > 128 ? 128 : d; }
+inline int ClampMoveIndex(int m) { return m < 1 ? 1 : m > 256 ? 256 : m; }
+inline int Reduction(int improving, int depth, int moveCount) {
+  return Reductions[improving][ClampDepthIndex(depth)][ClampMoveIndex(moveCount)];
+}
+
+}  // namespace
+
+void InitSearchTables() {
+  for (int d = 0; d <= 16; ++d) {
+    ReverseFutilityMargin[0][d] = 118 * d;
+    ReverseFutilityMargin[1][d] = 92 * d;
+    FutilityMargin[d] = 170 + 120 * d;
+    FutilityMoveCount[0][d] = RoundEven((d * d + 5) / 2.0);
+    FutilityMoveCount[1][d] = d * d + 5;
+  }
+  int T[64] = {0};
+  for (int i = 1; i < 64; ++i) T[i] = static_cast<int>(22.0 * std::log(i + std::log(i) / 4.0));
+  for (int imp = 0; imp < 2; ++imp)
+    for (int d = 0; d <= 128; ++d)
+      for (int m = 0; m <= 256; ++m) {
+        if (d == 0 || m == 0) {
+          Reductions[imp][d][m] = 1;
+          continue;
+        }
+        const int p = T[d < 63 ? d : 63] * T[m < 63 ? m : 63];
+        int r = RoundEven((p + 570) / 1024.0);
+        if (imp == 0 && p > 1018) r += 1;
+        Reductions[imp][d][m] = static_cast<int8_t>(r < 1 ? 1 : r);
+      }
+}
+
+int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pvOut) {
+  limits.nodes++;
+  limits.pollCountdown--;
+  StackEntry& ss = SearchStack[ply];
+  ss.positionKey = pos.key;
+  ss.currentMove = 0;
+
+  int oldAlpha = alpha;
+  PvLine childPv;
+  childPv.count = 0;
+  if (pvNode) pvOut.count = 0;
+
+  const bool inCheck = pos.checkers != 0;
+  if (ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) || IsRepetition(ply))
+    return ply >= 127 && !inCheck ? Evaluate() : 0;
+
+  const int ttDepthWanted = (inCheck || qdepth >= 0) ? 0 : -1;
+  Move ttMove = 0;
+  int ttValue = NoScore, bound = 0, ttEval = NoScore;
+  const int idx = ProbeHash(pos.key);
+  if (idx >= 0) {
+    const _hashRec& e = HashTable[idx];
+    ttMove = e.move;
+    ttValue = ValueFromHash(e.value, ply);
+    bound = e.typ & 3;
+    ttEval = e.eval;
+    if (!pvNode && e.depth >= ttDepthWanted && ttValue != NoScore &&
+        (((bound & 1) && ttValue >= beta) || ((bound & 2) && ttValue <= alpha)))
+      return ttValue;
+  }
+
+  int best, futilityBase, evalToStore;
+  if (!inCheck) {
+    int staticEval;
+    if (ttEval != NoScore)
+      staticEval = ttEval;
+    else if (SearchStack[ply - 1].currentMove == 0)
+      staticEval = 33 - SearchStack[ply - 1].staticEval;
+    else if (ss.evalKey == pos.key)
+      staticEval = ss.staticEval;
+    else
+      staticEval = Evaluate();
+    ss.staticEval = staticEval;
+    ss.evalKey = pos.key;
+
+    best = staticEval;
+    if (idx >= 0 && ttValue != NoScore) {
+      if ((bound & 2) && ttValue < best) best = ttValue;
+      if ((bound & 1) && ttValue > best) best = ttValue;
+    }
+    if (best > alpha) {
+      if (best >= beta) return best;
+      alpha = best;
+    }
+    futilityBase = best + 128;
+    evalToStore = staticEval;
+  } else {
+    best = NoScore;
+    ss.staticEval = NoScore;
+    ss.evalKey = pos.key;
+    futilityBase = NoScore;
+    evalToStore = NoScore;
+  }
+
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  UndoInfo undo;
+  SaveState(undo);
+  ss.pickStage = 0;
+  Move bestMoveHere = 0;
+  const Color us = pos.sideToMove;
+  const Move previousMove = SearchStack[ply - 1].currentMove;
+
+  MoveEntry list[MaxMoves];
+  while (Move move = NextQuiescenceMove(list, ci, ttMove, ply, qdepth, previousMove)) {
+    const bool givesCheck = GivesCheck(move, ci);
+    const Square from = FromOf(move), to = ToOf(move);
+
+    if (!inCheck && !givesCheck && futilityBase > -MateThreshold &&
+        !(TypeOn(from) == Pawn && RelativeRank(us, to) >= 4) && pos.nonPawnMaterial[us] > 0) {
+      int futilityValue = futilityBase + FutilityPieceValue[pos.board[to]];
+      if (pos.board[to] == 0 && IsCapture(move)) futilityValue += 206;
+      if (futilityValue <= alpha) {
+        if (futilityValue > best) best = futilityValue;
+        continue;
+      }
+      if (futilityBase <= alpha && SeeValueOf(move) <= 0) {
+        if (futilityBase > best) best = futilityBase;
+        continue;
+      }
+    }
+    if (!inCheck && SeeSign(move) < 0) continue;
+    if (!IsLegal(move, ci.pinned)) continue;
+
+    MakeMove(move, undo, givesCheck);
+    ss.currentMove = move;
+    const int value = -Quiescence(pvNode, -beta, -alpha, qdepth - 1, ply + 1, childPv);
+    UnmakeMove(move, undo);
+
+    if (value > best) {
+      best = value;
+      if (value > alpha) {
+        if (pvNode) UpdatePv(pvOut, move, childPv);
+        if (pvNode && value < beta) {
+          bestMoveHere = move;
+          alpha = value;
+          continue;
+        }
+        StoreHash(pos.key, ValueToHash(value, ply), ttDepthWanted, LowerBound, move, evalToStore);
+        return value;
+      }
+    }
+  }
+
+  if (inCheck && best == NoScore) return ply - MateScore;
+  const int resultBound = (pvNode && best > oldAlpha) ? ExactBound : UpperBound;
+  StoreHash(pos.key, ValueToHash(best, ply), ttDepthWanted, resultBound, bestMoveHere, evalToStore);
+  return best;
+}
+
+int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOut, bool skipPruning,
+              Move excludedMove, bool cutNode) {
+  if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
+
+  limits.nodes++;
+  limits.pollCountdown--;
+  StackEntry& ss = SearchStack[ply];
+  ss.currentMove = 0;
+  ss.contHist = SharedContinuation();
+  ss.moveNumber = 0;
+  ss.positionKey = pos.key;
+  Killers[ply + 2][0] = Killers[ply + 2][1] = 0;
+  pvOut.count = 0;
+
+  if (limits.pollCountdown < 1) {
+    limits.pollCountdown = limits.pollInterval;
+    PollInput();
+  }
+
+  const bool inCheck = pos.checkers != 0;
+  if (stopSearch || ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) ||
+      IsRepetition(ply))
+    return ply >= 127 && !inCheck ? Evaluate() : 0;
+
+  // Mate distance: no line from here can beat a mate already found nearer the root.
+  if (alpha < ply - MateScore) alpha = ply - MateScore;
+  if (beta > MateScore - ply) beta = MateScore - ply;
+  if (alpha >= beta) return alpha;
+
+  const Move previousMove = SearchStack[ply - 1].currentMove;
+  const Square prevTo = ToOf(previousMove);
+
+  // The singular test searches the same node without one move; its results must not mix
+  // with the node's own entry, so it probes under a key of its own.
+  const uint64_t probeKey =
+      excludedMove == 0
+          ? pos.key
+          : pos.key ^ static_cast<uint64_t>(static_cast<int64_t>(
+                          static_cast<int32_t>(static_cast<uint32_t>(excludedMove) << 16)));
+  Move ttMove = 0;
+  int ttValue = NoScore, bound = 0, ttDepth = -128, ttEval = NoScore;
+  bool ttHit = false;
+  {
+    const int idx = ProbeHash(probeKey);
+    if (idx >= 0) {
+      const _hashRec& e = HashTable[idx];
+      ttHit = true;
+      ttMove = e.move;
+      ttValue = ValueFromHash(e.value, ply);
+      bound = e.typ & 3;
+      ttDepth = e.depth;
+      ttEval = e.eval;
+      if (!pvNode && ttDepth >= depth && ttValue != NoScore &&
+          (((bound & 1) && ttValue >= beta) || ((bound & 2) && ttValue <= alpha))) {
+        if (ttMove != 0) {
+          const Piece pc = pos.board[FromOf(ttMove)];
+          const Square to = ToOf(ttMove);
+          if (ttValue < beta) {
+            if (IsQuiet(ttMove)) {
+              UpdateHistory(pc, to, -StatBonus[depth]);
+              UpdateCurrentContinuation(ply, pc, to, -StatBonus[depth]);
+            }
+          } else {
+            if (IsQuiet(ttMove)) UpdateQuietStats(ttMove, previousMove, depth, ply, nullptr, 0, 0);
+            if (SearchStack[ply - 1].moveNumber < 3 && previousMove != 0 && IsQuiet(previousMove))
+              UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -StatBonus[depth + 1]);
+          }
+        }
+        return ttValue;
+      }
+    }
+  }
+
+  UndoInfo undo;
+  SaveState(undo);
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  const Color us = pos.sideToMove;
+
+  int staticEval, eval = NoScore, improving;
+  if (inCheck) {
+    staticEval = NoScore;
+    improving = 0;
+    ss.staticEval = NoScore;
+    ss.evalKey = pos.key;
+  } else {
+    if (ttEval != NoScore)
+      staticEval = ttEval;
+    else if (previousMove == 0)
+      staticEval = 33 - SearchStack[ply - 1].staticEval;
+    else if (ss.evalKey == pos.key)
+      staticEval = ss.staticEval;
+    else
+      staticEval = Evaluate();
+    ss.staticEval = staticEval;
+    ss.evalKey = pos.key;
+
+    eval = staticEval;
+    if (ttHit && ttValue != NoScore) {
+      if ((bound & 2) && ttValue < eval)
+        eval = ttValue;
+      else if ((bound & 1) && ttValue > eval)
+        eval = ttValue;
+    }
+    const int before = SearchStack[ply - 2].staticEval;
+    improving = (staticEval < before && staticEval != NoScore && before != NoScore) ? 0 : 1;
+
+    if (!skipPruning && pos.nonPawnMaterial[us] > 0) {
+      // Razoring.
+      if (depth < 2 && eval <= alpha - 380) return Quiescence(beta - alpha > 1, alpha, beta, 0, ply, pvOut);
+
+      // Reverse futility.
+      if (!pvNode && depth < 7 && eval - ReverseFutilityMargin[improving][depth] >= beta) return eval;
+
+      // Null move, verified at high depth.
+      if (!pvNode && excludedMove == 0 && eval >= beta && eval >= staticEval &&
+          staticEval >= beta - 29 * depth + 185 && (ply >= nmpMinPly || us != nmpColor)) {
+        const int margin = (eval - beta) / 124;
+        const int R = depth / 4 + 3 + (margin < 2 ? margin : 2);
+        MakeNullMove();
+        ss.contHist = SharedContinuation();
+        ss.currentMove = 0;
+        ss.moveNumber = 0;
+        const int d = depth - R;
+        int value = d < 1 ? -Quiescence(false, -beta, -alpha, 0, ply + 1, pvOut)
+                          : -AlphaBeta(false, -beta, -alpha, d, ply + 1, pvOut, true, 0, !cutNode);
+        UnmakeNullMove(undo);
+        if (value >= beta) {
+          if (value > MateThreshold) value = beta;  // a mate found by passing is not trusted
+          if (depth < 12 || nmpMinPly != 0) return value;
+          nmpMinPly = ply + 3 * d / 4;
+          nmpColor = us;
+          const int v = d < 1 ? Quiescence(false, alpha, beta, 0, ply, pvOut)
+                              : AlphaBeta(false, alpha, beta, d, ply, pvOut, true, 0, false);
+          nmpMinPly = 0;
+          nmpColor = -1;
+          if (v >= beta) return value;
+        }
+      }
+
+      // ProbCut: a good capture that beats beta by a margin at a shallow search is trusted.
+      if (!pvNode && depth >= 5 && std::abs(beta) < MateThreshold) {
+        int probBeta = beta + (improving ? 110 : 130);
+        if (probBeta > MateScore) probBeta = MateScore;
+        ss.pickStage = 0;
+        Move ttMoveCopy = ttMove;
+        const int threshold = probBeta - staticEval;
+        const int limit = cutNode ? 4 : 2;
+        int tried = 0;
+        MoveEntry list[MaxMoves];
+        while (tried < limit) {
+          const Move move = NextProbCutMove(list, ttMoveCopy, ply, threshold);
+          if (move == 0) break;
+          if (move == excludedMove || !IsLegal(move, ci.pinned)) continue;
+          ++tried;
+          MakeMove(move, undo, GivesCheck(move, ci));
+          const Square to = ToOf(move);
+          ss.currentMove = move;
+          ss.contHist = &ContinuationHistory[pos.board[to]][to];
+          ss.moveNumber = 0;
+          int value = -Quiescence(false, -probBeta, -probBeta + 1, 0, ply + 1, pvOut);
+          if (value >= probBeta)
+            value = -AlphaBeta(false, -probBeta, -probBeta + 1, depth - 4, ply + 1, pvOut, false, 0, !cutNode);
+          UnmakeMove(move, undo);
+          if (value >= probBeta) return value;
+        }
+      }
+
+      // Internal iterative deepening: find a move to try first.
+      if (depth >= 8 && ttMove == 0) {
+        const int v = AlphaBeta(pvNode, alpha, beta, depth - 7, ply, pvOut, true, excludedMove, cutNode);
+        if (v != NoScore) {
+          const int idx = ProbeHash(probeKey);
+          if (idx >= 0) {
+            const _hashRec& e = HashTable[idx];
+            ttHit = true;
+            ttMove = e.move;
+            ttValue = ValueFromHash(e.value, ply);
+            bound = e.typ & 3;
+            ttDepth = e.depth;
+          }
+        }
+      }
+    }
+  }
+
+  // The move loop.
+  pvOut.count = 0;
+  PvLine childPv;
+  childPv.count = 0;
+  ss.pickStage = 0;
+  Move bestMoveHere = 0;
+  int moveCount = 0, quietCount = 0;
+  int bestScoreHere = NoScore;
+  Move quiets[MaxMoves];
+
+  const bool singularCandidate = depth >= 8 && ttMove != 0 && std::abs(ttValue) < MateThreshold &&
+                                 excludedMove == 0 && (bound & 1) && ttDepth >= depth - 3;
+  Move killer1 = Killers[ply][0], killer2 = Killers[ply][1];
+  Move counterMove = previousMove != 0 ? CounterMoves[pos.board[prevTo]][prevTo] : 0;
+  const bool ttCapture = (ttMove & 0xF000) != 0;
+  const bool likelyPv = (ttHit && bound == ExactBound) || pvNode;
+  const bool exactNonPv = likelyPv && !pvNode;
+  bool skipQuiets = false, moveCountPruning = false, singularQuiet = false;
+
+  MoveEntry list[MaxMoves];
+  while (Move move = NextMove(list, ttMove, killer1, killer2, counterMove, ply, depth, skipQuiets)) {
+    if (move == excludedMove || !IsLegal(move, ci.pinned)) continue;
+
+    ++moveCount;
+    const Square from = FromOf(move), to = ToOf(move);
+    const Piece pc = pos.board[from];
+    const bool givesCheck = GivesCheck(move, ci);
+    const bool quiet = IsQuiet(move);
+    int extension = 0;
+    int newDepth = depth - 1;
+
+    // Pruning at shallow depth.
+    if (bestScoreHere > -MateThreshold && pos.nonPawnMaterial[us] > 0) {
+      moveCountPruning = depth < 16 && moveCount >= FutilityMoveCount[improving][depth];
+      if (quiet && !givesCheck) {
+        if (moveCountPruning) {
+          skipQuiets = true;
+          continue;
+        }
+        int lmrDepth = newDepth - Reduction(improving, depth, moveCount);
+        if (lmrDepth < 0) lmrDepth = 0;
+        if (lmrDepth < 3 && (*SearchStack[ply - 1].contHist)[pc][to] < 0 &&
+            (*SearchStack[ply - 2].contHist)[pc][to] < 0)
+          continue;
+        if (lmrDepth < 7 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha) continue;
+        if (SeeSign(move) < -10 * lmrDepth * lmrDepth) continue;
+      } else if (SeeSign(move) < -206 * depth) {
+        continue;
+      }
+    }
+
+    // Extensions.
+    if (singularCandidate && move == ttMove) {
+      const int sBeta = ttValue - 3 * depth;
+      const int savedStage = ss.pickStage;
+      const int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, pvOut, true, move, cutNode);
+      ss.pickStage = savedStage;
+      if (v < sBeta) {
+        extension = 1;
+        singularQuiet = !ttCapture;
+      } else if (sBeta >= beta) {
+        return sBeta;  // several moves beat beta: cut without searching the TT move
+      }
+    } else if (givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(move) >= 0)) {
+      extension = 1;
+    }
+    newDepth = depth - 1 + extension;
+
+    MakeMove(move, undo, givesCheck);
+    ss.currentMove = move;
+    ss.contHist = &ContinuationHistory[pos.board[to]][to];
+    ss.moveNumber = moveCount;
+
+    int value = NoScore;
+    if (pvNode && moveCount == 1) {
+      value = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPv, false, 0, false);
+    } else {
+      bool full = true;
+      if (depth >= 3 && moveCount > 1 && (quiet || moveCountPruning)) {
+        int r = Reduction(improving, depth, moveCount);
+        if (likelyPv) r -= 2;
+        if (singularQuiet) r -= 1;
+        if (SearchStack[ply - 1].moveNumber > 15) r -= 1;
+        if (quiet) {
+          if (ttCapture) r += 1;
+          if (moveCountPruning && !exactNonPv) r += 1;
+          if (cutNode) {
+            r += 2;
+          } else if (TypeOf(pc) != Pawn && TypeOf(pc) != King && SeeValueOf(MakeMoveWord(to, from)) < 0) {
+            r -= 2;  // the move takes the piece out of an exchange it would lose
+          }
+          int a = (StatScore(ply, pc, to) - 4096) / 16384;
+          if (a < -2) a = -2;
+          if (a > 2) a = 2;
+          r -= a;
+        } else {
+          r = givesCheck ? 0 : 1;
+        }
+        if (r > 0) {
+          const int reduced = newDepth - r > 1 ? newDepth - r : 1;
+          value = -AlphaBeta(false, -alpha - 1, -alpha, reduced, ply + 1, childPv, false, 0, true);
+          full = value > alpha;
+        }
+      }
+      if (full) value = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, ply + 1, childPv, false, 0, !cutNode);
+      if (pvNode && value > alpha && value < beta)
+        value = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPv, false, 0, false);
+    }
+
+    UnmakeMove(move, undo);
+    if (stopSearch) break;
+
+    if (value > bestScoreHere) {
+      bestScoreHere = value;
+      if (value > alpha) {
+        bestMoveHere = move;
+        if (pvNode) UpdatePv(pvOut, move, childPv);
+        if (!pvNode || value >= beta) break;
+        alpha = value;
+      }
+    }
+    if (quiet && move != bestMoveHere && quietCount < MaxMoves) quiets[quietCount++] = move;
+  }
+
+  if (stopSearch) return 0;
+
+  if (moveCount == 0) {
+    bestScoreHere = excludedMove != 0 ? alpha : inCheck ? ply - MateScore : 0;
+  } else if (bestMoveHere != 0) {
+    if (IsQuiet(bestMoveHere))
+      UpdateQuietStats(bestMoveHere, previousMove, depth, ply, quiets, quietCount, bestScoreHere - beta);
+    if (SearchStack[ply - 1].moveNumber == 1 && previousMove != 0 && IsQuiet(previousMove))
+      UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -StatBonus[depth + 1]);
+  } else if ((depth >= 3 || pvNode) && previousMove != 0 && IsQuiet(previousMove)) {
+    UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, StatBonus[depth]);
+  }
+
+  if (excludedMove == 0) {
+    const int resultBound = bestScoreHere >= beta              ? LowerBound
+                            : (pvNode && bestMoveHere != 0) ? ExactBound
+                                                            : UpperBound;
+    StoreHash(pos.key, ValueToHash(bestScoreHere, ply), depth, resultBound, bestMoveHere, staticEval);
+  }
+  return bestScoreHere;
+}

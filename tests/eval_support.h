@@ -1,0 +1,88 @@
+// Helpers shared by the evaluation tests: loading a FEN, colour mirroring, and running the
+// evaluation's terms one by one in the driver's order.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "board/position.h"
+#include "eval/attackinfo.h"
+#include "eval/kingsafety.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/pieces.h"
+
+inline std::ostream& operator<<(std::ostream& os, PackedScore s) {
+  return os << "(" << MgHalf(s) << ", " << EgHalf(s) << ")";
+}
+
+inline ::testing::AssertionResult Loaded(const std::string& fen) {
+  const std::string error = SetPosition(fen);
+  if (error.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << error << " in " << fen;
+}
+
+// Board flipped top to bottom, piece colours, castling rights and the side to move swapped.
+inline std::string MirrorFen(const std::string& fen) {
+  std::istringstream in(fen);
+  std::string board, side, castling = "-", ep = "-", half = "0", full = "1";
+  in >> board >> side >> castling >> ep >> half >> full;
+  std::string ranks[8];
+  int n = 0;
+  std::istringstream rows(board);
+  for (std::string row; n < 8 && std::getline(rows, row, '/');) ranks[n++] = row;
+  std::string out;
+  for (int i = n - 1; i >= 0; --i) {
+    for (char ch : ranks[i])
+      out += std::isupper(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch))
+                                                           : static_cast<char>(std::toupper(ch));
+    if (i) out += '/';
+  }
+  out += side == "w" ? " b " : " w ";
+  if (castling == "-") {
+    out += "-";
+  } else {
+    std::string swapped;
+    for (char ch : std::string("kqKQ"))
+      if (castling.find(ch) != std::string::npos)
+        swapped += std::isupper(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch))
+                                                                 : static_cast<char>(std::toupper(ch));
+    out += swapped;
+  }
+  if (ep != "-" && ep.size() == 2) ep[1] = static_cast<char>('1' + '8' - ep[1]);
+  return out + " " + ep + " " + half + " " + full;
+}
+
+// Every term of the full evaluation, computed in the driver's order (no lazy exits).
+struct EvalTerms {
+  PackedScore structure[2];
+  TermScores knights, bishops, rooks, queens;
+  PackedScore mobility[2];
+  PackedScore king[2];
+  TermScores passed, threats, space;
+};
+
+inline EvalTerms ComputeTerms() {
+  EvalTerms t;
+  ProbeMaterial();
+  const PawnEntry* pe = ProbePawns();
+  t.structure[White] = pe->structureScore[White];
+  t.structure[Black] = pe->structureScore[Black];
+  InitAttackInfo();
+  t.knights = EvaluateKnights();
+  t.bishops = EvaluateBishops();
+  t.rooks = EvaluateRooks();
+  t.queens = EvaluateQueens();
+  t.mobility[White] = attackInfo.mobility[White];
+  t.mobility[Black] = attackInfo.mobility[Black];
+  t.king[White] = EvaluateKing(White);
+  t.king[Black] = EvaluateKing(Black);
+  t.passed = EvaluatePassedPawns();
+  t.threats = EvaluateThreats();
+  t.space = EvaluateSpace();
+  return t;
+}

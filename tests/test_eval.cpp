@@ -1,0 +1,213 @@
+// The evaluation driver: its fixed steps, the lazy exit, and colour symmetry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "eval_support.h"
+#include "test_support.h"
+
+namespace {
+
+// Steps after the blend: truncation to a multiple of 16, the side to move, fifty-move damping.
+int Finish(int blended) {
+  int v = blended / 16 * 16;
+  v = pos.sideToMove == White ? v + 28 : -v + 28;
+  return v * std::max(0, 100 - pos.rule50) / 100;
+}
+
+std::vector<std::string> ReadFens(const std::string& file) {
+  std::vector<std::string> fens;
+  std::ifstream in(std::string(TUVRIK_DATA_DIR) + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    const std::string fen = line.substr(0, line.find(';'));
+    if (fen.find('/') != std::string::npos) fens.push_back(fen);
+  }
+  return fens;
+}
+
+// The given positions and positions one and two plies into their trees (every `keep`-th one
+// at the second ply), so captures, promotions, checks and endings all turn up.
+std::vector<std::string> TreePositions(const std::vector<std::string>& roots, int keep) {
+  std::vector<std::string> out;
+  int counter = 0;
+  for (const std::string& fen : roots) {
+    if (!Loaded(fen)) continue;
+    out.push_back(fen);
+    MoveList moves;
+    const int n = GenerateLegal(0, moves);
+    for (int i = 0; i < n; ++i) {
+      UndoInfo u1;
+      SaveState(u1);
+      MakeMove(moves[i].move, u1, true);
+      out.push_back(PositionToFen());
+      MoveList replies;
+      const int m = GenerateLegal(0, replies);
+      for (int j = 0; j < m; ++j) {
+        if (++counter % keep) continue;
+        UndoInfo u2;
+        SaveState(u2);
+        MakeMove(replies[j].move, u2, true);
+        out.push_back(PositionToFen());
+        UnmakeMove(replies[j].move, u2);
+      }
+      UnmakeMove(moves[i].move, u1);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Evaluate, StartPositionIsTheTempoBonus) {
+  InitEngineTablesOnce();
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
+    ASSERT_TRUE(Loaded(fen));
+    EXPECT_EQ(Evaluate(), 28) << fen;
+  }
+}
+
+TEST(Evaluate, FiftyMoveDamping) {
+  InitEngineTablesOnce();
+  // White without its h1 rook, so the undamped value is far from zero and negative for Black.
+  const char* fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w Qkq - 0 1";
+  ASSERT_TRUE(Loaded(fen));
+  const int full = Evaluate();
+  ASSERT_LT(full, -500);
+  const struct {
+    int rule50, expected;
+  } cases[] = {{0, full}, {50, full * 50 / 100}, {99, full * 1 / 100}, {100, 0}, {130, 0}, {1000, 0}};
+  for (const auto& c : cases) {
+    pos.rule50 = c.rule50;
+    EXPECT_EQ(Evaluate(), c.expected) << "rule50 " << c.rule50;
+  }
+  pos.rule50 = 51;
+  EXPECT_EQ(Evaluate(), full * 49 / 100);  // truncated toward zero, not down
+}
+
+TEST(Evaluate, LazyExitSkipsThePieceTerms) {
+  InitEngineTablesOnce();
+  // White is a queen up: only material, imbalance, piece-square and pawn terms may count.
+  ASSERT_TRUE(Loaded("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  const int v = Evaluate();
+  const MaterialEntry* me = currentMaterial;
+  const PawnEntry* pe = currentPawns;
+  const PackedScore base = PackScore(pos.psqMg + me->imbalance, pos.psqEg + me->imbalance) +
+                           pe->structureScore[White] - pe->structureScore[Black];
+  EXPECT_TRUE(LazyExit(1300));
+  EXPECT_EQ(evalScore, base);
+  EXPECT_EQ(v, Finish(ScaleAndTaper(base)));
+
+  // A balanced position takes the full route and differs from its lazy value.
+  ASSERT_TRUE(Loaded("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"));
+  Evaluate();
+  EXPECT_FALSE(LazyExit(1300));
+  const PackedScore lazy = PackScore(pos.psqMg + currentMaterial->imbalance, pos.psqEg + currentMaterial->imbalance) +
+                           currentPawns->structureScore[White] - currentPawns->structureScore[Black];
+  EXPECT_NE(evalScore, lazy);
+}
+
+TEST(Evaluate, ScaleFactorZeroLeavesOnlyTheTempo) {
+  InitEngineTablesOnce();
+  // A lone minor piece cannot win: scale factor 0 and phase 0, so 0 before the tempo bonus.
+  for (const char* fen : {"8/8/8/4k3/8/8/8/2B1K3 w - - 0 1", "8/8/8/4k3/8/8/8/2B1K3 b - - 0 1",
+                          "8/8/8/4k3/8/8/8/1N2K3 w - - 0 1", "8/8/8/4k3/8/8/8/1n2K3 b - - 0 1"}) {
+    ASSERT_TRUE(Loaded(fen));
+    EXPECT_EQ(Evaluate(), 28) << fen;
+    EXPECT_EQ(currentMaterial->phase, 0) << fen;
+  }
+}
+
+TEST(Evaluate, DefaultScaleRules) {
+  InitEngineTablesOnce();
+  struct Case {
+    const char* fen;
+    int scale;
+    const char* why;
+  };
+  // The end-game half of each is White's, so White is the strong side.
+  const Case cases[] = {
+      // Opposite bishops alone: 18 + 4 per passed pawn of the strong side (two here).
+      {"4k3/8/8/1P6/8/8/P3b3/2B1K3 w - - 0 1", 18 + 4 * 2, "bishops only"},
+      // With a knight each: 22 + 3 per man of the strong side, king and pawns counted.
+      {"4k3/3n4/8/1P6/8/8/P3b3/2BNK3 w - - 0 1", 22 + 3 * 5, "bishops and more"},
+      // Rook each, strong pawns on one wing, defending king beside its pawn.
+      {"1r6/5k2/5p2/6PP/8/8/R7/4K3 w - - 0 1", 36, "rook ending one wing"},
+      // Pawns on both wings, or the defending king away from its pawns: the pawn rule.
+      {"1r6/5k2/5p2/7P/2P5/8/R7/4K3 w - - 0 1", 36 + 7 * 2, "rook ending two wings"},
+      {"1r2k3/8/5p2/6PP/8/8/R7/4K3 w - - 0 1", 36 + 7 * 2, "rook ending king away"},
+      // A single queen: 37 + 3 per minor of the side without it.
+      {"4k3/3nb3/8/8/8/8/PPP5/3QK3 w - - 0 1", 37 + 3 * 2, "one queen"},
+      {"4k3/3r4/8/8/8/8/1PPP4/3RK3 w - - 0 1", 36 + 7 * 3, "pawns"},
+      {"4k3/3r4/8/8/8/8/PPPPP3/3RK3 w - - 0 1", 64, "pawns, capped"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Loaded(c.fen)) << c.why;
+    Evaluate();
+    ASSERT_EQ(EndgameScale(White), 64) << c.why;
+    // Rebuild the blend by hand with the expected factor and compare.
+    const int mg = MgHalf(evalScore), eg = EgHalf(evalScore);
+    ASSERT_GT(eg, 0) << c.why;
+    const int complexity =
+        9 * PopCount(currentPawns->passedPawns[White] | currentPawns->passedPawns[Black]) - 80;
+    const int mgAdj = mg + (mg > 0 ? 1 : mg < 0 ? -1 : 0) * std::max(std::min(complexity + 50, 0), -std::abs(mg));
+    const int egAdj = eg + std::max(complexity, -eg);
+    const int phase = currentMaterial->phase;
+    EXPECT_EQ(ScaleAndTaper(evalScore), (mgAdj * phase + egAdj * (128 - phase) * c.scale / 64) / 128) << c.why;
+  }
+}
+
+// The property over a few thousand positions: a position and its colour mirror evaluate
+// alike, term by term. Along the way the final steps are checked against the blend.
+TEST(Evaluate, ColourMirrorSymmetry) {
+  InitEngineTablesOnce();
+  std::vector<std::string> roots = ReadFens("perftsuite.epd");
+  std::vector<std::string> openings = ReadFens("openings.epd");
+  std::vector<std::string> sample;
+  for (size_t i = 0; i < openings.size(); i += 10) sample.push_back(openings[i]);
+  std::vector<std::string> fens = TreePositions(roots, 9);
+  const std::vector<std::string> more = TreePositions(sample, 40);
+  fens.insert(fens.end(), more.begin(), more.end());
+  fens.insert(fens.end(), openings.begin(), openings.end());
+  ASSERT_GT(fens.size(), 5000u);
+
+  int fullRoute = 0, negativeTruncated = 0;
+  for (const std::string& fen : fens) {
+    ASSERT_TRUE(Loaded(fen));
+    const int v = Evaluate();
+    if (!currentMaterial->specialEval) {
+      const int blended = ScaleAndTaper(evalScore);
+      ASSERT_EQ(v, Finish(blended)) << fen;
+      if (blended < 0 && blended % 16) ++negativeTruncated;
+      if (!LazyExit(1300)) ++fullRoute;
+    }
+    const EvalTerms t = ComputeTerms();
+
+    const std::string mirror = MirrorFen(fen);
+    ASSERT_TRUE(Loaded(mirror));
+    ASSERT_EQ(Evaluate(), v) << fen << "\nmirror " << mirror;
+    const EvalTerms m = ComputeTerms();
+    for (Color c : {White, Black}) {
+      const Color o = c ^ 1;
+      ASSERT_EQ(t.structure[c], m.structure[o]) << fen;
+      ASSERT_EQ(t.knights.side[c], m.knights.side[o]) << fen;
+      ASSERT_EQ(t.bishops.side[c], m.bishops.side[o]) << fen;
+      ASSERT_EQ(t.rooks.side[c], m.rooks.side[o]) << fen;
+      ASSERT_EQ(t.queens.side[c], m.queens.side[o]) << fen;
+      ASSERT_EQ(t.mobility[c], m.mobility[o]) << fen;
+      ASSERT_EQ(t.king[c], m.king[o]) << fen;
+      ASSERT_EQ(t.passed.side[c], m.passed.side[o]) << fen;
+      ASSERT_EQ(t.threats.side[c], m.threats.side[o]) << fen;
+      ASSERT_EQ(t.space.side[c], m.space.side[o]) << fen;
+    }
+  }
+  EXPECT_GT(fullRoute, 1000);
+  EXPECT_GT(negativeTruncated, 100);
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "console/game_history.h"
+
+namespace {
+
+struct KeyReport {
+  int calls = 0;
+  uint64_t twoBefore = 1, oneBefore = 1;
+};
+KeyReport keyReport;
+void RecordKeys(uint64_t two, uint64_t one) {
+  ++keyReport.calls;
+  keyReport.twoBefore = two;
+  keyReport.oneBefore = one;
+}
+
+// Everything the position record holds that a take-back must give back.
+struct Snapshot {
+  std::string fen;
+  uint64_t key, pawnKey, materialKey;
+  Bitboard checkers;
+  int psqMg, psqEg, npmWhite, npmBlack, pliesFromNull, gamePly, captured;
+  bool operator==(const Snapshot&) const = default;
+};
+Snapshot Take() {
+  return {PositionToFen(), pos.key,        pos.pawnKey,       pos.materialKey,
+          pos.checkers,    pos.psqMg,      pos.psqEg,         pos.nonPawnMaterial[White],
+          pos.nonPawnMaterial[Black],      pos.pliesFromNull, pos.gamePly,
+          pos.captured};
+}
+
+class GameHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGameHistory();
+    SetRepetitionKeyHook(RecordKeys);
+    keyReport = {};
+    SetBoard(StartFen, false);
+  }
+  void TearDown() override {
+    SetRepetitionKeyHook(nullptr);
+    SetBoard(StartFen, false);
+  }
+};
+
+Move LastMove() { return GameHistory.entries.back().move; }
+
+TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
+  struct Case {
+    const char* fen;
+    const char* text;
+    const char* played;  // coordinate text of the move played, nullptr when refused
+  };
+  const char* castling = "r3k2r/pppq1ppp/2n2n2/2bpp3/2BPP3/2N2N2/PPPQ1PPP/R3K2R w KQkq - 0 1";
+  const char* promotion = "k7/4P3/8/8/8/8/8/4K3 w - - 0 1";
+  const char* check = "8/8/8/6k1/8/8/8/4K1N1 w - - 0 1";
+  const char* mate = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+  const char* stalemate = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+  const Case cases[] = {
+      {StartFen, "e2e4", "e2e4"},
+      {StartFen, "E2E4", "e2e4"},
+      {StartFen, "e4", "e2e4"},
+      {StartFen, "Nf3", "g1f3"},
+      {StartFen, "nf3", "g1f3"},
+      {StartFen, "e2e5", nullptr},
+      {StartFen, "Pe4", nullptr},
+      {StartFen, "e5", nullptr},
+      {StartFen, "", nullptr},
+      {StartFen, "e2e4 e7e5", nullptr},
+      {StartFen, "e2-e4", nullptr},
+      {castling, "e1g1", "e1g1"},
+      {castling, "O-O", "e1g1"},
+      {castling, "o-o", "e1g1"},
+      {castling, "O-O-O", "e1c1"},
+      {castling, "0-0", nullptr},
+      {promotion, "e7e8Q", "e7e8Q"},
+      {promotion, "e7e8q", "e7e8Q"},
+      {promotion, "e8=Q+", "e7e8Q"},
+      {promotion, "e7e8N", "e7e8N"},
+      {promotion, "e7e8", nullptr},
+      {check, "Nf3+", "g1f3"},
+      {check, "g1f3", "g1f3"},
+      {check, "Nf3", nullptr},
+      {mate, "e2e4", nullptr},
+      {mate, "Kf2", nullptr},
+      {stalemate, "h8g8", nullptr},
+      {stalemate, "Kg8", nullptr},
+  };
+  for (const Case& c : cases) {
+    SetBoard(c.fen, false);
+    const Snapshot before = Take();
+    const bool ok = PlayMoveText(c.text);
+    const std::string name = std::string(c.fen) + " / \"" + c.text + "\"";
+    if (!c.played) {
+      EXPECT_FALSE(ok) << name;
+      EXPECT_EQ(GameHistory.count(), 0) << name;
+      EXPECT_TRUE(Take() == before) << name;
+      continue;
+    }
+    ASSERT_TRUE(ok) << name;
+    ASSERT_EQ(GameHistory.count(), 1) << name;
+    EXPECT_EQ(MoveToText(LastMove()), c.played) << name;
+    EXPECT_EQ(pos.gamePly, before.gamePly + 1) << name;
+  }
+}
+
+TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
+  // A pawn and a bishop can both take on c3; "BXC3" matches both once case is ignored.
+  const char* fen = "4k3/8/8/8/8/2n5/1P1B4/4K3 w - - 0 1";
+  SetBoard(fen, false);
+  MoveList list;
+  const int n = GenerateLegal(0, list);
+  int later = -1;
+  for (int i = 0; i < n; ++i) {
+    const std::string text = MoveToText(list[i].move);
+    if (text == "b2c3" || text == "d2c3") later = i;
+  }
+  ASSERT_GE(later, 0);
+  ASSERT_TRUE(PlayMoveText("BXC3"));
+  EXPECT_EQ(LastMove(), list[later].move);
+  // The exact pass still tells them apart.
+  for (const char* text : {"bxc3", "Bxc3"}) {
+    SetBoard(fen, false);
+    ASSERT_TRUE(PlayMoveText(text)) << text;
+    EXPECT_EQ(MoveToText(LastMove()), text[0] == 'b' ? "b2c3" : "d2c3") << text;
+  }
+}
+
+TEST_F(GameHistoryTest, TakeBackRestoresTheStartAndReportsRootKeys) {
+  const Snapshot start = Take();
+  ASSERT_TRUE(PlayMoveText("e2e4"));
+  EXPECT_EQ(keyReport.twoBefore, 0u);
+  EXPECT_EQ(keyReport.oneBefore, start.key);
+  const Snapshot afterE4 = Take();
+  ASSERT_TRUE(PlayMoveText("e7e5"));
+  EXPECT_EQ(keyReport.oneBefore, afterE4.key);
+  EXPECT_EQ(GameHistory.count(), 2);
+
+  TakeBack();
+  EXPECT_TRUE(Take() == afterE4);
+  EXPECT_EQ(keyReport.oneBefore, start.key);
+  TakeBack();
+  EXPECT_TRUE(Take() == start);
+  EXPECT_EQ(keyReport.twoBefore, 0u);
+  EXPECT_EQ(keyReport.oneBefore, 0u);
+  EXPECT_EQ(GameHistory.count(), 0);
+}
+
+TEST_F(GameHistoryTest, SettingAPositionEmptiesTheHistory) {
+  ASSERT_TRUE(PlayMoveText("d4"));
+  ASSERT_TRUE(PlayMoveText("d5"));
+  ASSERT_EQ(GameHistory.count(), 2);
+  SetBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1", false);
+  EXPECT_EQ(GameHistory.count(), 0);
+  ASSERT_TRUE(PlayMoveText("Kd2"));
+  ClearGameHistory();
+  EXPECT_EQ(GameHistory.count(), 0);
+}
+
+TEST_F(GameHistoryTest, GameMovesLeaveTheSearchPlyAlone) {
+  searchPly = 0;
+  selDepth = 0;
+  ASSERT_TRUE(PlayMoveText("e4"));
+  ASSERT_TRUE(PlayMoveText("e5"));
+  TakeBack();
+  EXPECT_EQ(searchPly, 0);
+  EXPECT_EQ(selDepth, 0);
+}
+
+// Knights out and back for both sides, with the a, b, d, e, g and h pawns stepping forward
+// now and then so the positions do not just repeat.
+TEST_F(GameHistoryTest, ThreeThousandPliesInAndAllTheWayBack) {
+  const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  const char* pawns[12] = {"a2a4", "a7a5", "b2b3", "b7b6", "d2d3", "d7d6",
+                           "e2e4", "e7e5", "g2g3", "g7g6", "h2h4", "h7h5"};
+  std::vector<std::string> texts;
+  int nextPawn = 0;
+  for (int cycle = 0; texts.size() < 3000; ++cycle) {
+    if (cycle % 60 == 0 && nextPawn < 12) {
+      texts.push_back(pawns[nextPawn++]);
+      texts.push_back(pawns[nextPawn++]);
+    }
+    for (const char* t : shuffle) texts.push_back(t);
+  }
+  texts.resize(3000);
+
+  std::vector<Snapshot> seen;
+  seen.reserve(3001);
+  seen.push_back(Take());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_TRUE(PlayMoveText(texts[i])) << "ply " << i + 1 << " " << texts[i];
+    seen.push_back(Take());
+  }
+  ASSERT_EQ(GameHistory.count(), 3000);
+  EXPECT_EQ(pos.gamePly, seen[0].gamePly + 3000);
+  for (int i = 2999; i >= 0; --i) {
+    TakeBack();
+    ASSERT_TRUE(Take() == seen[i]) << "after taking back to ply " << i;
+  }
+  EXPECT_EQ(GameHistory.count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "core/text.h"
+#include "search/history.h"
+#include "test_support.h"
+
+namespace {
+
+class HistoryTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitEngineTablesOnce();
+    InitOrderingTables();
+    ClearHistory();
+  }
+  void TearDown() override { ClearHistory(); }
+};
+
+Move Quiet(const char* text) {
+  const std::string t = text;
+  return MakeMoveWord(TextToSquare(t.substr(0, 2)), TextToSquare(t.substr(2, 2)));
+}
+
+constexpr Piece WN = 2, WB = 3, WK = 6, BP = 9, BQ = 13;
+
+TEST_F(HistoryTables, BonusAndCaptureTables) {
+  const struct { int depth, bonus; } bonuses[] = {
+      {0, 0}, {1, 32}, {2, 128}, {3, 288}, {5, 800}, {19, 11552}, {20, 12800}, {127, 12800},
+      // The search asks for depth + 1 with depths up to 128; reads stay inside the table.
+      {128, 12800}, {129, 12800}, {-1, 0}};
+  for (const auto& c : bonuses) EXPECT_EQ(StatBonus[c.depth], c.bonus) << "depth " << c.depth;
+
+  EXPECT_EQ(MvvLva[BQ][1], 16 * 2538 - 124);   // pawn takes queen
+  EXPECT_EQ(MvvLva[5][12], 16 * 2538 - 1276);  // black rook takes white queen
+  EXPECT_EQ(MvvLva[0][1], -124);               // en passant and push promotions: empty to-square
+  EXPECT_EQ(MvvLva[BP][14], 16 * 124);         // the king risks nothing
+  EXPECT_EQ(MvvLva[7][15], 0);                 // codes that hold no piece
+}
+
+TEST_F(HistoryTables, GravityKeepsEntriesWithinTheirBounds) {
+  for (int i = 0; i < 200; ++i) UpdateHistory(WN, F3, 12800);
+  EXPECT_EQ(History[WN][F3], 16384);
+  for (int i = 0; i < 200; ++i) UpdateHistory(WN, F3, -12800);
+  EXPECT_EQ(History[WN][F3], -16384);
+
+  // Mixed bonuses of every size never overshoot either.
+  int worst = 0;
+  for (int i = 0; i < 5000; ++i) {
+    UpdateHistory(WB, C4, (i * 7919 % 25601) - 12800);
+    worst = std::max(worst, std::abs(History[WB][C4]));
+  }
+  EXPECT_LE(worst, 16384);
+
+  // Continuation entries are bounded by 49152.
+  SearchStack[4].currentMove = Quiet("e2e4");
+  SearchStack[4].contHist = &ContinuationHistory[1][E4];
+  for (int i = 0; i < 400; ++i) UpdateContinuation(5, BP, E5, 12800);
+  EXPECT_EQ(ContinuationHistory[1][E4][BP][E5], 49152);
+  for (int i = 0; i < 400; ++i) UpdateCurrentContinuation(4, BP, E5, -12800);
+  EXPECT_EQ(ContinuationHistory[1][E4][BP][E5], -49152);
+}
+
+TEST_F(HistoryTables, ContinuationUpdatesLookOneTwoAndFourPliesBack) {
+  // Plies 9, 8, 6 carry moves; ply 7 a null move; ply 5 is five back and never touched.
+  const int ply = 10;
+  const struct { int ply; Move move; Piece pc; Square to; } played[] = {
+      {9, Quiet("g1f3"), WN, F3}, {8, Quiet("g8f6"), 10, F6}, {7, 0, 0, A1},
+      {6, Quiet("b1c3"), WN, C3}, {5, Quiet("b8c6"), 10, C6}};
+  for (const auto& p : played) {
+    SearchStack[p.ply].currentMove = p.move;
+    SearchStack[p.ply].contHist = p.move ? &ContinuationHistory[p.pc][p.to] : SharedContinuation();
+  }
+  UpdateContinuation(ply, WB, C4, 288);
+  EXPECT_EQ(ContinuationHistory[WN][F3][WB][C4], 288);
+  EXPECT_EQ(ContinuationHistory[10][F6][WB][C4], 288);
+  EXPECT_EQ(ContinuationHistory[WN][C3][WB][C4], 288);
+  EXPECT_EQ(ContinuationHistory[10][C6][WB][C4], 0);
+  EXPECT_EQ((*SharedContinuation())[WB][C4], 0);  // the null move's ply is skipped
+
+  // StatScore sums history and the blocks of plies - 1, - 2 and - 4.
+  History[WB][C4] = 1000;
+  EXPECT_EQ(StatScore(ply, WB, C4), 1000 + 288 + 288 + 288);
+
+  // The current-ply update has no move test: at a node's entry it hits the shared block.
+  SearchStack[ply].contHist = SharedContinuation();
+  UpdateCurrentContinuation(ply, WB, C4, -32);
+  EXPECT_EQ((*SharedContinuation())[WB][C4], -32);
+}
+
+TEST_F(HistoryTables, UpdateQuietStats) {
+  // After 1.e4 e5; the previous move's pawn stands on e5.
+  ASSERT_EQ(SetPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"), "");
+  const int ply = 3;
+  SearchStack[2].currentMove = Quiet("e7e5");
+  SearchStack[2].contHist = &ContinuationHistory[BP][E5];
+
+  const Move best = Quiet("g1f3");
+  // Tried before it: entries 1..count of the list are quiets[0..count-1]; the best move
+  // itself in the list is not penalised, nor is anything past count.
+  const Move tried[] = {Quiet("b1c3"), best, Quiet("a2a3"), Quiet("h2h3")};
+  UpdateQuietStats(best, SearchStack[2].currentMove, 3, ply, tried, 3, 10);
+
+  EXPECT_EQ(Killers[ply][0], best);
+  EXPECT_EQ(Killers[ply][1], 0);
+  EXPECT_EQ(History[WN][F3], 288);
+  EXPECT_EQ(ContinuationHistory[BP][E5][WN][F3], 288);
+  EXPECT_EQ(History[WN][C3], -288);
+  EXPECT_EQ(History[1][A3], -288);
+  EXPECT_EQ(ContinuationHistory[BP][E5][1][A3], -288);
+  EXPECT_EQ(History[1][H3], 0);
+  EXPECT_EQ(CounterMoves[BP][E5], best);
+
+  // A fail high by more than 80 takes the bonus of depth + 1.
+  UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 81);
+  EXPECT_EQ(History[WN][C3], -288 - (-288 * 512 / 16384) + 512);
+  EXPECT_EQ(Killers[ply][0], Quiet("b1c3"));
+  EXPECT_EQ(Killers[ply][1], best);
+
+  // The move already in slot 0 leaves both killers as they are.
+  UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 0);
+  EXPECT_EQ(Killers[ply][0], Quiet("b1c3"));
+  EXPECT_EQ(Killers[ply][1], best);
+
+  // The deepest iteration with a big fail high stays inside the bonus table.
+  ClearHistory();
+  UpdateQuietStats(best, 0, 128, ply, nullptr, 0, 1000);
+  EXPECT_EQ(History[WN][F3], 12800);
+}
+
+TEST_F(HistoryTables, PromoteRootMoveIsStable) {
+  const struct { std::vector<int> before; int best, first, last; std::vector<int> after; } cases[] = {
+      {{10, 11, 12, 13, 14}, 13, 0, 4, {13, 10, 11, 12, 14}},
+      {{10, 11, 12, 13, 14}, 10, 0, 4, {10, 11, 12, 13, 14}},
+      {{10, 11, 12, 13, 14}, 14, 0, 4, {14, 10, 11, 12, 13}},
+      {{10, 11, 12, 13, 14}, 99, 0, 4, {10, 11, 12, 13, 14}},  // not in the list: order kept
+      {{10, 11, 12, 13, 14}, 13, 2, 4, {10, 11, 13, 12, 14}},  // only the range moves
+      {{10}, 10, 0, 0, {10}},
+  };
+  for (const auto& c : cases) {
+    MoveEntry list[MaxMoves];
+    for (size_t i = 0; i < c.before.size(); ++i) list[i] = {c.before[i], -7};
+    PromoteRootMove(list, c.best, c.first, c.last);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.before.size(); ++i) got.push_back(list[i].move);
+    EXPECT_EQ(got, c.after) << "best " << c.best << " range " << c.first << ".." << c.last;
+  }
+  // Long lists: 256 - i must not tie with the best move's score anywhere.
+  MoveEntry list[MaxMoves];
+  for (int i = 0; i < 218; ++i) list[i] = {1000 + i, 0};
+  PromoteRootMove(list, 1000 + 217, 0, 217);
+  EXPECT_EQ(list[0].move, 1217);
+  for (int i = 1; i < 218; ++i) ASSERT_EQ(list[i].move, 1000 + i - 1) << i;
+}
+
+TEST_F(HistoryTables, ClearHistoryResetsTablesAndStack) {
+  History[WK][G1] = 5;
+  ContinuationHistory[3][4][5][6] = 7;
+  CounterMoves[1][2] = 3;
+  Killers[129][1] = 4;
+  SearchStack[-4].positionKey = 9;
+  SearchStack[129].pickStage = 3;
+  SearchStack[7].contHist = &ContinuationHistory[3][4];
+  ClearHistory();
+  EXPECT_EQ(History[WK][G1], 0);
+  EXPECT_EQ(ContinuationHistory[3][4][5][6], 0);
+  EXPECT_EQ(CounterMoves[1][2], 0);
+  EXPECT_EQ(Killers[129][1], 0);
+  EXPECT_EQ(SearchStack[-4].positionKey, 0u);
+  EXPECT_EQ(SearchStack[129].pickStage, 0);
+  for (int ply = StackLowestPly; ply <= StackHighestPly; ++ply)
+    ASSERT_EQ(SearchStack[ply].contHist, SharedContinuation()) << ply;
+}
+
+TEST_F(HistoryTables, RootRepetitionKeys) {
+  ASSERT_EQ(SetPosition(StartFen), "");
+  SetRootRepetitionKeys(11, 22);
+  EXPECT_EQ(SearchStack[-1].positionKey, 11u);
+  EXPECT_EQ(SearchStack[0].positionKey, 22u);
+  EXPECT_EQ(SearchStack[1].positionKey, pos.key);
+  ResetRootStackKeys();
+  EXPECT_EQ(SearchStack[-1].positionKey, 0u);
+  EXPECT_EQ(SearchStack[0].positionKey, 0u);
+  EXPECT_EQ(SearchStack[1].positionKey, pos.key);
+}
+
+}  // namespace

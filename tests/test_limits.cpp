@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/makemove.h"
+#include "core/platform.h"
+#include "search/limits.h"
+#include "test_support.h"
+
+namespace {
+
+void SetNoLimits() {
+  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+  limits.nodeLimit = DefaultNodeLimit;
+  limits.depthLimit = DefaultDepthLimit;
+}
+
+TEST(PrepareSearch, PollIntervalIsTheLowBitsOfTheNodeLimit) {
+  struct Case {
+    int64_t nodeLimit;
+    int interval;
+  };
+  const Case cases[] = {{2147483647, 16383}, {20000, 3616}, {1000, 1000}, {16384, 0},
+                        {49152, 0}, {16385, 1}};
+  for (const Case& c : cases) {
+    SetNoLimits();
+    limits.nodeLimit = c.nodeLimit;
+    limits.nodes = 12345;
+    stopSearch = true;
+    selDepth = 17;
+    PrepareSearch();
+    EXPECT_EQ(limits.pollInterval, c.interval) << c.nodeLimit;
+    EXPECT_EQ(limits.pollCountdown, c.interval) << c.nodeLimit;
+    EXPECT_EQ(limits.nodes, 0u);
+    EXPECT_FALSE(stopSearch);
+    EXPECT_EQ(selDepth, 0);
+  }
+  SetNoLimits();
+}
+
+TEST(PrepareSearch, AgeStepsByFourAndWrapsOnThe64thSearch) {
+  limits.hashAge = 100;
+  limits.timeLimit = 5000;
+  ResetLimitsForNewGame();
+  EXPECT_EQ(limits.timeLimit, 0);
+  for (int search = 1; search <= 63; ++search) {
+    PrepareSearch();
+    ASSERT_EQ(limits.hashAge, 4 * search);
+  }
+  PrepareSearch();
+  EXPECT_EQ(limits.hashAge, 0);
+  PrepareSearch();
+  EXPECT_EQ(limits.hashAge, 4);
+  limits.hashAge = 0;
+}
+
+// Lines for the input check come through a real pipe and the engine's own line reader.
+class PollInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    input_ = std::make_unique<LineInput>(fds_[0]);
+    current = input_.get();
+    SetPollInputSource({[] { return current->Waiting(); },
+                        [](size_t n) { return current->Read(n); },
+                        [] { return current->Ended(); }});
+    SetNoLimits();
+    limits.nodes = 0;
+    inputClosed = false;
+    PrepareSearch();
+  }
+  void TearDown() override {
+    ResetPollInputSource();
+    CloseWriter();
+    close(fds_[0]);
+    current = nullptr;
+    inputClosed = false;
+    stopSearch = false;
+    SetNoLimits();
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseWriter() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // The next line the input loop would get, or "" when none is waiting.
+  std::string NextLine() {
+    size_t n = current->Waiting();
+    return n ? current->Read(n) : "";
+  }
+
+  static LineInput* current;
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<LineInput> input_;
+};
+LineInput* PollInputTest::current = nullptr;
+
+TEST_F(PollInputTest, LimitsStopTheSearch) {
+  struct Case {
+    const char* name;
+    int32_t timeLimit;
+    int64_t nodeLimit;
+    uint64_t nodes;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"negative time", -1, DefaultNodeLimit, 0, true},
+      {"time reached", 0, DefaultNodeLimit, 0, true},
+      {"time ahead", 60000, DefaultNodeLimit, 0, false},
+      {"nodes reached", 60000, 20000, 20000, true},
+      {"nodes beyond", 60000, 20000, 21696, true},
+      {"nodes short", 60000, 20000, 19999, false},
+  };
+  for (const Case& c : cases) {
+    limits.timeLimit = c.timeLimit;
+    limits.nodeLimit = c.nodeLimit;
+    PrepareSearch();
+    limits.nodes = c.nodes;
+    PollInput();
+    EXPECT_EQ(stopSearch, c.stops) << c.name;
+  }
+}
+
+TEST_F(PollInputTest, IsReadyIsAnsweredAndTheSearchGoesOn) {
+  Send("isready\n");
+  CaptureOutput out;
+  PollInput();
+  EXPECT_EQ(out.Text(), "readyok\n");
+  EXPECT_FALSE(stopSearch);
+}
+
+TEST_F(PollInputTest, StopSetsTheFlagAndSettlesTheTime) {
+  for (const char* line : {"stop\n", "STOP\r\n", "  Stop \n"}) {
+    limits.timeLimit = 7000;
+    limits.baseTime = 3000;
+    PrepareSearch();
+    Send(line);
+    PollInput();
+    EXPECT_TRUE(stopSearch) << line;
+    EXPECT_EQ(limits.baseTime, 7000) << line;
+    EXPECT_EQ(limits.pollCountdown, 0) << line;
+  }
+}
+
+TEST_F(PollInputTest, OtherLinesAreDroppedOneAtATime) {
+  Send("position startpos\n\nucinewgame\nstop\n");
+  CaptureOutput out;
+  PollInput();  // position
+  PollInput();  // the empty line
+  PollInput();  // ucinewgame
+  EXPECT_FALSE(stopSearch);
+  PollInput();
+  EXPECT_TRUE(stopSearch);
+  EXPECT_EQ(out.Text(), "");
+}
+
+TEST_F(PollInputTest, NothingIsReadOnceTheSearchIsStopping) {
+  // A front end sends these together; only "stop" belongs to the search.
+  Send("stop\nposition startpos moves e2e4\ngo depth 3\n");
+  PollInput();
+  ASSERT_TRUE(stopSearch);
+  // The unwinding search keeps calling the check; the lines must wait for the input loop.
+  for (int i = 0; i < 5; ++i) PollInput();
+  EXPECT_EQ(NextLine(), "position startpos moves e2e4");
+  EXPECT_EQ(NextLine(), "go depth 3");
+}
+
+TEST_F(PollInputTest, AStopByTheClockLeavesWaitingLinesAlone) {
+  Send("position startpos\n");
+  limits.timeLimit = -1;
+  PollInput();
+  EXPECT_TRUE(stopSearch);
+  EXPECT_EQ(NextLine(), "position startpos");
+}
+
+TEST_F(PollInputTest, EndOfInputStopsOnlyAnUnlimitedSearch) {
+  Send("isready");  // a last line without its line end still counts
+  CloseWriter();
+  // Limited by depth: runs on to its limit.
+  limits.depthLimit = 12;
+  CaptureOutput out;
+  PollInput();
+  EXPECT_EQ(out.Text(), "readyok\n");
+  PollInput();
+  EXPECT_TRUE(inputClosed);
+  EXPECT_FALSE(stopSearch);
+  for (int i = 0; i < 3; ++i) PollInput();
+  EXPECT_FALSE(stopSearch);
+
+  // Unlimited: stops as on "stop".
+  SetNoLimits();
+  limits.baseTime = 1234;
+  PrepareSearch();
+  PollInput();
+  EXPECT_TRUE(stopSearch);
+  EXPECT_EQ(limits.baseTime, NoTimeLimit);
+}
+
+TEST(PollInputDeathTest, QuitEndsTheProgramAtOnce) {
+  for (const char* line : {"quit\n", "q\n", "QUIT\n", " Q \r\n"}) {
+    EXPECT_EXIT(
+        {
+          int fds[2];
+          if (pipe(fds) != 0) std::_Exit(3);
+          if (write(fds[1], line, strlen(line)) < 0) std::_Exit(3);
+          static LineInput* in = nullptr;
+          in = new LineInput(fds[0]);
+          SetPollInputSource({[] { return in->Waiting(); }, [](size_t n) { return in->Read(n); },
+                              [] { return in->Ended(); }});
+          SetNoLimits();
+          PrepareSearch();
+          PollInput();
+          std::_Exit(5);  // not reached when the check ends the program
+        },
+        ::testing::ExitedWithCode(0), "")
+        << line;
+  }
+}
+
+}  // namespace

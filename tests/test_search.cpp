@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "console/game_history.h"
+#include "console/mainloop.h"
+#include "core/settings.h"
+#include "core/timer.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/report.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(SearchTables, ReductionsAndMargins) {
+  struct Case {
+    int depth, move, notImproving, improving;
+  };
+  const Case cases[] = {{3, 6, 3, 2}, {8, 8, 4, 3}, {12, 20, 5, 4}, {30, 32, 7, 6}, {63, 63, 10, 9},
+                        {128, 256, 10, 9}, {1, 1, 1, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Reductions[0][c.depth][c.move], c.notImproving) << c.depth << "/" << c.move;
+    EXPECT_EQ(Reductions[1][c.depth][c.move], c.improving) << c.depth << "/" << c.move;
+  }
+  const int notImproving[17] = {2, 3, 4, 7, 10, 15, 20, 27, 34, 43, 52, 63, 74, 87, 100, 115, 130};
+  const int improving[17] = {5, 6, 9, 14, 21, 30, 41, 54, 69, 86, 105, 126, 149, 174, 201, 230, 261};
+  for (int d = 0; d <= 16; ++d) {
+    EXPECT_EQ(FutilityMoveCount[0][d], notImproving[d]) << d;
+    EXPECT_EQ(FutilityMoveCount[1][d], improving[d]) << d;
+    EXPECT_EQ(FutilityMargin[d], 170 + 120 * d);
+    EXPECT_EQ(ReverseFutilityMargin[0][d], 118 * d);
+    EXPECT_EQ(ReverseFutilityMargin[1][d], 92 * d);
+  }
+}
+
+TEST(TimeAllocation, Examples) {
+  struct Case {
+    int64_t time, inc, mtg;
+    int gamePly;
+    int timeLimit, maxTime;
+  };
+  const Case cases[] = {
+      {60000, 0, 0, 0, 895, 3580},
+      {60000, 0, 40, 20, 1433, 8455},
+      {-5000, 0, 0, 10, -1, -1},  // a flag already fallen: stop at the first check
+      {int64_t{3000000000}, 0, 0, 0, 0, 0},  // a huge clock is a long clock
+  };
+  ASSERT_EQ(SetPosition(StartFen), "");
+  for (const auto& c : cases) {
+    pos.gamePly = c.gamePly;
+    AllocateTime(c.time, c.inc, c.mtg);
+    if (c.timeLimit == -1) {
+      EXPECT_LE(limits.timeLimit, 0);
+    } else if (c.timeLimit == 0) {
+      EXPECT_GT(limits.timeLimit, 30000000);
+      EXPECT_GT(limits.maxTime, limits.timeLimit);
+    } else {
+      EXPECT_EQ(limits.timeLimit, c.timeLimit) << c.time;
+      EXPECT_EQ(limits.maxTime, c.maxTime) << c.time;
+    }
+  }
+}
+
+TEST(Report, ScoreToCentipawns) {
+  ASSERT_EQ(SetPosition(StartFen), "");
+  EXPECT_EQ(ScoreToCentipawns(509), 113);
+  EXPECT_EQ(ScoreToCentipawns(-509), -77);
+  ASSERT_EQ(SetPosition("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - -"), "");
+  EXPECT_EQ(ScoreToCentipawns(100), 226);
+  EXPECT_EQ(ScoreToCentipawns(-100), -154);
+}
+
+TEST(Report, PvToTextStopsAtFirstIllegalMove) {
+  ASSERT_EQ(SetPosition(StartFen), "");
+  PvLine line;
+  line.count = 3;
+  line.moves[0] = MakeMoveWord(E2, E4);
+  line.moves[1] = MakeMoveWord(E7, E5);
+  line.moves[2] = MakeMoveWord(E4, E5);  // blocked
+  const uint64_t key = pos.key;
+  EXPECT_EQ(PvToText(line), "e2e4 e7e5 ");
+  EXPECT_EQ(pos.key, key);
+  line.moves[0] = MakeMoveWord(E2, E5);
+  EXPECT_EQ(PvToText(line), "");
+  EXPECT_EQ(line.count, 0);
+}
+
+TEST(Report, SendInfoLines) {
+  ASSERT_EQ(SetPosition(StartFen), "");
+  PrepareSearch();
+  iterationDepth = 7;
+  selDepth = 9;
+  PvLine line;
+  line.count = 1;
+  line.moves[0] = MakeMoveWord(E2, E4);
+  lastInfoDepth = lastInfoMove = lastInfoScore = 0;
+  const std::regex shape(
+      "info depth 7 seldepth 9 score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound| upperbound)? time [0-9]+ "
+      "nodes [0-9]+ nps [0-9]+( hashfull [0-9]+)? pv (e2e4 )?\n");
+  {
+    CaptureOutput out;
+    SendInfo(100, line, InfoExact);  // withheld: not yet 500 ms
+    SendInfo(32696, line, InfoExact);
+    SendInfo(-32697, line, InfoLowerBound);
+    SendInfo(32696, line, InfoFinal);  // the final line repeats the last one and still shows
+    const std::string text = out.Text();
+    EXPECT_EQ(text.find("cp 100"), std::string::npos) << text;
+    EXPECT_NE(text.find("score mate 2 time"), std::string::npos) << text;
+    EXPECT_NE(text.find("score mate -1 lowerbound time"), std::string::npos) << text;
+    EXPECT_NE(text.find("hashfull"), std::string::npos) << text;
+    size_t start = 0;
+    int lines = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+      EXPECT_TRUE(std::regex_match(text.substr(start, end - start + 1), shape)) << text.substr(start, end - start);
+    EXPECT_EQ(lines, 3);
+  }
+  // The lowerbound line left the dedupe memory on the mate-in-2 line.
+  EXPECT_EQ(lastInfoScore, 32696);
+  {
+    CaptureOutput out;
+    SendInfo(32696, line, InfoExact);  // a repeat: not printed
+    EXPECT_EQ(out.Text(), "");
+  }
+}
+
+// Runs a search in-process and returns what it printed.
+std::string Search(const char* fen, int depth) {
+  NewGame();
+  SetBoard(fen, true);
+  limits.depthLimit = depth;
+  limits.nodeLimit = DefaultNodeLimit;
+  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+  CaptureOutput out;
+  StartSearch();
+  return out.Text();
+}
+
+TEST(Search, FindsMatesAndStops) {
+  struct Case {
+    const char* fen;
+    const char* best;
+    const char* score;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "mate 1"},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7", "mate 1"},
+      {"k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "c6c7", "mate 2"},  // 1.Kc7 Ka7 2.Ra1#
+      {"k7/8/1K6/8/8/8/8/6R1 b - - 0 1", "a8b8", "mate -1"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = Search(c.fen, 30);
+    EXPECT_NE(out.find(std::string("bestmove ") + c.best + "\n"), std::string::npos) << c.fen << "\n" << out;
+    EXPECT_NE(out.find(std::string("score ") + c.score + " "), std::string::npos) << c.fen << "\n" << out;
+    // Deepening ends right after the mate is found, far below the depth limit.
+    EXPECT_LT(iterationDepth, 10) << c.fen;
+  }
+}
+
+TEST(Search, NoLegalMove) {
+  EXPECT_EQ(Search("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score mate 0\r\nbestmove (none)\n");
+  EXPECT_EQ(Search("7k/8/6QK/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score cp 0\r\nbestmove (none)\n");
+}
+
+TEST(Search, DrawRulesInsideTheTree) {
+  NewGame();
+  PvLine pv;
+  // A position seen four plies earlier within the reversible window is a draw.
+  ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/4P3/RN2K3 w - - 10 30"), "");
+  PrepareSearch();
+  SearchStack[1].positionKey = pos.key;
+  SearchStack[3].currentMove = MakeMoveWord(B1, C3);
+  EXPECT_EQ(AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
+  // Right after a null move nothing is looked for.
+  pos.pliesFromNull = 1;
+  EXPECT_NE(AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
+  SearchStack[1].positionKey = 0;
+
+  // Fifty moves without progress: a draw, unless it is mate.
+  ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/8/RN2K3 w - - 100 80"), "");
+  EXPECT_EQ(AlphaBeta(false, -100, 100, 3, 2, pv, false, 0, false), 0);
+  ASSERT_EQ(SetPosition("R3k3/8/4K3/8/8/8/8/8 b - - 100 80"), "");
+  EXPECT_EQ(Quiescence(false, -MateScore, MateScore, 0, 3, pv), 3 - MateScore);
+  EXPECT_EQ(AlphaBeta(false, -MateScore, MateScore, 2, 3, pv, false, 0, false), 3 - MateScore);
+
+  // Mate distance: at ply 5 nothing can beat a mate in the next move.
+  ASSERT_EQ(SetPosition(StartFen), "");
+  EXPECT_EQ(AlphaBeta(false, 32695, 32699, 4, 5, pv, false, 0, false), 32695);
+}
+
+TEST(Search, SameNodesEveryRun) {
+  const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+  Search(fen, 7);
+  const uint64_t first = limits.nodes;
+  const Move move = bestMove;
+  Search(fen, 7);
+  EXPECT_EQ(limits.nodes, first);
+  EXPECT_EQ(bestMove, move);
+}
+
+TEST(Search, NodeLimitStopsAtTheSixthCheck) {
+  NewGame();
+  limits.depthLimit = DefaultDepthLimit;
+  limits.nodeLimit = 20000;
+  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+  CaptureOutput out;
+  StartSearch();
+  EXPECT_EQ(limits.pollInterval, 3616);
+  EXPECT_GE(limits.nodes, 21696u);
+  EXPECT_LT(limits.nodes, 21696u + 3616u);
+  EXPECT_NE(out.Text().find("bestmove "), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "transcript.h"
+
+namespace {
+
+const char* kUciLines =
+    "id name Tuvrik dev_20261104a\n"
+    "id author Dorvane\n"
+    "option name Hash type spin default %d min 16 max 8192\n"
+    "option name MoveOverhead type spin default %d min 0 max 1000\n"
+    "option name Threads type spin default 1 min 1 max 1\n"
+    "uciok\n";
+
+std::string UciReply(int hash, int overhead) {
+  char buf[512];
+  snprintf(buf, sizeof buf, kUciLines, hash, overhead);
+  return buf;
+}
+
+// The last line of the output that starts with `prefix`.
+std::string LastLine(const std::string& out, const std::string& prefix) {
+  std::string found;
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    if (out.compare(start, prefix.size(), prefix) == 0) found = out.substr(start, end - start);
+  return found;
+}
+
+int Count(const std::string& out, const std::string& what) {
+  int n = 0;
+  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST(UciTranscript, IdentificationAndOptions) {
+  const std::string input =
+      "uci\n"
+      "setoption name Hash value 100\n"
+      "setoption name MoveOverhead value 1001\n"
+      "uci\n"
+      "SETOPTION NAME HASH VALUE 10000\n"
+      "setoption name Hash 32\n"
+      "setoption name moveoverhead value 0\n"
+      "setoption name Threads value 1\n"
+      "uci\n";
+  TranscriptResult r = RunTranscript(input);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, UciReply(128, 1) + UciReply(64, 1) + UciReply(64, 0));
+}
+
+TEST(UciTranscript, NoLegalMove) {
+  TranscriptResult r = RunTranscript(
+      "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3\n"
+      "position fen 7k/8/6QK/8/8/8/8/8 b - - 0 1\ngo movetime 100\n");
+  EXPECT_EQ(r.output,
+            "info depth 0 score mate 0\r\nbestmove (none)\n"
+            "info depth 0 score cp 0\r\nbestmove (none)\n");
+}
+
+TEST(UciTranscript, PositionCommand) {
+  struct Case {
+    const char* input;
+    const char* bestmove;
+  };
+  // A depth-1 search shows which position was set: the only legal replies differ.
+  const Case cases[] = {
+      {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2\nfen\n", "FEN of current position: 8/8/8/8/8/8/K7/7k b - - 1 0"},
+      {"position startpos moves e2e4 e2e4 e7e5\nfen\n",
+       "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
+      {"position startpos MOVES e2e4 e7e5\nfen\n",
+       "FEN of current position: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 0"},
+      {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 MoVeS a1b1\nfen\n", "FEN of current position: 8/8/8/8/8/8/8/1K5k b - - 1 0"},
+      {"position startpos moves e2e4\nposition nothing\nfen\n",
+       "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
+  };
+  for (const auto& c : cases) {
+    TranscriptResult r = RunTranscript(c.input);
+    EXPECT_EQ(LastLine(r.output, "FEN"), c.bestmove) << c.input;
+  }
+  TranscriptResult bad = RunTranscript("position fen 8/8/8/8/8/8/8/Kk6 w - moves e2e4\nfen\n");
+  EXPECT_EQ(bad.output,
+            "info setboard error Kings are too close in FEN 8/8/8/8/8/8/8/Kk6 w -\n"
+            "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0\n");
+}
+
+TEST(UciTranscript, GoDepthOneShape) {
+  TranscriptResult r = RunTranscript("position startpos\ngo depth 1\ngo depth 0\ngo nodes 0\ngo depth x\n");
+  const std::regex shape(
+      "info depth 1 seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ "
+      "pv [a-h][1-8][a-h][1-8] \nbestmove [a-h][1-8][a-h][1-8]\n");
+  EXPECT_TRUE(std::regex_match(r.output, shape)) << r.output;
+}
+
+TEST(UciTranscript, InfiniteSearchAnswersAndStops) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("go infinite\n");
+  engine.Collect(200);
+  engine.Write("isready\n");
+  ASSERT_TRUE(engine.WaitForOutput("readyok\n", 2000));
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  engine.Write("stop\n");
+  ASSERT_TRUE(engine.WaitForOutput("bestmove", 2000));
+  engine.Write("isready\n");
+  ASSERT_TRUE(engine.WaitForOutput("readyok\nreadyok\n", 2000) ||
+              Count(engine.Output(), "readyok") == 2);
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 1);
+  EXPECT_NE(LastLine(engine.Output(), "info").find(" hashfull "), std::string::npos);
+}
+
+TEST(UciTranscript, InfiniteSearchHoldsBestMoveUntilStop) {
+  // A mate in one ends the deepening at once, but "go infinite" waits for "stop".
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo infinite\n");
+  engine.Collect(300);
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  engine.Write("stop\n");
+  ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 2000));
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+}
+
+TEST(UciTranscript, QuitDuringSearchEndsWithoutBestMove) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("go infinite\n");
+  engine.Collect(200);
+  engine.Write("quit\n");
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+}
+
+TEST(UciTranscript, EndOfInputStopsAnUnlimitedSearch) {
+  TranscriptResult r = RunTranscript("go\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Count(r.output, "bestmove"), 1);
+}
+
+TEST(UciTranscript, StopPositionGoInOneWrite) {
+  // The lines behind "stop" are not lost to the stopping search.
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("go infinite\n");
+  engine.Collect(200);
+  engine.Write("stop\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo depth 3\n");
+  ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 3000)) << engine.Output();
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 2);
+}
+
+TEST(UciTranscript, LimitsEndTheSearch) {
+  TranscriptResult nodes = RunTranscript("go nodes 20000\n");
+  std::smatch m;
+  const std::string final = LastLine(nodes.output, "info");
+  ASSERT_TRUE(std::regex_search(final, m, std::regex(" nodes ([0-9]+) "))) << nodes.output;
+  const long n = std::stol(m[1]);
+  EXPECT_GE(n, 21696);
+  EXPECT_LT(n, 21696 + 3616);
+
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("go movetime 300\n");
+  ASSERT_TRUE(engine.WaitForOutput("bestmove", 3000));
+  const std::string last = LastLine(engine.Output(), "info");
+  ASSERT_TRUE(std::regex_search(last, m, std::regex(" time ([0-9]+) "))) << last;
+  EXPECT_GE(std::stol(m[1]), 300);
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+}
+
+TEST(UciTranscript, SameNodesAcrossRuns) {
+  const std::string input = "position startpos moves e2e4 c7c5\ngo depth 9\n";
+  std::string a = LastLine(RunTranscript(input).output, "info");
+  std::string b = LastLine(RunTranscript(input).output, "info");
+  std::smatch ma, mb;
+  ASSERT_TRUE(std::regex_search(a, ma, std::regex(" nodes ([0-9]+) ")));
+  ASSERT_TRUE(std::regex_search(b, mb, std::regex(" nodes ([0-9]+) ")));
+  EXPECT_EQ(ma[1], mb[1]);
+}
+
+}  // namespace
