@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     }
     std::sort(speeds.begin(), speeds.end());
     std::sort(seconds.begin(), seconds.end());
-    std::printf("%-34s %llu leaves: median %7.1f M leaves/s (min %.1f, max %.1f; median %.2f s, %d runs)\n",
+    std::printf(
+        "%-34s %llu leaves: median %7.1f M leaves/s (min %.1f, max %.1f; median %.2f s, %d runs)\n",
                 c.name, static_cast<unsigned long long>(c.expected), speeds[speeds.size() / 2],
                 speeds.front(), speeds.back(), seconds[seconds.size() / 2], runs);
     std::fflush(stdout);

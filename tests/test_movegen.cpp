@@ -64,7 +64,8 @@ bool Contains(const std::string& texts, const std::string& move) {
 // square, makes every candidate move and keeps it when its own king is not attacked.
 namespace reference {
 
-constexpr int kKnight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+constexpr int kKnight[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                               {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
 constexpr int kKing[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 constexpr int kDiagonal[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 constexpr int kStraight[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -246,7 +247,8 @@ TEST(MoveGen, TacticalListsInOrder) {
   // stage, the under-promotions in the quiet stage; en passant among the a-side captures.
   Set("r3k2r/1P4P1/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1");
   EXPECT_EQ(Captures(),
-            "a1a8x h1h8x e5d6x b7a8Qx b7a8Nx b7a8Rx b7a8Bx g7h8Qx g7h8Nx g7h8Rx g7h8Bx b7b8Q g7g8Q");
+            "a1a8x h1h8x e5d6x b7a8Qx b7a8Nx b7a8Rx b7a8Bx g7h8Qx g7h8Nx g7h8Rx g7h8Bx "
+            "b7b8Q g7g8Q");
   EXPECT_EQ(Quiets(),
             "a1b1 a1c1 a1d1 a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 h1f1 h1g1 h1h2 h1h3 h1h4 h1h5 h1h6 "
             "h1h7 e1d1 e1f1 e1d2 e1e2 e1f2 e1g1 e1c1 e5e6 b7b8N b7b8R b7b8B g7g8N g7g8R g7g8B");

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "test_support.h"
+#include "transcript.h"
 #include "tools/format.h"
 #include "tools/perft.h"
 
@@ -60,6 +61,43 @@ TEST(Perft, CountsBothWays) {
   EXPECT_EQ(Perft(3), 8902u);
   EXPECT_EQ(PerftLeaf(3), 8902u);
   EXPECT_EQ(PerftHash, nullptr);
+}
+
+// The counters look children up before making them, so the predicted key must be exact.
+void CheckKeysAfter(int depth, long& moves) {
+  MoveList list;
+  const int n = GenerateLegal(0, list);
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  UndoInfo undo;
+  SaveState(undo);
+  for (int i = 0; i < n; ++i) {
+    const Move m = list[i].move;
+    const _hash predicted = KeyAfter(m);
+    MakeMove(m, undo, GivesCheck(m, ci));
+    ++moves;
+    EXPECT_EQ(predicted, pos.key) << PositionToFen();
+    if (depth > 1 && !::testing::Test::HasFailure()) CheckKeysAfter(depth - 1, moves);
+    UnmakeMove(m, undo);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(Perft, KeyAfterMatchesMakeMove) {
+  const char* fens[] = {
+      kKiwipete,                                   // castling both ways, rights lost by captures
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+      "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",   // promotions, with and without capture
+      "1k6/8/8/5pP1/4K1P1/8/8/8 w - f6 0 1",       // en passant
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  long moves = 0;
+  for (const char* fen : fens) {
+    Set(fen);
+    CheckKeysAfter(3, moves);
+    ASSERT_FALSE(HasFailure()) << fen;
+  }
+  EXPECT_GT(moves, 100000);
 }
 
 TEST(PerftHashEntry, KeepsCountsAboveThirtyTwoBits) {
@@ -114,7 +152,7 @@ std::string MaskTimes(const std::string& text) {
     if (line.size() == 39 && line[4] != '-' && line.compare(0, 5, "Depth") != 0) {
       const std::string time = line.substr(21, 10), speed = line.substr(31, 8);
       EXPECT_NE(time.find_first_not_of(' '), std::string::npos) << line;
-      EXPECT_EQ(time.back() != ' ' && speed.back() != ' ', true) << line;
+      EXPECT_TRUE(time.back() != ' ' && speed.back() != ' ') << line;
       line = line.substr(0, 21) + " [time] [speed]";
     }
     out += line + "\n";
@@ -187,6 +225,34 @@ TEST(PerftCommand, ZeroTimeShowsPlaceholders) {
   const std::string line = FormatCount(1, 5) + FormatCount(20, 16) + PadText(FormatTime(0), -10) +
                            PadText(FormatSpeed(0, 20), -8);
   EXPECT_EQ(line.substr(21), "     0.000     o-o");
+}
+
+// The same through the program: the command words, their short forms and the exact text.
+TEST(PerftTranscript, PerftAndDivideOnTheStartPosition) {
+  const TranscriptResult r = RunTranscript("perft 3\ndivide 2\np 1\nD 1\nperft\nquit\n");
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
+  const std::string head = "Depth           Nodes      Time     NPS\n";
+  std::string expected = kDashes + "\nPERFT " + fen + "\n" + kDashes + "\n" + head + kDashes +
+                         "\n" +
+                         "    1              20 [time] [speed]\n"
+                         "    2             400 [time] [speed]\n"
+                         "    3           8,902 [time] [speed]\n" +
+                         kDashes + "\n";
+  expected += kDashes + "\nDIVIDE " + fen + "\n" + kDashes + "\n#      Move     Nodes\n" + kDashes +
+              "\n";
+  const char* moves[] = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3", "c2c3",
+                         "d2d3", "e2e3", "f2f3", "g2g3", "h2h3", "a2a4", "b2b4",
+                         "c2c4", "d2d4", "e2e4", "f2f4", "g2g4", "h2h4"};
+  for (int i = 0; i < 20; ++i)
+    expected += std::string(moves[i]) + " " + std::to_string(i + 1) + " 20\r\n";
+  expected += "    2             400 [time] [speed]\n" + kDashes + "\n";
+  expected += kDashes + "\nPERFT " + fen + "\n" + kDashes + "\n" + head + kDashes + "\n" +
+              "    1              20 [time] [speed]\n" + kDashes + "\n";
+  expected += kDashes + "\nDIVIDE " + fen + "\n" + kDashes + "\n#      Move     Nodes\n" + kDashes +
+              "\n" + "    1              20 [time] [speed]\n" + kDashes + "\n";
+  expected += "Usage: perft <1..128>\n";
+  EXPECT_EQ(MaskTimes(r.output), expected);
 }
 
 // --- the perft suite ----------------------------------------------------------------------

@@ -272,7 +272,8 @@ void CheckNode(Counters& k) {
       }
     }
     MakeMove(m, undo, false);
-    const bool attacked = (AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.colorBB[us]) != 0;
+    const bool attacked =
+        (AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.colorBB[us]) != 0;
     UnmakeMove(m, undo);
     ASSERT_EQ(gives, attacked) << fen << " " << MoveToText(m);
     if (gives) ++k.checks;

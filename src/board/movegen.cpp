@@ -66,7 +66,6 @@ struct PawnGeometry {
   static constexpr Bitboard Rank6 = Us == White ? RankBB(5) : RankBB(2);   // en-passant squares
 };
 
-
 inline MoveEntry* Put(MoveEntry* out, Move m) {
   out->move = m;
   return out + 1;
@@ -247,7 +246,8 @@ void CaptureStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Leg
   using G = PawnGeometry<Us>;
   // Captures land on enemy pieces only, whatever else the caller's target set holds.
   target &= pos.colorBB[Us ^ 1];
-  for (int i = 0; i < pt.count; ++i) sink.template Piece<WithFlag>(pt.from[i], pt.attacks[i] & target);
+  for (int i = 0; i < pt.count; ++i)
+    sink.template Piece<WithFlag>(pt.from[i], pt.attacks[i] & target);
   sink.template Piece<WithFlag>(pos.kingSquare[Us], pt.king & target);
 
   const Bitboard pawns = PiecesOf(Us, Pawn);
@@ -274,7 +274,8 @@ void QuietStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Legal
   // Quiet moves, pushes above all, go to empty squares whatever the caller's set holds.
   const Bitboard occ = pos.occupied;
   target &= ~occ;
-  for (int i = 0; i < pt.count; ++i) sink.template Piece<NoFlag>(pt.from[i], pt.attacks[i] & target);
+  for (int i = 0; i < pt.count; ++i)
+    sink.template Piece<NoFlag>(pt.from[i], pt.attacks[i] & target);
   sink.template Piece<NoFlag>(pos.kingSquare[Us], pt.king & target);
 
   // King side first; the legal variant also keeps the king off an attacked destination.

@@ -1,5 +1,6 @@
 #include "console/dispatcher.h"
 
+#include "console/commands.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/uci.h"
@@ -16,9 +17,6 @@ void QuitCommand(const std::string&, std::string&) {}
 void PerftRow(const std::string&, std::string& args) { PerftCommand(args); }
 void DivideRow(const std::string&, std::string& args) { DivideCommand(args); }
 bool HistoryNotEmpty() { return GameHistory.count() > 0; }
-void UnmakeCommand(const std::string&, std::string&) { TakeBack(); }
-// A typed move: the first word is played; the rest of the line is ignored.
-void MoveEntryCommand(const std::string& word, std::string&) { PlayMoveText(word); }
 
 struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
@@ -40,24 +38,24 @@ const CommandRow kCommands[] = {
     {{"perft", "p"}, nullptr, PerftRow},
     {{"divide", "d"}, nullptr, DivideRow},
     {{"bench", "be"}, nullptr, nullptr},
-    {{"board", "b"}, nullptr, nullptr},
-    {{"kiwi", "k"}, nullptr, nullptr},
-    {{"setboard", "s"}, nullptr, nullptr},
+    {{"board", "b"}, nullptr, BoardCommand},
+    {{"kiwi", "k"}, nullptr, KiwiCommand},
+    {{"setboard", "s"}, nullptr, SetBoardCommand},
     {{"uci"}, nullptr, UciCommand},
-    {{"list", "l"}, nullptr, nullptr},
+    {{"list", "l"}, nullptr, ListCommand},
     {{"valsuite", "v"}, nullptr, nullptr},
     {{"testsuite", "t"}, nullptr, nullptr},
-    {{"new", "n"}, nullptr, nullptr},
+    {{"new", "n"}, nullptr, NewCommand},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
     {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand},
-    {{"fen", "f"}, nullptr, nullptr},
-    {{"move", "m"}, nullptr, nullptr},
-    {{"help", "h", "?"}, nullptr, nullptr},
+    {{"fen", "f"}, nullptr, FenCommand},
+    {{"move", "m"}, nullptr, MoveCommand},
+    {{"help", "h", "?"}, nullptr, HelpCommand},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
 // Any other first word is a move to play; the rest of the line is ignored.
-const CommandHandler kMoveEntry = MoveEntryCommand;
+const CommandHandler kMoveEntry = TypedMoveCommand;
 
 // Index into kCommands, or kRowCount for the fall-through.
 int FindRow(const std::string& lowerWord) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/text.h"
@@ -222,4 +223,45 @@ void ConsoleLine(const std::string& text) {
   consoleBuffer += text;
   consoleBuffer += "\r\n";
   ConsoleFlush();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+
+namespace {
+bool colorsUsed = false;
+
+// The console orders its colour bits blue, green, red; ANSI orders them red, green, blue.
+int AnsiColorIndex(int bits) { return ((bits & 1) << 2) | (bits & 2) | ((bits & 4) >> 2); }
+
+// Leaves the terminal in its own colours when the program ends, whichever way it ends.
+void ResetTerminalColors() {
+  ConsoleFlush();
+  if (isatty(1) != 1) return;
+  const char reset[] = "\x1b[0m";
+  WriteAll(reset, sizeof reset - 1);
+}
+}  // namespace
+
+std::string AnsiColorEscape(int attribute) {
+  const int fg = attribute & 15, bg = (attribute >> 4) & 15;
+  const int fgCode = (fg & 8 ? 90 : 30) + AnsiColorIndex(fg & 7);
+  const int bgCode = (bg & 8 ? 100 : 40) + AnsiColorIndex(bg & 7);
+  return "\x1b[" + std::to_string(fgCode) + ";" + std::to_string(bgCode) + "m";
+}
+
+void SetConsoleAttribute(int attribute) {
+  if (!outputIsConsole) return;
+  if (!colorsUsed) {
+    colorsUsed = true;
+    std::atexit(ResetTerminalColors);
+  }
+  ConsoleText(AnsiColorEscape(attribute));
+}
+
+void SetConsoleColor(int code) {
+  if (code == ColorHighlight)
+    SetConsoleAttribute(0x0A);
+  else if (code == ColorNormal)
+    SetConsoleAttribute(0x07);
 }

@@ -71,3 +71,17 @@ void ConsoleWrite(const std::string& text);
 void ConsoleFlush();
 void ConsoleText(const std::string& text);
 void ConsoleLine(const std::string& text);
+
+// Console colours. The attributes use the PC console's bit layout: bits 0-2 foreground blue,
+// green, red, bit 3 bright foreground, bits 4-7 the same for the background. They become ANSI
+// escapes, written through the console text output and only when standard output is a
+// terminal: a pipe or a file gets the same text without a single escape byte.
+constexpr int ColorHighlight = 0;  // code for bright green on black
+constexpr int ColorNormal = 5;     // code for light grey on black
+constexpr int LightSquareAttribute = 0x70;  // black on light grey
+constexpr int DarkSquareAttribute = 0xC0;   // black on bright red
+// Codes 0 and 5; any other code does nothing.
+void SetConsoleColor(int code);
+void SetConsoleAttribute(int attribute);
+// The escape that selects an attribute's colours, e.g. "\x1b[92;40m" for 0x0A.
+std::string AnsiColorEscape(int attribute);

@@ -42,17 +42,17 @@ void ReleasePerftHash() {
 
 namespace {
 
-// The key after `m`, close enough to fetch the child's hash entry early: castling rights and
-// promotions are left out, and a wrong guess costs only a wasted fetch.
-inline _hash GuessKeyAfter(Move m) {
-  const Color us = pos.sideToMove;
-  const Square from = FromOf(m), to = ToOf(m);
-  const PieceType pt = TypeOn(from);
-  _hash key = pos.key ^ ZobristSide ^ PieceKey(us, pt, from) ^ PieceKey(us, pt, to);
-  if (pos.board[to]) key ^= PieceKey(us ^ 1, TypeOn(to), to);
-  if (pos.epSquare != NoSquare) key ^= ZobristEnPassant[pos.epSquare];
-  if (pt == Pawn && (to - from == 16 || from - to == 16)) key ^= ZobristEnPassant[(from + to) / 2];
-  return key;
+// Castling rights a move from or to the square takes away.
+constexpr int RightsLostAt(Square s) {
+  switch (s) {
+    case A1: return CastleWQ;
+    case E1: return CastleWK | CastleWQ;
+    case H1: return CastleWK;
+    case A8: return CastleBQ;
+    case E8: return CastleBK | CastleBQ;
+    case H8: return CastleBK;
+    default: return 0;
+  }
 }
 
 uint64_t PerftNode(int depth) {
@@ -60,8 +60,13 @@ uint64_t PerftNode(int depth) {
   if (depth < 2) return static_cast<uint64_t>(CountLegalMoves());
   MoveList list;
   const int n = GenerateLegal(0, list);
-  // The children's entries are fetched all at once, so their memory latencies overlap.
-  for (int i = 0; i < n; ++i) __builtin_prefetch(&PerftHashEntry(GuessKeyAfter(list[i].move)));
+  // The children's keys come first: their entries are fetched all at once, so the memory
+  // latencies overlap, and a child found in the table is never made at all.
+  _hash keys[MaxMoves];
+  for (int i = 0; i < n; ++i) {
+    keys[i] = KeyAfter(list[i].move);
+    __builtin_prefetch(&PerftHashEntry(keys[i]));
+  }
 
   CheckInfo ci;
   ComputeCheckInfo(ci);
@@ -69,25 +74,23 @@ uint64_t PerftNode(int depth) {
   SaveState(undo);
   uint64_t sum = 0;
   for (int i = 0; i < n; ++i) {
-    const Move m = list[i].move;
-    MakeMove(m, undo, GivesCheck(m, ci));
     uint64_t c;
-    if (!PerftHashProbe(pos.key, depth, c)) {
+    if (!PerftHashProbe(keys[i], depth, c)) {
+      const Move m = list[i].move;
+      MakeMove(m, undo, GivesCheck(m, ci));
       c = PerftNode(depth - 1);
-      PerftHashStore(pos.key, depth, c);
+      UnmakeMove(m, undo);
+      PerftHashStore(keys[i], depth, c);
     }
     sum += c;
-    UnmakeMove(m, undo);
   }
   return sum;
 }
 
 uint64_t LeafNode(int depth) {
-  // Only move counts of the last ply are stored, so only there can a lookup hit. They are
-  // matched at depth 1 exactly: Perft's entries (depth 2 and up) count other trees.
+  // Only move counts of the last ply are stored (matched at depth 1 exactly: Perft's entries,
+  // depth 2 and up, count other trees), so only the nodes right above it look children up.
   if (depth == 1) {
-    const _pHash& e = PerftHashEntry(pos.key);
-    if (e.key == pos.key && e.depth == 1) return e.count;
     const uint64_t n = static_cast<uint64_t>(CountLegalMoves());
     PerftHashStore(pos.key, 1, n);
     return n;
@@ -95,10 +98,12 @@ uint64_t LeafNode(int depth) {
 
   MoveList list;
   const int n = GenerateLegal(0, list);
-
-  // The children's entries are fetched all at once, so their memory latencies overlap.
+  _hash keys[MaxMoves];
   if (depth == 2)
-    for (int i = 0; i < n; ++i) __builtin_prefetch(&PerftHashEntry(GuessKeyAfter(list[i].move)));
+    for (int i = 0; i < n; ++i) {
+      keys[i] = KeyAfter(list[i].move);
+      __builtin_prefetch(&PerftHashEntry(keys[i]));
+    }
 
   CheckInfo ci;
   ComputeCheckInfo(ci);
@@ -106,6 +111,13 @@ uint64_t LeafNode(int depth) {
   SaveState(undo);
   uint64_t sum = 0;
   for (int i = 0; i < n; ++i) {
+    if (depth == 2) {
+      const _pHash& e = PerftHashEntry(keys[i]);
+      if (e.key == keys[i] && e.depth == 1) {
+        sum += e.count;
+        continue;
+      }
+    }
     const Move m = list[i].move;
     MakeMove(m, undo, GivesCheck(m, ci));
     sum += LeafNode(depth - 1);
@@ -129,6 +141,31 @@ int64_t DepthArgument(const std::string& args) {
 }
 
 }  // namespace
+
+_hash KeyAfter(Move m) {
+  const Color us = pos.sideToMove, them = us ^ 1;
+  const Square from = FromOf(m), to = ToOf(m);
+  const PieceType pt = TypeOn(from);
+  _hash key = pos.key ^ ZobristSide ^ PieceKey(us, pt, from) ^ PieceKey(us, pt, to);
+  if (pos.board[to])
+    key ^= PieceKey(them, TypeOn(to), to);
+  else if (IsCapture(m))
+    key ^= PieceKey(them, Pawn, to - PawnPush[us]);  // en passant
+  if (pos.epSquare != NoSquare) key ^= ZobristEnPassant[pos.epSquare];
+  const int rights = pos.castling & ~(RightsLostAt(from) | RightsLostAt(to));
+  if (rights != pos.castling) key ^= ZobristCastling[pos.castling] ^ ZobristCastling[rights];
+  if (pt == King && (to - from == 2 || from - to == 2)) {
+    const bool kingSide = to > from;
+    key ^= PieceKey(us, Rook, kingSide ? from + 3 : from - 4) ^
+           PieceKey(us, Rook, kingSide ? from + 1 : from - 1);
+  } else if (pt == Pawn) {
+    if (to - from == 16 || from - to == 16)
+      key ^= ZobristEnPassant[from + PawnPush[us]];
+    else if (IsPromotion(m))
+      key ^= PieceKey(us, Pawn, to) ^ PieceKey(us, PromotionOf(m), to);
+  }
+  return key;
+}
 
 uint64_t Perft(int depth) {
   if (!PerftHash) {

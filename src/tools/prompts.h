@@ -2,6 +2,7 @@
 // Answers are read from the same buffer as the input loop, so lines sent ahead through a
 // pipe (the command, the file name and the next answers together) are never lost.
 #pragma once
+#include <istream>
 #include <string>
 
 // Where the prompts read their answers: waits for the next whole line, false once input has
@@ -24,3 +25,6 @@ bool AskLine(const std::string& message, std::string& answer);
 // The file that `name` stands for: the name itself, its upper-cased form, or a file in the
 // same folder whose name differs only in letter case. "" when there is none.
 std::string FindFileAnyCase(const std::string& name);
+
+// The next line of an EPD file without its line end (LF or CR LF); false at the end of the file.
+bool ReadFileLine(std::istream& in, std::string& line);

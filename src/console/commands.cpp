@@ -1,0 +1,154 @@
+#include "console/commands.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/queries.h"
+#include "board/position.h"
+#include "console/display.h"
+#include "console/game_history.h"
+#include "console/mainloop.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "eval/evaluate.h"
+#include "search/limits.h"
+#include "search/root.h"
+
+namespace {
+
+const char* const HelpLines[] = {
+    "COMMANDS",
+    "be[nch]: analyze some test positions at fixed depths",
+    "b[oard]:  view current board and static evaluation",
+    "d[ivide]: <depth> run a perft split by move on current position",
+    "f[en]: print FEN string of current position",
+    "go [UCI-style options]: start the analysis; type 'help go' for details",
+    "h[elp] (or ?): show this list of commands",
+    "k[iwi]: setup Kiwipete position (useful for perft tests)",
+    "l[ist]: list the legal moves for current position",
+    "m[ove] [secs]: play a move after thinking for <secs> seconds,",
+    " default 5 secs; a new value becomes the new def.",
+    "n[ew]; start a new game",
+    "p[erft] <depth>: test the move generation on current position",
+    "pe[rftsuite]: run a perft test using a specified EPD file",
+    "q[uit]: leave Tuvrik",
+    "stop: stop analysis",
+    "s[etboard] <fen>: set board position to <fen>",
+    "t[estsuite]: runs an EPD testsuite file",
+    "u[nmake]: take back last played move",
+    "uci: enter UCI mode (UCI commands are already accepted)",
+    "v[valsuite]: runs an eval test on an EPD file",
+    "...or enter your move ",
+};
+
+const char* const GoHelpLines[] = {
+    "GO COMMAND",
+    "go [infinite]: infinite analysis",
+    "go depth <depth>: analyze until the given root depth is reached",
+    "go movetime <msecs>: analyze for the specified time",
+    "go nodes <nodes>: analyze the specified number of nodes (approximate)",
+};
+
+}  // namespace
+
+void ListMoves() {
+  MoveList list;
+  const int count = GenerateLegal(0, list);
+  SendLine("Legal moves:");
+  if (count == 0) {
+    SendLine("No moves");
+    return;
+  }
+  // Listing is not searching: the ply counters stay where they were.
+  const int ply = searchPly, deepest = selDepth;
+  UndoInfo undo;
+  SaveState(undo);
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  for (int i = 0; i < count; ++i) {
+    const Move m = list[i].move;
+    MakeMove(m, undo, GivesCheck(m, ci));
+    list[i].score = -Evaluate();  // from the side that moved
+    UnmakeMove(m, undo);
+  }
+  searchPly = ply;
+  selDepth = deepest;
+
+  // Insertion sort: equal scores keep the generator's order.
+  for (int i = 1; i < count; ++i) {
+    const MoveEntry e = list[i];
+    int j = i;
+    for (; j > 0 && list[j - 1].score < e.score; --j) list[j] = list[j - 1];
+    list[j] = e;
+  }
+  const std::vector<std::string> san = MovesToSan(list, count);
+  for (int i = 0; i < count; ++i)
+    SendLine(std::to_string(i + 1) + ". " + MoveToText(list[i].move) + " " + san[i] + " " +
+             std::to_string(list[i].score));
+}
+
+int32_t MoveTimeMs(int64_t seconds) {
+  // Seconds fit in 32 bits, so the product cannot overflow 64.
+  seconds = std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX);
+  return static_cast<int32_t>(std::clamp<int64_t>(seconds * 1000, INT32_MIN, NoTimeLimit));
+}
+
+void BoardCommand(const std::string&, std::string&) { ShowBoard(); }
+
+void KiwiCommand(const std::string&, std::string&) {
+  SetBoard(KiwipeteFen, true);
+  SendLine(std::string("Kiwipete: ") + KiwipeteFen);
+  ShowBoard();
+}
+
+void SetBoardCommand(const std::string&, std::string& args) {
+  if (args.empty()) return;
+  if (SetBoard(args, true)) ShowBoard();
+}
+
+void FenCommand(const std::string&, std::string&) {
+  SendLine("FEN of current position: " + PositionToFen());
+}
+
+void ListCommand(const std::string&, std::string&) { ListMoves(); }
+
+void MoveCommand(const std::string&, std::string& args) {
+  // A number beyond 32 bits is still a number: it saturates rather than falling back to 5.
+  if (!args.empty())
+    DEFAULT_MOVE_TIME = static_cast<int>(ParseClamped(args, 5, INT32_MIN, INT32_MAX));
+  limits.depthLimit = DefaultDepthLimit;
+  limits.nodeLimit = DefaultNodeLimit;
+  limits.timeLimit = limits.maxTime = MoveTimeMs(DEFAULT_MOVE_TIME);
+  limits.baseTime = limits.timeLimit;
+  StartSearch();
+  // With no legal move the search leaves bestMove as an earlier search left it.
+  if (rootMoveCount > 0 && bestMove != 0) PlayMoveText(MoveToText(bestMove));
+  ShowBoard();
+}
+
+void NewCommand(const std::string&, std::string&) {
+  NewGame();
+  if (inputIsConsole) ShowBoard();
+}
+
+void UnmakeCommand(const std::string&, std::string&) {
+  TakeBack();
+  ShowBoard();
+}
+
+void HelpCommand(const std::string&, std::string& args) {
+  if (ToLower(NextToken(args, ' ')) == "go") {
+    for (const char* line : GoHelpLines) SendLine(line);
+    return;
+  }
+  PrintBanner();
+  for (const char* line : HelpLines) SendLine(line);
+}
+
+void TypedMoveCommand(const std::string& word, std::string&) {
+  if (PlayMoveText(word) && inputIsConsole) ShowBoard();
+}

@@ -1,0 +1,27 @@
+// The console commands for a person at a terminal. Each has the dispatcher's handler shape:
+// the first word as typed and the rest of the line.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr const char* KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+
+void BoardCommand(const std::string& word, std::string& args);
+void KiwiCommand(const std::string& word, std::string& args);
+void SetBoardCommand(const std::string& word, std::string& args);
+void FenCommand(const std::string& word, std::string& args);
+void ListCommand(const std::string& word, std::string& args);
+void MoveCommand(const std::string& word, std::string& args);
+void NewCommand(const std::string& word, std::string& args);
+// Takes back the last game move and shows the board; the dispatcher only calls it while the
+// game history holds a move.
+void UnmakeCommand(const std::string& word, std::string& args);
+void HelpCommand(const std::string& word, std::string& args);
+// A first word that is no command: played as a move; the board follows at a terminal.
+void TypedMoveCommand(const std::string& word, std::string& args);
+
+// The legal moves, best first by the static evaluation after each move, with SAN and score.
+void ListMoves();
+// Milliseconds for a thinking time in seconds, clamped to what the search limits hold: far
+// beyond any real game it means no time limit at all.
+int32_t MoveTimeMs(int64_t seconds);

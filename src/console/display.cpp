@@ -1,0 +1,79 @@
+#include "console/display.h"
+
+#include <string>
+
+#include "board/position.h"
+#include "console/mainloop.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "eval/evaluate.h"
+#include "search/hash.h"
+
+namespace {
+
+// UTF-8 figurines by piece code; codes without a piece are a blank.
+const char* const Figurines[16] = {
+    " ",            "\xE2\x99\x99", "\xE2\x99\x98", "\xE2\x99\x97",
+    "\xE2\x99\x96", "\xE2\x99\x95", "\xE2\x99\x94", " ",
+    " ",            "\xE2\x99\x9F", "\xE2\x99\x9E", "\xE2\x99\x9D",
+    "\xE2\x99\x9C", "\xE2\x99\x9B", "\xE2\x99\x9A", " ",
+};
+
+}  // namespace
+
+const char* const BannerPicture[BannerPictureLines] = {
+    " ##########  ##      ##  ##      ##  #########   ######  ##      ##",
+    "/########## /##     /## /##     /## /##//////## ///##/  /##     ##",
+    "/////##///  /##     /## /##     /## /##     /##   /##   /##    ##",
+    "    /##     /##     /## //##    ##  /##     /##   /##   /##   /##",
+    "    /##     /##     /##  /##   /##  /##     /##   /##   /##   ##",
+    "    /##     /##     /##  /##   /##  /##     /##   /##   /##  ##",
+    "    /##     /##     /##  /##   /##  /##     /##   /##   /## /##",
+    "    /##     /##     /##  //##  ##   /##     /##   /##   /## ##",
+    "    /##     /##     /##   /## /##   /#########    /##   /####",
+    "    /##     /##     /##   /## /##   /####////     /##   /####",
+    "    /##     /##     /##   /## /##   /##/##        /##   /##/##",
+    "    /##     /##     /##   //####    /##//##       /##   /##//##",
+    "    /##     /##     /##    /####    /## /##       /##   /## /##",
+    "    /##     /##     /##    /####    /## //##      /##   /## //##",
+    "    /##     /##     /##    /####    /##  //##     /##   /##  //##",
+    "    /##     /##     /##    //##     /##   /##     /##   /##   /##",
+    "    /##     /##########     /##     /##   //##    /##   /##   //##",
+    "    /##     //########      /##     /##    //##  ###### /##    //##",
+    "    //       ////////       //      //      //  //////  //      //",
+};
+
+int HashFullPercent(int permille) {
+  int whole = permille / 10, rest = permille % 10;
+  if (rest > 5 || (rest == 5 && (whole & 1))) ++whole;
+  return whole;
+}
+
+void ShowBoard() {
+  for (int r = 0; r < 8; ++r) {
+    for (int f = 0; f < 8; ++f) {
+      SetConsoleAttribute((r + f) & 1 ? DarkSquareAttribute : LightSquareAttribute);
+      ConsoleText(std::string(Figurines[pos.board[(7 - r) * 8 + f]]) + " ");
+      SetConsoleColor(ColorNormal);
+    }
+    ConsoleText("\r\n");
+  }
+  SendLine("Stats\r\nPly " + std::to_string(pos.gamePly) + "\r\nStatic Eval " +
+           std::to_string(Evaluate()) + " cp\r\nHash " + std::to_string(HASH_SIZE) +
+           " MB\r\nHash Full " + std::to_string(HashFullPercent(HashFull())) + "%");
+}
+
+void PrintBanner() {
+  SetConsoleColor(ColorHighlight);
+  ConsoleLine("");
+  for (const char* line : BannerPicture) ConsoleLine(line);
+  SetConsoleColor(ColorNormal);
+  ConsoleLine("");
+  ConsoleLine("");
+  ConsoleLine(VersionLine());
+  ConsoleLine("");
+  ConsoleLine("Tuvrik is a UCI chess engine by Dorvane, 2026, https://tuvrik.example/");
+  ConsoleLine("");
+  ConsoleLine("Please report problems at https://tuvrik.example/issues or to bugs@tuvrik.example");
+  ConsoleLine("");
+}

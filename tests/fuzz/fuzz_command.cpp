@@ -1,0 +1,79 @@
+// The dispatcher on any lines, UCI and console commands alike, one after the other on the
+// same engine. Commands that wait for typed answers (the suites and the benchmark) are left
+// out, and searches and counts are kept small so that one input runs in milliseconds.
+// Whatever the lines, the position stays whole.
+#include <algorithm>
+
+#include "board/position.h"
+#include "console/dispatcher.h"
+#include "core/text.h"
+#include "harness.h"
+
+namespace {
+
+constexpr int kMaxLines = 64;
+constexpr int64_t kMaxPerftDepth = 3;
+constexpr int64_t kMaxSearchDepth = 3;
+constexpr int64_t kMaxNodes = 300;
+constexpr int64_t kMaxHashMegabytes = 32;
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
+  return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
+}
+
+// The line to run instead of `line`, or "" to leave it out. `slowLeft` counts the commands
+// still allowed that search until their first input check (some thousand nodes).
+std::string Bounded(const std::string& line, int& slowLeft) {
+  std::string rest = line;
+  const std::string word = ToLower(NextToken(rest, ' '));
+  if (IsOneOf(word, {"perftsuite", "pe", "testsuite", "t", "valsuite", "v", "bench", "be"}))
+    return "";
+  if (IsOneOf(word, {"perft", "p", "divide", "d"})) {
+    std::string args = rest;
+    return ParseInt64(NextToken(args, ' '), 0) > kMaxPerftDepth ? "" : line;
+  }
+  if (IsOneOf(word, {"move", "m"})) return slowLeft-- > 0 ? line : "";
+  if (word == "setoption") {
+    std::string args = ToLower(rest);
+    if (NextToken(args, ' ') == "name" && NextToken(args, ' ') == "hash" &&
+        NextToken(args, ' ') == "value" && ParseInt64(NextToken(args, ' '), 0) > kMaxHashMegabytes)
+      return "setoption name Hash value " + std::to_string(kMaxHashMegabytes);
+    return line;
+  }
+  if (word != "go") return line;
+  std::string args = ToLower(rest);
+  const std::string first = NextToken(args, ' ');
+  // Unlimited: would hold its "bestmove" until "stop"; the node limit keeps the parse path.
+  if (first.empty() || first == "infinite") return "go nodes " + std::to_string(kMaxNodes);
+  if (first == "depth") {
+    const int64_t d = ParseInt64(NextToken(args, ' '), 0);
+    return d > kMaxSearchDepth ? "go depth " + std::to_string(kMaxSearchDepth) : line;
+  }
+  if (first == "nodes") {
+    const int64_t n = ParseInt64(NextToken(args, ' '), 0);
+    return n > kMaxNodes ? "go nodes " + std::to_string(kMaxNodes) : line;
+  }
+  // Clock parameters: the line runs as it is, and the search ends at its first input check.
+  return slowLeft-- > 0 ? line : "go nodes " + std::to_string(kMaxNodes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzResetEngine();
+  const std::string input = FuzzText(data, size);
+  int slowLeft = 1;
+  size_t start = 0;
+  for (int lines = 0; lines < kMaxLines && start <= input.size(); ++lines) {
+    size_t end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    const std::string line = Bounded(input.substr(start, end - start), slowLeft);
+    if (!line.empty()) {
+      ExecuteCommand(line);
+      FuzzCheckPosition(line, 0);
+    }
+    start = end + 1;
+  }
+  FuzzCheckPosition("after all lines", 1);
+  return 0;
+}

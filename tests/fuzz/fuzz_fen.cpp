@@ -1,0 +1,85 @@
+// The FEN reader on any text. A FEN it accepts must give a position the whole engine can work
+// on: consistent keys, generators that agree, a move-word check that lets no stray word
+// through, a search that ends, and a FEN written back that reads as the same position.
+#include <algorithm>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "board/queries.h"
+#include "console/dispatcher.h"
+#include "harness.h"
+
+namespace {
+
+std::vector<Move> Sorted(const MoveEntry* list, int n) {
+  std::vector<Move> moves;
+  for (int i = 0; i < n; ++i) moves.push_back(list[i].move);
+  std::sort(moves.begin(), moves.end());
+  return moves;
+}
+
+// The staged generators of the search, filtered for legality, give the legal list exactly.
+void CheckStagedGenerators(const std::string& fen) {
+  MoveList legal, staged;
+  const int n = GenerateLegal(0, legal);
+  const Color us = pos.sideToMove;
+  int count;
+  if (pos.checkers) {
+    count = GenerateEvasions(0, staged);
+  } else {
+    count = GenerateCaptures(0, pos.colorBB[us ^ 1], staged);
+    count = GenerateQuiets(count, ~pos.occupied, staged);
+  }
+  FUZZ_CHECK(count <= MaxMoves, fen);
+  const Bitboard pinned = PinnedPieces(us);
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (IsLegal(staged[i].move, pinned)) staged[kept++] = staged[i];
+  FUZZ_CHECK(Sorted(staged, kept) == Sorted(legal, n), fen);
+}
+
+// A word from a table key collision: IsPseudoLegal and IsLegal together must pass only the
+// moves of the legal list.
+void CheckMoveWords(const std::string& fen, uint32_t seed) {
+  MoveList legal;
+  const int n = GenerateLegal(0, legal);
+  const std::vector<Move> moves = Sorted(legal, n);
+  const Bitboard pinned = PinnedPieces(pos.sideToMove);
+  auto check = [&](Move m) {
+    if (IsPseudoLegal(m) && IsLegal(m, pinned))
+      FUZZ_CHECK(std::binary_search(moves.begin(), moves.end(), m), fen + " word " + std::to_string(m));
+  };
+  for (int i = 0; i < n; ++i) {
+    const Move m = legal[i].move;
+    check(m ^ 0x8000);                 // the capture flag turned over
+    check((m & 0x8FFF) | 0x5000);      // a queen promotion the move is not
+    check((m & ~0x0FC0) | (((ToOf(m) + 8) & 63) << 6));
+  }
+  for (int i = 0; i < 128; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    check(static_cast<Move>(seed >> 16));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInitEngine();
+  const std::string fen = FuzzText(data, size);
+  if (!SetBoard(fen, true)) return 0;
+
+  FuzzCheckPosition(fen, 2);
+  CheckStagedGenerators(fen);
+  uint32_t seed = 2166136261u;
+  for (uint8_t b : fen) seed = (seed ^ b) * 16777619u;
+  CheckMoveWords(fen, seed);
+
+  const std::string written = PositionToFen();
+  FUZZ_CHECK(SetPosition(written).empty(), fen + " wrote " + written);
+  FUZZ_CHECK(PositionToFen() == written, fen + " wrote " + written);
+
+  ExecuteCommand("go nodes 150");
+  FUZZ_CHECK(PositionToFen() == written, fen + ": the search changed the position");
+  return 0;
+}
