@@ -145,6 +145,14 @@ TEST(ToolsTranscript, EndOfInputAtEveryPrompt) {
   }
 }
 
+TEST(ToolsTranscript, QuitDuringTheBenchmarkEndsAtOnce) {
+  SKIP_UNLESS_WIRED();
+  TranscriptResult r = RunTranscript("bench\nquit\n", {}, false, 20000);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output.find("bestmove"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("BENCHMARK RESULTS"), std::string::npos);
+}
+
 // The five searches run to their full depths; the moves they find are reported, not checked.
 TEST(ToolsTranscriptSlow, BenchmarkShape) {
   SKIP_UNLESS_WIRED();

@@ -1,10 +1,10 @@
 #include "tools/prompts.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <vector>
-#include <algorithm>
 
 #include "core/platform.h"
 #include "core/text.h"

@@ -29,7 +29,7 @@ void CheckStagedGenerators(const std::string& fen) {
     count = GenerateEvasions(0, staged);
   } else {
     count = GenerateCaptures(0, pos.colorBB[us ^ 1], staged);
-    count = GenerateQuiets(count, ~pos.occupied, staged);
+    count += GenerateQuiets(count, ~pos.occupied, staged);  // both return the moves they added
   }
   FUZZ_CHECK(count <= MaxMoves, fen);
   const Bitboard pinned = PinnedPieces(us);

@@ -17,6 +17,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "search/hash.h"
 #include "search/limits.h"
 
 namespace {
