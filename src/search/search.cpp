@@ -42,6 +42,25 @@ inline bool IsRepetition(int ply) {
   return false;
 }
 
+// The static evaluation of a node not in check, cheapest source first: the table entry, the
+// parent's value after a null move (only the side to move changed), the stack entry of the
+// same position, and only then the evaluation itself. Kept in the stack entry.
+inline int StaticEvaluation(int ply, int ttEval) {
+  StackEntry& ss = SearchStack[ply];
+  int v;
+  if (ttEval != NoScore)
+    v = ttEval;
+  else if (SearchStack[ply - 1].currentMove == 0)
+    v = 33 - SearchStack[ply - 1].staticEval;
+  else if (ss.evalKey == pos.key)
+    v = ss.staticEval;
+  else
+    v = Evaluate();
+  ss.staticEval = v;
+  ss.evalKey = pos.key;
+  return v;
+}
+
 inline int ClampDepthIndex(int d) { return d < 0 ? 0 : d > 128 ? 128 : d; }
 inline int ClampMoveIndex(int m) { return m < 1 ? 1 : m > 256 ? 256 : m; }
 inline int Reduction(int improving, int depth, int moveCount) {
@@ -107,17 +126,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
 
   int best, futilityBase, evalToStore;
   if (!inCheck) {
-    int staticEval;
-    if (ttEval != NoScore)
-      staticEval = ttEval;
-    else if (SearchStack[ply - 1].currentMove == 0)
-      staticEval = 33 - SearchStack[ply - 1].staticEval;
-    else if (ss.evalKey == pos.key)
-      staticEval = ss.staticEval;
-    else
-      staticEval = Evaluate();
-    ss.staticEval = staticEval;
-    ss.evalKey = pos.key;
+    const int staticEval = StaticEvaluation(ply, ttEval);
 
     best = staticEval;
     if (idx >= 0 && ttValue != NoScore) {
@@ -280,16 +289,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
     ss.staticEval = NoScore;
     ss.evalKey = pos.key;
   } else {
-    if (ttEval != NoScore)
-      staticEval = ttEval;
-    else if (previousMove == 0)
-      staticEval = 33 - SearchStack[ply - 1].staticEval;
-    else if (ss.evalKey == pos.key)
-      staticEval = ss.staticEval;
-    else
-      staticEval = Evaluate();
-    ss.staticEval = staticEval;
-    ss.evalKey = pos.key;
+    staticEval = StaticEvaluation(ply, ttEval);
 
     eval = staticEval;
     if (ttHit && ttValue != NoScore) {
