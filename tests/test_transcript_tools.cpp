@@ -41,21 +41,11 @@ class ToolsDir {
   TempDir dir_;
 };
 
-// TODO(wiring): drop this guard once the dispatcher runs the tools; until then their words
-// are accepted and do nothing, and the tests below have nothing to drive.
-bool ToolsWired() {
-  static const bool wired = RunTranscript("pe\n").output.find("Perft EPD filename") != std::string::npos;
-  return wired;
-}
-#define SKIP_UNLESS_WIRED() \
-  if (!ToolsWired()) GTEST_SKIP() << "the tools are not wired into the dispatcher yet"
-
 const char* const kFilePrompt = "Perft EPD filename (.epd is optional) or <ENTER> to abort: ";
 const char* const kShortLine = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - ;D1 48 ;D2 2039";
 const char* const kSwappedLine = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - ;D2 191 ;D1 14 ;D3 2812";
 
 TEST(ToolsTranscript, PerftSuiteWithRetryAndMessages) {
-  SKIP_UNLESS_WIRED();
   ToolsDir dir;
   // A missing name asks again; the name in capitals still finds the file.
   TranscriptResult r = dir.Run("perftsuite\nnosuchfile\nPERFT_TOOLS\n3\n\n");
@@ -80,7 +70,6 @@ TEST(ToolsTranscript, PerftSuiteWithRetryAndMessages) {
 }
 
 TEST(ToolsTranscript, AnswersAndTheNextCommandSentTogether) {
-  SKIP_UNLESS_WIRED();
   ToolsDir dir;
   // "q" ends the perft suite after the first wrong position, and "fen" is still run after it.
   TranscriptResult r = dir.Run("pe\nperft_tools.epd\n3\nq\nfen\n");
@@ -99,7 +88,6 @@ TEST(ToolsTranscript, AnswersAndTheNextCommandSentTogether) {
 }
 
 TEST(ToolsTranscript, TestSuiteTwoPositions) {
-  SKIP_UNLESS_WIRED();
   ToolsDir dir;
   TranscriptResult r = dir.Run("testsuite\nsuite_tools\n1\n");
   EXPECT_EQ(r.exitCode, 0);
@@ -119,7 +107,6 @@ TEST(ToolsTranscript, TestSuiteTwoPositions) {
 }
 
 TEST(ToolsTranscript, EndOfInputAtEveryPrompt) {
-  SKIP_UNLESS_WIRED();
   struct Case {
     const char* input;
     const char* lastPrompt;  // the output ends with it
@@ -146,7 +133,6 @@ TEST(ToolsTranscript, EndOfInputAtEveryPrompt) {
 }
 
 TEST(ToolsTranscript, QuitDuringTheBenchmarkEndsAtOnce) {
-  SKIP_UNLESS_WIRED();
   TranscriptResult r = RunTranscript("bench\nquit\n", {}, false, 20000);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output.find("bestmove"), std::string::npos) << r.output;
@@ -155,7 +141,6 @@ TEST(ToolsTranscript, QuitDuringTheBenchmarkEndsAtOnce) {
 
 // The five searches run to their full depths; the moves they find are reported, not checked.
 TEST(ToolsTranscriptSlow, BenchmarkShape) {
-  SKIP_UNLESS_WIRED();
   TranscriptResult r = RunTranscript("bench\n", {}, false, 30 * 60 * 1000);
   EXPECT_EQ(r.exitCode, 0);
   const std::string& out = r.output;

@@ -6,7 +6,11 @@
 #include "console/uci.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "console/display.h"
+#include "tools/bench.h"
 #include "tools/perft.h"
+#include "tools/perftsuite.h"
+#include "tools/testsuite.h"
 
 namespace {
 
@@ -17,6 +21,12 @@ void QuitCommand(const std::string&, std::string&) {}
 void PerftRow(const std::string&, std::string& args) { PerftCommand(args); }
 void DivideRow(const std::string&, std::string& args) { DivideCommand(args); }
 bool HistoryNotEmpty() { return GameHistory.count() > 0; }
+
+// The tools get what they need of the console handed in, so they stay below it.
+void PerftSuiteRow(const std::string&, std::string&) { PerftSuiteCommand(ShowBoard); }
+void BenchRow(const std::string&, std::string&) { BenchCommand(ExecuteCommand); }
+void ValSuiteRow(const std::string&, std::string&) { ValSuiteCommand(ShowBoard); }
+void TestSuiteRow(const std::string&, std::string&) { TestSuiteCommand(ShowBoard, NewGame); }
 
 struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
@@ -34,17 +44,17 @@ const CommandRow kCommands[] = {
     {{"position"}, nullptr, PositionCommand},
     {{"go"}, nullptr, GoCommand},
     {{"quit", "q"}, nullptr, QuitCommand},
-    {{"perftsuite", "pe"}, nullptr, nullptr},
+    {{"perftsuite", "pe"}, nullptr, PerftSuiteRow},
     {{"perft", "p"}, nullptr, PerftRow},
     {{"divide", "d"}, nullptr, DivideRow},
-    {{"bench", "be"}, nullptr, nullptr},
+    {{"bench", "be"}, nullptr, BenchRow},
     {{"board", "b"}, nullptr, BoardCommand},
     {{"kiwi", "k"}, nullptr, KiwiCommand},
     {{"setboard", "s"}, nullptr, SetBoardCommand},
     {{"uci"}, nullptr, UciCommand},
     {{"list", "l"}, nullptr, ListCommand},
-    {{"valsuite", "v"}, nullptr, nullptr},
-    {{"testsuite", "t"}, nullptr, nullptr},
+    {{"valsuite", "v"}, nullptr, ValSuiteRow},
+    {{"testsuite", "t"}, nullptr, TestSuiteRow},
     {{"new", "n"}, nullptr, NewCommand},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
     {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand},
