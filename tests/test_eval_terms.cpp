@@ -48,7 +48,10 @@ const TermCase kTermCases[] = {
     // Passed pawns.
     {"7k/P7/8/8/8/8/8/7K w - - 0 1", Term::Passed, 276 + 595, 260 + 595 + 221,
      "seventh rank, free path: k = 35, w = 17, king distances (23 - 10) * 17"},
-    {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", Term::Passed, 10 - 33, 28 - 24, "second rank: rank bonus and file term count"},
+    {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", Term::Passed, 0, 0, "second rank: nothing, not even the rank bonus"},
+    {"4k3/8/8/8/8/3P4/8/4K3 w - - 0 1", Term::Passed, 0, 0, "third rank: still nothing"},
+    {"4k3/8/8/8/1P6/8/8/4K3 w - - 0 1", Term::Passed, 15 + 70 - 11, 41 + 2 + 70 - 8,
+     "fourth rank: rank bonus, king distances 2, free path k = 35, w = 2, file term"},
     {"4k3/8/4p3/4P3/3P4/8/8/4K3 w - - 0 1", Term::Passed, 62 - 33, 72 - 42 - 24,
      "blocked passer kept: d4 can step up beside it"},
     {"4k3/8/4p3/3nP3/3P4/8/8/4K3 w - - 0 1", Term::Passed, 0, 0, "blocked passer dropped: d5 is held"},

@@ -167,25 +167,25 @@ PackedScore PassedPawnsOf() {
   while (b) {
     const Square s = PopLowest(b);
     const int r = RelativeRank(c, s);
+    // Passers on their second and third ranks earn nothing here: the rank bonus, the file
+    // term and the rest all start on the fourth rank.
+    if (r <= 2) continue;
     PackedScore bonus = kPassedPawn[r];
-    if (r > 2) {
-      const int w = 5 * r - 13;
-      const Square blockSq = s + up;
-      int eg = (std::min<int>(Distance[blockSq][theirKing], 5) * 19 / 4 - std::min<int>(Distance[blockSq][ourKing], 5) * 2) * w;
-      if (r != 6) eg -= std::min<int>(Distance[blockSq + up][ourKing], 5) * w;
-      bonus += PackScore(0, eg);
+    const int w = 5 * r - 13;
+    const Square blockSq = s + up;
+    int eg = (std::min<int>(Distance[blockSq][theirKing], 5) * 19 / 4 - std::min<int>(Distance[blockSq][ourKing], 5) * 2) * w;
+    if (r != 6) eg -= std::min<int>(Distance[blockSq + up][ourKing], 5) * w;
+    bonus += PackScore(0, eg);
 
-      if (!(pos.occupied & SquareBB[blockSq])) {
-        const Bitboard squaresToQueen = PawnMasks.forwardFile[c][s];
-        Bitboard unsafe = PawnMasks.passedSpan[c][s];
-        const Bitboard behind = (TypeBB(Rook) | TypeBB(Queen)) & PawnMasks.forwardFile[them][s];
-        if (!(behind & pos.colorBB[them])) unsafe &= ai.attackMap[them][0];
-        int k = !unsafe ? 35 : !(unsafe & squaresToQueen) ? 20 : !(unsafe & SquareBB[blockSq]) ? 9 : 0;
-        if ((behind & pos.colorBB[c]) || (ai.attackMap[c][0] & SquareBB[blockSq])) k += 5;
-        bonus += PackScore(k * w, k * w);
-      }
+    if (!(pos.occupied & SquareBB[blockSq])) {
+      const Bitboard squaresToQueen = PawnMasks.forwardFile[c][s];
+      Bitboard unsafe = PawnMasks.passedSpan[c][s];
+      const Bitboard behind = (TypeBB(Rook) | TypeBB(Queen)) & PawnMasks.forwardFile[them][s];
+      if (!(behind & pos.colorBB[them])) unsafe &= ai.attackMap[them][0];
+      int k = !unsafe ? 35 : !(unsafe & squaresToQueen) ? 20 : !(unsafe & SquareBB[blockSq]) ? 9 : 0;
+      if ((behind & pos.colorBB[c]) || (ai.attackMap[c][0] & SquareBB[blockSq])) k += 5;
+      bonus += PackScore(k * w, k * w);
     }
-    // The file term counts for every passed pawn, so the bonuses of ranks 2 and 3 count too.
     const int e = std::min(FileOf(s), 7 - FileOf(s));
     score += bonus - PackScore(11 * e, 8 * e);
   }
