@@ -7,6 +7,7 @@
 #include "board/position.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
+#include "console/uci.h"
 #include "core/settings.h"
 #include "core/timer.h"
 #include "search/hash.h"
@@ -201,6 +202,28 @@ TEST(Search, SameNodesEveryRun) {
   Search(fen, 7);
   EXPECT_EQ(limits.nodes, first);
   EXPECT_EQ(bestMove, move);
+}
+
+// The move list is read word by word in one pass; the words are those the tokenizer gives:
+// blanks and tabs between words count as nothing, a tab inside a word is part of it.
+TEST(UciWords, PositionMoveListsSplitLikeTheTokenizer) {
+  struct Case {
+    const char* args;
+    int played;
+  };
+  const Case cases[] = {
+      {"startpos moves e2e4 e7e5", 2},
+      {"startpos moves e2e4 \t e7e5   g1f3 \t", 3},
+      {"startpos moves\te2e4", 0},          // "moves\te2e4" is one word
+      {"startpos moves e2e4\te7e5 g1f3", 0},  // so is "e2e4\te7e5", not a move
+      {"startpos moves e2e4 e2e4 e7e5", 1},   // the list ends at the first illegal move
+      {"fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2  h1h2", 2},
+  };
+  for (const auto& c : cases) {
+    std::string args = c.args;
+    PositionCommand("position", args);
+    EXPECT_EQ(GameHistory.count(), c.played) << c.args;
+  }
 }
 
 TEST(Search, NodeLimitStopsAtTheSixthCheck) {

@@ -17,6 +17,37 @@ namespace {
 // Parameters are read into 64 bits; text that is not a number reads as 0.
 int64_t ReadNumber(std::string& args) { return ParseInt64(NextToken(args, ' '), 0); }
 
+// The words NextToken(text, ' ') would hand out one after the other, read in a single pass:
+// NextToken copies the rest of the line at every word, which makes a line of a megabyte of
+// words (a front end gone wrong) take minutes.
+class WordReader {
+ public:
+  explicit WordReader(const std::string& text) : text_(text) {}
+
+  bool AtEnd() {
+    SkipBlanks();
+    return at_ == text_.size();
+  }
+  // The next word, "" once the text is used up.
+  std::string Next() {
+    SkipBlanks();
+    const size_t begin = at_;
+    while (at_ < text_.size() && text_[at_] != ' ') ++at_;
+    size_t end = at_;
+    while (end > begin && static_cast<unsigned char>(text_[end - 1]) <= 32) --end;
+    return text_.substr(begin, end - begin);
+  }
+  int64_t NextNumber() { return ParseInt64(Next(), 0); }
+
+ private:
+  // Blanks and control characters between words count as nothing, as Trim has it.
+  void SkipBlanks() {
+    while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) <= 32) ++at_;
+  }
+  const std::string& text_;
+  size_t at_ = 0;
+};
+
 inline int32_t ClampToTime(int64_t ms) {
   return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, NoTimeLimit));
 }
@@ -72,42 +103,44 @@ void PositionCommand(const std::string&, std::string& args) {
     return;
   }
   SetBoard(fen, true);
-  if (ToLower(NextToken(rest, ' ')) != "moves") return;
-  while (!rest.empty()) {
-    if (!PlayMoveText(NextToken(rest, ' '))) break;  // the list ends at the first illegal move
+  WordReader words(rest);
+  if (ToLower(words.Next()) != "moves") return;
+  while (!words.AtEnd()) {
+    if (!PlayMoveText(words.Next())) break;  // the list ends at the first illegal move
   }
 }
 
 void GoCommand(const std::string&, std::string& args) {
-  std::string rest = ToLower(args);
+  const std::string line = ToLower(args);
+  WordReader words(line);
   ResetSearchLimits();
-  std::string w = NextToken(rest, ' ');
+  std::string w = words.Next();
   if (w.empty() || w == "infinite") {
     StartSearch(true);
     return;
   }
   if (w == "depth") {
-    const int64_t d = ReadNumber(rest);
+    const int64_t d = words.NextNumber();
     if (d < 1) return;
     limits.depthLimit = static_cast<int32_t>(std::min<int64_t>(d, DefaultDepthLimit));
     StartSearch();
     return;
   }
   if (w == "nodes") {
-    const int64_t n = ReadNumber(rest);
+    const int64_t n = words.NextNumber();
     if (n < 1) return;
     limits.nodeLimit = n;
     StartSearch();
     return;
   }
   int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, movestogo = 0;
-  for (; !w.empty(); w = NextToken(rest, ' ')) {
-    if (w == "wtime") wtime = ReadNumber(rest);
-    else if (w == "btime") btime = ReadNumber(rest);
-    else if (w == "winc") winc = ReadNumber(rest);
-    else if (w == "binc") binc = ReadNumber(rest);
-    else if (w == "movetime") movetime = ReadNumber(rest);
-    else if (w == "movestogo") movestogo = ReadNumber(rest);
+  for (; !w.empty(); w = words.Next()) {
+    if (w == "wtime") wtime = words.NextNumber();
+    else if (w == "btime") btime = words.NextNumber();
+    else if (w == "winc") winc = words.NextNumber();
+    else if (w == "binc") binc = words.NextNumber();
+    else if (w == "movetime") movetime = words.NextNumber();
+    else if (w == "movestogo") movestogo = words.NextNumber();
   }
   const bool white = pos.sideToMove == White;
   if (movetime != 0) {
