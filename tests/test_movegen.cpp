@@ -262,9 +262,10 @@ TEST(MoveGen, TacticalListsInOrder) {
   Set("8/8/8/2k5/2pPp3/8/8/4K3 b - d3 0 1");
   EXPECT_EQ(Evasions(), "c5b4 c5d4x c5b5 c5d5 c5b6 c5c6 c5d6 c4d3x e4d3x");
 
-  // Quiet checks: direct rook checks, castling into check, a discovering push and a direct one.
+  // Quiet checks: direct rook checks, castling into check, then the direct pawn push before
+  // the discovering one.
   Set("5k2/8/4P3/2P5/8/B7/4P3/4K2R w K - 0 1");
-  EXPECT_EQ(QuietChecks(), "h1f1 h1h8 e1g1 c5c6 e6e7");
+  EXPECT_EQ(QuietChecks(), "h1f1 h1h8 e1g1 e6e7 c5c6");
   Set("8/8/8/5k2/3p4/3P4/R7/1B3NK1 w - - 0 1");
   EXPECT_EQ(QuietChecks(), "f1e3 f1g3 a2f2 a2a5");
 }

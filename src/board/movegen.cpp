@@ -502,19 +502,23 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
       out = Put(out, (Base + 4) | ((Base + 2) << 6));
   }
 
-  // Pawn pushes: onto a square that attacks their king, or a candidate leaving the line
-  // (off the king's file, since a push along it keeps the line shut). Every square pushed
-  // onto or over must be empty.
+  // Pawn pushes, in four groups: single pushes onto a square that attacks their king, then
+  // single pushes of candidates leaving the line (off the king's file, since a push along it
+  // keeps the line shut), then the same two kinds of double push. Every square pushed onto
+  // or over must be empty. A push can never be in both groups of its kind: the from-square
+  // of a direct check is a knight's step from their king, so it lies on no line through it.
   const Bitboard pawns = PiecesOf(Us, Pawn) & ~G::Rank7;
   const Bitboard discoverers = pawns & candidates & ~FileBB(FileOf(theirKing));
   const Bitboard pawnChecks = ci.checkSquares[Pawn - 1];
   const Bitboard single = Shift<G::Up>(pawns) & empty;
   const Bitboard singleDisc = Shift<G::Up>(discoverers) & empty;
   ListSink sink{out};
-  sink.Pawns<G::Up>((single & pawnChecks) | singleDisc, 0);
+  sink.Pawns<G::Up>(single & pawnChecks, 0);
+  sink.Pawns<G::Up>(singleDisc, 0);
   const Bitboard twice = Shift<G::Up>(single & G::Rank3) & empty;
   const Bitboard twiceDisc = Shift<G::Up>(singleDisc & G::Rank3) & empty;
-  sink.Pawns<2 * G::Up>((twice & target & pawnChecks) | twiceDisc, 0);
+  sink.Pawns<2 * G::Up>(twice & target & pawnChecks, 0);
+  sink.Pawns<2 * G::Up>(twiceDisc, 0);
   return sink.out;
 }
 
