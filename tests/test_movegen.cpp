@@ -319,6 +319,10 @@ TEST(MoveGen, DoubleCheckGivesOnlyKingMoves) {
   Set("4k2b/2R5/8/8/8/1n6/8/K6r w - - 0 1");
   EXPECT_EQ(Evasions(), "a1a2");
   EXPECT_EQ(Legal(), "a1a2");
+  // Rooks on both sides of the king on one rank: taking either stays on the other's line.
+  Set("8/1R4kR/8/8/8/8/8/4K3 b - - 0 1");
+  EXPECT_EQ(Evasions(), "g7f6 g7g6 g7h6 g7f8 g7g8 g7h8");
+  EXPECT_EQ(Legal(), "g7f6 g7g6 g7f8 g7g8");
 }
 
 TEST(MoveGen, CastlingIntoAttackIsLeftToTheLegalityTest) {
@@ -397,6 +401,7 @@ TEST(MoveGen, MatchesReferenceGeneratorOverTrees) {
       {"8/8/8/5k2/3p4/3P4/8/1B4K1 w - - 0 1", 3},
       {"4k2b/2R5/8/8/8/1n6/8/K6r w - - 0 1", 3},
       {"8/8/8/2k5/2pPp3/8/8/4K3 b - d3 0 1", 3},
+      {"8/1R4kR/8/8/8/8/8/4K3 b - - 0 1", 3},
   };
   for (const Tree& t : trees) {
     Set(t.fen);

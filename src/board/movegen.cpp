@@ -306,13 +306,14 @@ void Evasions(Sink& sink, const LegalInfo& li) {
   const Bitboard occ = pos.occupied;
   const Bitboard empty = ~occ;
 
-  // The king may take a checker but may not step back along a checking line.
+  // The king may take a checker but may not step back along a checking line. Each line is
+  // taken without its own checker only: a checker standing on another checker's line (two
+  // rooks on the king's rank, one on each side) stays excluded.
   Bitboard excluded = 0;
   Bitboard sliders = checkers & (TypeBB(Bishop) | TypeBB(Rook) | TypeBB(Queen));
   while (sliders) {
     const Square c = PopLowest(sliders);
-    excluded |= Line[ksq][c];
-    excluded &= ~SquareBB[c];
+    excluded |= Line[ksq][c] & ~SquareBB[c];
   }
   Bitboard kingTo = PseudoAttacks[King][ksq] & ~pos.colorBB[Us] & ~excluded;
   if constexpr (Legal) {
