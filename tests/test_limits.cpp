@@ -41,6 +41,25 @@ TEST(PrepareSearch, PollIntervalIsTheLowBitsOfTheNodeLimit) {
   SetNoLimits();
 }
 
+// A search against a clock checks at least every 1023 nodes, whatever the node limit says.
+TEST(PrepareSearch, ClockSearchesCheckOftener) {
+  struct Case {
+    int64_t nodeLimit;
+    int32_t timeLimit;
+    int interval;
+  };
+  const Case cases[] = {{2147483647, 895, 1023}, {20000, 60000, 1023}, {1000, 500, 1000},
+                        {2147483647, 0, 16383}, {2147483647, NoTimeLimit, 16383}};
+  for (const Case& c : cases) {
+    SetNoLimits();
+    limits.nodeLimit = c.nodeLimit;
+    limits.timeLimit = c.timeLimit;
+    PrepareSearch();
+    EXPECT_EQ(limits.pollInterval, c.interval) << c.nodeLimit << " " << c.timeLimit;
+  }
+  SetNoLimits();
+}
+
 TEST(PrepareSearch, AgeStepsByFourAndWrapsOnThe64thSearch) {
   limits.hashAge = 100;
   limits.timeLimit = 5000;

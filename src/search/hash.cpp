@@ -2,6 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -55,12 +58,39 @@ void ReleaseTable() {
   memory.mapped = false;
 }
 
+// Zeroes the pages of the table that hold memory now, and leaves the others alone: a page
+// never touched is still the kernel's zero page. Handing the pages back instead would be
+// cheaper here but make the next games pay for fresh pages inside their searches, where a
+// short clock cannot afford it.
 void ClearInPlace() {
   const size_t size = BytesOf(memory.megabytes);
-  // Handing the pages back costs next to nothing, and the next touch of each page gets a
-  // zeroed one; clearing a gigabyte byte by byte would take a good part of a second.
-  if (memory.mapped && madvise(HashTable, size, MADV_DONTNEED) == 0) return;
-  std::memset(static_cast<void*>(HashTable), 0, size);
+  char* const base = reinterpret_cast<char*>(HashTable);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  // One byte per page; a chunk at a time keeps the vector small for any table size.
+  constexpr size_t kChunk = size_t(64) << 20;
+  static unsigned char resident[kChunk / 4096];
+  if (!memory.mapped || page != 4096) {
+    std::memset(base, 0, size);
+    return;
+  }
+  for (size_t offset = 0; offset < size; offset += kChunk) {
+    const size_t length = std::min(kChunk, size - offset);
+    if (mincore(base + offset, length, resident) != 0) {
+      std::memset(base + offset, 0, length);
+      continue;
+    }
+    const size_t pages = length / page;
+    for (size_t i = 0; i < pages;) {
+      if (!(resident[i] & 1)) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < pages && (resident[j] & 1)) ++j;
+      std::memset(base + offset + i * page, 0, (j - i) * page);
+      i = j;
+    }
+  }
 }
 
 int RoundDownToPowerOfTwo(int megabytes) {

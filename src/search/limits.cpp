@@ -25,6 +25,8 @@ bool inputClosed = false;
 
 namespace {
 
+constexpr int32_t kClockPollInterval = 1023;
+
 size_t StandardWaiting() { return InputWaiting(); }
 std::string StandardRead(size_t n) { return ReadInput(n); }
 bool StandardEnded() { return InputEnded(); }
@@ -61,6 +63,11 @@ void PrepareSearch() {
   if (limits.hashAge > 255) limits.hashAge = 0;
   StartTimer();
   limits.pollInterval = static_cast<int32_t>(limits.nodeLimit & 16383);
+  // Against a clock the check comes at least every 1024 nodes: 16384 nodes can take tens of
+  // milliseconds (more while the table's pages are first touched), which a short clock
+  // cannot spare.
+  if (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit && limits.pollInterval > kClockPollInterval)
+    limits.pollInterval = kClockPollInterval;
   limits.pollCountdown = limits.pollInterval;
 }
 
