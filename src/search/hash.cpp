@@ -31,8 +31,10 @@ alignas(64) _hashRec lastResortTable[kEntriesPerMegabyte];
 
 size_t BytesOf(int megabytes) { return static_cast<size_t>(megabytes) << 20; }
 
-// Fresh anonymous memory comes zero-filled, which is exactly an empty table. Aligned to a huge
-// page so the kernel can back it with huge pages: a probe then rarely misses the TLB.
+// Fresh anonymous memory comes zero-filled, which is exactly an empty table. The table is not
+// marked for huge pages: the first touch of a huge page zeroes 2 MB inside the search (up to
+// milliseconds each), and a few hundred of those between two clock checks lost games on time
+// with large tables; small pages cost a few microseconds at their first touch.
 _hashRec* MapTable(int megabytes) {
   if (memory.allocationLimit != 0 && megabytes > memory.allocationLimit) return nullptr;
   const size_t size = BytesOf(megabytes);
@@ -45,9 +47,6 @@ _hashRec* MapTable(int megabytes) {
   const size_t tail = span - head - size;
   if (head) munmap(raw, head);
   if (tail) munmap(reinterpret_cast<void*>(aligned + size), tail);
-#ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-#endif
   return reinterpret_cast<_hashRec*>(aligned);
 }
 
