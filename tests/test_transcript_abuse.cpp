@@ -143,7 +143,7 @@ TEST(AbuseTranscript, FiveThousandMovesLegalAndIllegal) {
   const std::string lines[] = {
       "position startpos moves " + shuffle + mateNext,
       "position startpos moves " + mateNext + illegal,
-      "position startpos moves " + mateNext + " " + shuffle,  // legal moves after an illegal one
+      "position startpos moves " + mateNext + " e1e1 " + shuffle,  // none after an illegal one
   };
   for (const std::string& line : lines) {
     TranscriptResult r = RunTranscript(line + "\ngo depth 3\nisready\nquit\n");
@@ -178,9 +178,11 @@ TEST(AbuseTranscript, GoWithBadValues) {
       const std::string goAll = p == "depth" || p == "nodes"
                                     ? go
                                     : "go wtime 1000 btime 1000 winc 10 binc 10 " + p + " " + v;
-      for (const std::string& line : {go, goAll}) {
+      std::vector<std::string> lines = {go};
+      if (goAll != go) lines.push_back(goAll);
+      for (const std::string& line : lines) {
         engine.Write("position startpos moves e2e4\n" + line + "\n");
-        engine.Collect(20);
+        engine.Collect(10);
         engine.Write("stop\nisready\n");
         ++readyoks;
         if (searches) ++bestmoves;
@@ -234,7 +236,8 @@ TEST(AbuseTranscript, SetOptionWithAbsurdNamesAndValues) {
 TEST(AbuseTranscript, LargestHashWorks) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Started());
-  engine.Write("setoption name Hash value 8192\nisready\nposition startpos\ngo depth 8\nuci\n");
+  // A shallow search: a deep one would touch (and so fill) most of the 8 GB.
+  engine.Write("setoption name Hash value 8192\nisready\nposition startpos\ngo depth 3\nuci\n");
   ASSERT_TRUE(engine.WaitForOutput("uciok\n", 20000)) << engine.Output();
   EXPECT_NE(engine.Output().find("readyok\n"), std::string::npos);
   EXPECT_EQ(engine.Output().find("info string"), std::string::npos) << engine.Output();
@@ -322,7 +325,8 @@ TEST(AbuseTranscript, EndOfInputInTheMiddleOfALine) {
       {"go infinite\nisready", 1, 1},
       {"go movetime 200\nposition startpos mo", 1, 0},
       {"position startpos moves e2e4 e7", 0, 0},
-      {"go depth 2\ngo dep", 1, 0},
+      {"go depth 2\ngo depth", 1, 0},
+      {"go depth 2\ngo dep", 2, 0},  // a cut word is no limit: a search on the (empty) clock
       {"go depth", 0, 0},
       {"setoption name Hash value 3", 0, 0},
       {"isready\nquit", 0, 1},

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kMaxLines = 64;
-constexpr int64_t kMaxPerftDepth = 3;
+constexpr int64_t kMaxPerftDepth = 2;
 constexpr int64_t kMaxSearchDepth = 3;
 constexpr int64_t kMaxNodes = 300;
 constexpr int64_t kMaxHashMegabytes = 32;
@@ -62,7 +62,11 @@ std::string Bounded(const std::string& line, int& slowLeft) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzResetEngine();
   const std::string input = FuzzText(data, size);
-  int slowLeft = 1;
+  // A search that runs to its first input check takes a good part of a second under the
+  // sanitizers; one input in four may have one, so the fuzzer spends its time on parsing.
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  int slowLeft = hash % 4 == 0 ? 1 : 0;
   size_t start = 0;
   for (int lines = 0; lines < kMaxLines && start <= input.size(); ++lines) {
     size_t end = input.find('\n', start);

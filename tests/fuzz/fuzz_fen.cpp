@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(SetPosition(written).empty(), fen + " wrote " + written);
   FUZZ_CHECK(PositionToFen() == written, fen + " wrote " + written);
 
-  ExecuteCommand("go nodes 150");
+  // A short search of every position, a longer one of one in eight (the sanitizers make
+  // each thousand nodes cost milliseconds).
+  ExecuteCommand(seed % 8 == 0 ? "go nodes 2500" : "go nodes 150");
   FUZZ_CHECK(PositionToFen() == written, fen + ": the search changed the position");
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "console/game_history.h"
@@ -111,13 +112,14 @@ void FuzzCheckPosition(const std::string& context, int depth) {
   ComputeCheckInfo(ci);
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
-    FUZZ_CHECK(IsPseudoLegal(m), context + " move " + std::to_string(m));
+    const std::string what = context + " move " + MoveToText(m);
+    FUZZ_CHECK(IsPseudoLegal(m), what);
     UndoInfo undo;
     SaveState(undo);
     MakeMove(m, undo, GivesCheck(m, ci));
-    FuzzCheckPosition(context, depth - 1);
+    FuzzCheckPosition(what, depth - 1);
     UnmakeMove(m, undo);
-    FUZZ_CHECK(SameRecord(pos, before), context + " move " + std::to_string(m));
+    FUZZ_CHECK(SameRecord(pos, before), what);
   }
   searchPly = ply;
   selDepth = deepest;

@@ -1,0 +1,428 @@
+#!/usr/bin/env node
+// Plays games between two engine processes through UCI, the way a match runner does, and
+// checks every move with chess.js, a rules library that shares nothing with the engine.
+//
+//   node referee.js [--games N] [--tc BASE+INC] [--engine PATH] [--openings FILE]
+//                   [--seed N] [--parallel N] [--max-plies N] [--hash MB] [--strict]
+//
+// The clock is the referee's own: the time from sending "go" to reading "bestmove" is taken
+// from the mover's clock, and the increment added after the move. A game fails on an illegal,
+// missing or malformed "bestmove", an engine that dies or says something that is not UCI, a
+// clock that runs out, or an "isready" answered after more than a second. Games end by the
+// referee's rules: mate, stalemate, threefold repetition, fifty moves, insufficient material,
+// or a cap on the number of plies. Exit code 0 only when every game passed.
+//
+// UCI writes a promotion in lower case ("e7e8q"). The engine writes the piece letter in upper
+// case; the referee takes either, counts the upper-case ones, and with --strict fails on them.
+'use strict';
+
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const readline = require('readline');
+const { Chess } = require('chess.js');
+
+const ISREADY_LIMIT_MS = 1000;
+const START_LIMIT_MS = 10000;
+const QUIT_LIMIT_MS = 3000;
+
+function parseArgs(argv) {
+  const top = path.resolve(__dirname, '..', '..');
+  const opts = {
+    games: 20,
+    tc: '2+0.05',
+    engine: path.join(top, 'build', 'release', 'tuvrik'),
+    openings: path.join(top, 'tests', 'data', 'openings.epd'),
+    seed: 1,
+    parallel: Math.max(1, Math.min(4, os.cpus().length - 1)),
+    maxPlies: 400,
+    hash: 0,  // 0: the engine's own default
+    strict: false,
+  };
+  for (let i = 2; i < argv.length; ++i) {
+    const a = argv[i];
+    const next = () => {
+      if (i + 1 >= argv.length) throw new Error(`${a} needs a value`);
+      return argv[++i];
+    };
+    if (a === '--games') opts.games = parseInt(next(), 10);
+    else if (a === '--tc') opts.tc = next();
+    else if (a === '--engine') opts.engine = path.resolve(next());
+    else if (a === '--openings') opts.openings = path.resolve(next());
+    else if (a === '--seed') opts.seed = parseInt(next(), 10);
+    else if (a === '--parallel') opts.parallel = parseInt(next(), 10);
+    else if (a === '--max-plies') opts.maxPlies = parseInt(next(), 10);
+    else if (a === '--hash') opts.hash = parseInt(next(), 10);
+    else if (a === '--strict') opts.strict = true;
+    else if (/^\d+$/.test(a)) opts.games = parseInt(a, 10);
+    else throw new Error(`unknown argument ${a}`);
+  }
+  const m = /^(\d+(?:\.\d+)?)\+(\d+(?:\.\d+)?)$/.exec(opts.tc);
+  if (!m) throw new Error(`--tc wants BASE+INC in seconds, e.g. 2+0.05, not ${opts.tc}`);
+  opts.baseMs = Math.round(parseFloat(m[1]) * 1000);
+  opts.incMs = Math.round(parseFloat(m[2]) * 1000);
+  if (!(opts.games > 0) || !(opts.parallel > 0) || !(opts.maxPlies > 0))
+    throw new Error('--games, --parallel and --max-plies must be positive');
+  return opts;
+}
+
+// A small seeded generator, so a run (and a failure) can be repeated with --seed.
+function mulberry32(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const nowMs = () => Number(process.hrtime.bigint()) / 1e6;
+
+class GameFailure extends Error {}
+
+// One engine process and the lines it writes. Waiters take lines in order; anything that is
+// not UCI output is a failure of the game in progress.
+class Engine {
+  constructor(file, name, workDir) {
+    this.name = name;
+    this.lines = [];
+    this.waiters = [];
+    this.stderr = '';
+    this.exited = null;
+    this.unexpected = [];
+    this.child = spawn(file, [], { cwd: workDir, stdio: ['pipe', 'pipe', 'pipe'] });
+    this.child.stdin.on('error', () => {});  // a dead engine shows up through 'exit'
+    this.child.stderr.on('data', (d) => { this.stderr += d.toString(); });
+    this.child.on('error', (e) => this.onExit(`could not start: ${e.message}`));
+    this.child.on('exit', (code, signal) =>
+      this.onExit(signal ? `killed by ${signal}` : `exited with code ${code}`, code));
+    readline.createInterface({ input: this.child.stdout }).on('line', (l) => this.onLine(l));
+  }
+
+  onLine(raw) {
+    const line = raw.replace(/\r$/, '');
+    if (!/^(info|bestmove|readyok|uciok|id|option)( |$)/.test(line)) this.unexpected.push(line);
+    this.lines.push({ line, at: nowMs() });
+    this.pump();
+  }
+
+  onExit(what, code) {
+    if (this.exited) return;
+    this.exited = { what, code };
+    for (const w of this.waiters.splice(0)) {
+      clearTimeout(w.timer);
+      w.reject(new GameFailure(`${this.name} ${what}`));
+    }
+  }
+
+  // Each line goes to the first waiter it satisfies; the others it passes are kept with the
+  // oldest waiter (the info lines of a search, for the "bestmove" waiter).
+  pump() {
+    while (this.waiters.length && this.lines.length) {
+      const { line, at } = this.lines.shift();
+      const i = this.waiters.findIndex((w) => w.match(line));
+      if (i < 0) {
+        this.waiters[0].seen.push(line);
+        continue;
+      }
+      const [w] = this.waiters.splice(i, 1);
+      clearTimeout(w.timer);
+      w.resolve({ line, at });
+    }
+  }
+
+  send(text) {
+    if (this.exited) throw new GameFailure(`${this.name} ${this.exited.what}`);
+    this.child.stdin.write(text + '\n');
+  }
+
+  // The next line that matches, with the lines skipped on the way (info lines, mostly).
+  waitFor(match, timeoutMs, what) {
+    return new Promise((resolve, reject) => {
+      if (this.exited) return reject(new GameFailure(`${this.name} ${this.exited.what}`));
+      const w = { match, resolve, reject, seen: [] };
+      w.timer = setTimeout(() => {
+        this.waiters.splice(this.waiters.indexOf(w), 1);
+        reject(new GameFailure(`${this.name}: no ${what} within ${timeoutMs} ms`));
+      }, timeoutMs);
+      const original = resolve;
+      w.resolve = (r) => original({ ...r, seen: w.seen });
+      this.waiters.push(w);
+      this.pump();
+    });
+  }
+
+  checkOutput() {
+    if (this.unexpected.length)
+      throw new GameFailure(`${this.name} wrote lines that are not UCI: ${JSON.stringify(this.unexpected.slice(0, 3))}`);
+  }
+
+  async start(stats, hash) {
+    this.send('uci');
+    await this.waitFor((l) => l === 'uciok', START_LIMIT_MS, '"uciok"');
+    if (hash) this.send(`setoption name Hash value ${hash}`);
+    await this.isReady(stats, false);
+  }
+
+  async isReady(stats, duringSearch) {
+    const sent = nowMs();
+    this.send('isready');
+    const { at } = await this.waitFor((l) => l === 'readyok', ISREADY_LIMIT_MS, '"readyok"');
+    stats.recordReady(at - sent, duringSearch);
+  }
+
+  async quit() {
+    if (this.exited) return this.exited;
+    const done = new Promise((resolve) => this.child.once('exit', () => resolve()));
+    this.send('quit');
+    const timer = new Promise((resolve) => setTimeout(resolve, QUIT_LIMIT_MS));
+    await Promise.race([done, timer]);
+    if (!this.exited) {
+      this.child.kill('SIGKILL');
+      await done;
+      return { what: `did not end within ${QUIT_LIMIT_MS} ms of "quit"`, code: -1 };
+    }
+    return this.exited;
+  }
+}
+
+class Stats {
+  constructor() {
+    this.readyCount = 0;
+    this.readySlowest = 0;
+    this.readySearchCount = 0;
+    this.readySearchSlowest = 0;
+    this.moves = 0;
+    this.usedMs = 0;
+    this.allowedMs = 0;
+    this.longestMove = { ms: 0, clockMs: 0 };
+    this.leastLeftMs = Infinity;
+    this.depthSum = 0;
+    this.depthCount = 0;
+    this.upperPromotions = 0;
+  }
+  recordReady(ms, duringSearch) {
+    this.readyCount++;
+    this.readySlowest = Math.max(this.readySlowest, ms);
+    if (duringSearch) {
+      this.readySearchCount++;
+      this.readySearchSlowest = Math.max(this.readySearchSlowest, ms);
+    }
+  }
+}
+
+// The UCI texts of the legal moves, from the rules library alone.
+function legalUci(chess) {
+  return new Map(chess.moves({ verbose: true }).map((m) => [m.from + m.to + (m.promotion || ''), m]));
+}
+
+function referee(chess, plies, maxPlies) {
+  if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', reason: 'mate' };
+  if (chess.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
+  if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'insufficient material' };
+  if (chess.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'repetition' };
+  if (chess.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: 'fifty moves' };
+  if (plies >= maxPlies) return { result: '1/2-1/2', reason: 'ply cap' };
+  return null;
+}
+
+async function playGame(game, engines, opts, stats) {
+  const { fen } = game;
+  const chess = new Chess(fen);
+  const white = engines[game.whiteIndex], black = engines[1 - game.whiteIndex];
+  const clock = { w: opts.baseMs, b: opts.baseMs };
+  const used = { w: 0, b: 0 }, allowed = { w: opts.baseMs, b: opts.baseMs };
+  const moves = [];
+  game.moves = moves;  // for the report, should the game fail
+  for (const e of engines) {
+    e.send('ucinewgame');
+    await e.isReady(stats, false);
+  }
+  for (;;) {
+    const end = referee(chess, moves.length, opts.maxPlies);
+    if (end) return { ...end, moves, used, allowed };
+    const side = chess.turn();
+    const engine = side === 'w' ? white : black;
+    const legal = legalUci(chess);
+
+    engine.send(moves.length ? `position fen ${fen} moves ${moves.join(' ')}` : `position fen ${fen}`);
+    const started = nowMs();
+    engine.send(`go wtime ${Math.round(clock.w)} btime ${Math.round(clock.b)} winc ${opts.incMs} binc ${opts.incMs}`);
+    const answer = engine.waitFor((l) => l.startsWith('bestmove'), clock[side] + 1000, '"bestmove"');
+    // Now and then the front end asks whether the engine is alive while it thinks.
+    let ready = Promise.resolve();
+    if (moves.length % 8 === 3) {
+      ready = new Promise((r) => setTimeout(r, 5)).then(() => engine.isReady(stats, true));
+    }
+    const [{ line, at, seen }] = await Promise.all([answer, ready]);
+    const spent = at - started;
+    engine.checkOutput();
+
+    clock[side] -= spent;
+    used[side] += spent;
+    stats.moves++;
+    if (spent > stats.longestMove.ms) stats.longestMove = { ms: spent, clockMs: clock[side] + spent };
+    if (clock[side] < 0)
+      throw new GameFailure(`${engine.name} lost on time: ${spent.toFixed(1)} ms for a move with ${(clock[side] + spent).toFixed(1)} ms on its clock`);
+    stats.leastLeftMs = Math.min(stats.leastLeftMs, clock[side]);
+    clock[side] += opts.incMs;
+    allowed[side] += opts.incMs;
+
+    const m = /^bestmove (\S+)(?: ponder (\S+))?$/.exec(line);
+    if (!m || !/^[a-h][1-8][a-h][1-8][qrbnQRBN]?$/.test(m[1]) ||
+        (opts.strict && /[QRBN]$/.test(m[1])))
+      throw new GameFailure(`${engine.name} sent a malformed "${line}"`);
+    if (/[QRBN]$/.test(m[1])) stats.upperPromotions++;
+    const text = m[1].toLowerCase();
+    const move = legal.get(text);
+    if (!move) throw new GameFailure(`${engine.name} played the illegal move ${m[1]} (legal: ${[...legal.keys()].join(' ')})`);
+    let depth;
+    for (const info of seen) {
+      const d = /^info depth (\d+)/.exec(info);
+      if (d && info.includes(' pv ')) depth = parseInt(d[1], 10);
+    }
+    if (depth !== undefined) {
+      stats.depthSum += depth;
+      stats.depthCount++;
+    }
+    chess.move({ from: move.from, to: move.to, promotion: move.promotion });
+    moves.push(text);
+  }
+}
+
+function pad(s, n) { s = String(s); return s.length >= n ? s : s + ' '.repeat(n - s.length); }
+function seconds(ms) { return (ms / 1000).toFixed(2); }
+
+async function runWorker(queue, opts, stats, results, workDir) {
+  let engines = null;
+  const fresh = async () => {
+    engines = [new Engine(opts.engine, 'engine A', workDir), new Engine(opts.engine, 'engine B', workDir)];
+    for (const e of engines) await e.start(stats, opts.hash);
+  };
+  while (queue.length) {
+    const game = queue.shift();
+    const started = nowMs();
+    try {
+      if (!engines) await fresh();
+      const r = await playGame(game, engines, opts, stats);
+      for (const x of engines)
+        if (x.stderr) throw new GameFailure(`${x.name} wrote to stderr: ${x.stderr.slice(0, 2000)}`);
+      results[game.number - 1] = { game, ...r, ms: nowMs() - started };
+    } catch (e) {
+      if (!(e instanceof GameFailure)) throw e;
+      results[game.number - 1] = { game, failure: e.message, ms: nowMs() - started,
+                                   stderr: engines ? engines.map((x) => x.stderr).join('') : '' };
+      // A failed game leaves the engines in an unknown state: the next game gets new ones.
+      if (engines) for (const x of engines) x.child.kill('SIGKILL');
+      engines = null;
+    }
+    const r = results[game.number - 1];
+    printGame(r);
+  }
+  if (engines) {
+    for (const e of engines) {
+      const end = await e.quit();
+      if (end.code !== 0) results.push({ game: null, failure: `${e.name} at the end: ${end.what}` });
+    }
+  }
+}
+
+function printGame(r) {
+  const g = r.game;
+  const names = g.whiteIndex === 0 ? 'A-B' : 'B-A';
+  if (r.failure) {
+    console.log(`game ${pad(g.number, 4)} opening ${pad(g.openingIndex + 1, 5)} ${names}  FAILED: ${r.failure}`);
+    const moves = g.moves && g.moves.length ? ` moves ${g.moves.join(' ')}` : '';
+    console.log(`    to repeat it: position fen ${g.fen}${moves}`);
+    if (r.stderr) console.log(`    stderr: ${r.stderr.slice(0, 1000)}`);
+    return;
+  }
+  console.log(`game ${pad(g.number, 4)} opening ${pad(g.openingIndex + 1, 5)} ${names}  ${pad(r.result, 7)} ${pad(r.reason, 21)} ` +
+              `${pad(r.moves.length, 3)} plies  white ${seconds(r.used.w)}/${seconds(r.allowed.w)} s  ` +
+              `black ${seconds(r.used.b)}/${seconds(r.allowed.b)} s`);
+}
+
+async function main() {
+  let opts;
+  try {
+    opts = parseArgs(process.argv);
+  } catch (e) {
+    console.error(`referee: ${e.message}`);
+    process.exit(2);
+  }
+  if (!fs.existsSync(opts.engine)) {
+    console.error(`referee: no engine at ${opts.engine}`);
+    process.exit(2);
+  }
+  const openings = fs.readFileSync(opts.openings, 'latin1').split(/\r?\n/).map((l) => l.trim()).filter(Boolean);
+  const random = mulberry32(opts.seed);
+  const order = openings.map((_, i) => i);
+  for (let i = order.length - 1; i > 0; --i) {
+    const j = Math.floor(random() * (i + 1));
+    [order[i], order[j]] = [order[j], order[i]];
+  }
+  // Each opening is played twice, once with each engine as White.
+  const queue = [];
+  for (let n = 0; n < opts.games; ++n) {
+    const openingIndex = order[Math.floor(n / 2) % order.length];
+    queue.push({ number: n + 1, openingIndex, fen: openings[openingIndex], whiteIndex: n % 2 });
+  }
+  for (const g of queue) new Chess(g.fen);  // the rules library must accept every opening
+
+  const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tuvrik-referee-'));
+  const parallel = Math.min(opts.parallel, opts.games);
+  console.log(`referee: ${opts.games} games at ${opts.tc} (seconds + increment), openings from ` +
+              `${path.relative(process.cwd(), opts.openings) || opts.openings} (seed ${opts.seed}), ${parallel} at a time`);
+  const stats = new Stats();
+  const results = [];
+  const started = nowMs();
+  try {
+    await Promise.all(Array.from({ length: parallel }, () => runWorker(queue, opts, stats, results, workDir)));
+  } finally {
+    fs.rmSync(workDir, { recursive: true, force: true });
+  }
+
+  const games = results.filter((r) => r && r.game);
+  const failures = results.filter((r) => r && r.failure);
+  const done = games.filter((r) => !r.failure);
+  const tally = { '1-0': 0, '0-1': 0, '1/2-1/2': 0 };
+  const reasons = {};
+  const score = [0, 0];
+  let used = 0, allowed = 0;
+  for (const r of done) {
+    tally[r.result]++;
+    reasons[r.reason] = (reasons[r.reason] || 0) + 1;
+    const whiteScore = r.result === '1-0' ? 1 : r.result === '0-1' ? 0 : 0.5;
+    score[r.game.whiteIndex] += whiteScore;
+    score[1 - r.game.whiteIndex] += 1 - whiteScore;
+    used += r.used.w + r.used.b;
+    allowed += r.allowed.w + r.allowed.b;
+  }
+  console.log(`results: ${done.length} games played to the end: white won ${tally['1-0']}, black won ${tally['0-1']}, ` +
+              `drawn ${tally['1/2-1/2']}; by ${Object.entries(reasons).map(([k, v]) => `${k} ${v}`).join(', ') || '-'}`);
+  console.log(`score: engine A ${score[0]} - ${score[1]} engine B`);
+  if (done.length) {
+    console.log(`time: used ${seconds(used)} s of ${seconds(allowed)} s allowed (${(100 * used / allowed).toFixed(1)}%) ` +
+                `over ${stats.moves} moves, ${(used / stats.moves).toFixed(1)} ms a move; longest move ` +
+                `${stats.longestMove.ms.toFixed(1)} ms with ${stats.longestMove.clockMs.toFixed(0)} ms on the clock; ` +
+                `least left on a clock after a move ${stats.leastLeftMs.toFixed(1)} ms`);
+    if (stats.depthCount) console.log(`depth: ${(stats.depthSum / stats.depthCount).toFixed(1)} on average in the last info line of a move`);
+  }
+  console.log(`isready: ${stats.readyCount} answered, slowest ${stats.readySlowest.toFixed(1)} ms; ` +
+              `${stats.readySearchCount} of them during a search, slowest ${stats.readySearchSlowest.toFixed(1)} ms`);
+  if (stats.upperPromotions)
+    console.log(`note: ${stats.upperPromotions} promotions in "bestmove" had an upper-case piece letter (UCI writes e7e8q)`);
+  console.log(`wall time: ${seconds(nowMs() - started)} s`);
+  for (const f of failures) if (!f.game) console.log(`FAILED: ${f.failure}`);
+  const failedGames = games.filter((r) => r.failure).length;
+  console.log(`referee: ${games.length - failedGames} passed, ${failedGames + failures.filter((f) => !f.game).length} failed`);
+  process.exit(failures.length ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(`referee: ${e.stack || e}`);
+  process.exit(2);
+});
