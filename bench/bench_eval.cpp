@@ -74,6 +74,7 @@ int main() {
   InitBoardTables();
   LoadZobristKeys();
   InitPieceSquareTable();
+  InitEvaluation();
 
   auto kpkStart = std::chrono::steady_clock::now();
   InitKpk();

@@ -1,15 +1,27 @@
-// Search speed and the node signature: «go depth N» over a fixed list of positions, each
-// from a fresh start of the engine. The node total changes only when the search changes.
-#include <chrono>
+// Search speed and the node signature: «go depth N» over a fixed list of positions. By default
+// one engine searches them all, with "ucinewgame" before each, as a match runner drives it:
+// the tables' pages are then the engine's own after the first position, and the figure is the
+// search's speed. With --fresh every position gets a newly started engine, whose speed also
+// pays for the operating system handing the tables' pages over. The node total changes only
+// when the search changes, and is the same in both modes.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "engine_pipe.h"
 
 int main(int argc, char** argv) {
-  const std::string list = argc > 1 ? argv[1] : std::string(TUVRIK_SOURCE_DIR) + "/bench/search_positions.txt";
+  bool fresh = false;
+  std::string list = std::string(TUVRIK_SOURCE_DIR) + "/bench/search_positions.txt";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fresh") == 0)
+      fresh = true;
+    else
+      list = argv[i];
+  }
   std::ifstream in(list);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", list.c_str());
@@ -19,17 +31,21 @@ int main(int argc, char** argv) {
   unsigned long long totalNodes = 0;
   double totalMs = 0;
   const std::regex nodesRe(" nodes ([0-9]+) "), timeRe(" time ([0-9]+) ");
+  std::unique_ptr<EnginePipe> engine;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     const size_t semi = line.find(';');
     if (semi == std::string::npos) continue;
     const std::string fen = line.substr(0, semi);
     const std::string depth = line.substr(semi + 1);
-    EnginePipe engine;
-    engine.Send("position fen " + fen);
-    engine.Send("go depth " + std::to_string(std::stoi(depth)));
+    if (fresh || !engine) engine = std::make_unique<EnginePipe>();
+    engine->Send("ucinewgame");
+    engine->Send("isready");
+    engine->ReadUntil("readyok", 60000);
+    engine->Send("position fen " + fen);
+    engine->Send("go depth " + std::to_string(std::stoi(depth)));
     std::vector<std::string> seen;
-    const std::string best = engine.ReadUntil("bestmove", 600000, &seen);
+    const std::string best = engine->ReadUntil("bestmove", 600000, &seen);
     std::string final;
     for (auto& l : seen)
       if (l.rfind("info depth", 0) == 0) final = l;
@@ -42,9 +58,10 @@ int main(int argc, char** argv) {
     totalMs += ms;
     std::printf("%-72s d%-3d %12llu nodes %8.0f ms %9.0f nps  %s\n", fen.c_str(), std::stoi(depth), nodes, ms,
                 ms > 0 ? nodes * 1000.0 / ms : 0.0, best.c_str());
-    engine.Send("quit");
+    if (fresh) engine->Send("quit");
   }
-  std::printf("Total: %llu nodes in %.0f ms, %.0f nps (node signature %llu)\n", totalNodes, totalMs,
-              totalMs > 0 ? totalNodes * 1000.0 / totalMs : 0.0, totalNodes);
+  if (engine) engine->Send("quit");
+  std::printf("Total%s: %llu nodes in %.0f ms, %.0f nps (node signature %llu)\n", fresh ? " (fresh engines)" : "",
+              totalNodes, totalMs, totalMs > 0 ? totalNodes * 1000.0 / totalMs : 0.0, totalNodes);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "eval/common.h"
 #include "eval/evaluate.h"
 #include "eval_support.h"
 #include "test_support.h"
@@ -62,6 +64,37 @@ std::vector<std::string> TreePositions(const std::vector<std::string>& roots, in
   }
   return out;
 }
+
+// Roots of the recorded-values check: openings, middle games, and endings that reach the
+// material table's special cases, the scale factors and the lazy exits.
+const char* const kRecordedRoots[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+    "2r2rk1/1bqnbppp/p2ppn2/1p6/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 0 14",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "8/8/1p2k1p1/p1p2p2/P1P2P2/1P2K1P1/8/8 w - - 0 1",
+    "6k1/5pp1/p6p/1p1r4/8/P5P1/1P3P1P/2R3K1 w - - 0 30",
+    "8/5pk1/6p1/3Q4/6P1/5PK1/1q6/8 b - - 0 45",
+    "8/5pk1/6p1/3B4/8/6P1/5PK1/2b5 w - - 0 1",
+    "4r1k1/5ppp/8/3P4/8/5N2/5PPP/6K1 w - - 0 1",
+    "1r6/5k2/5p2/6PP/8/8/R7/4K3 w - - 0 1",
+    "8/8/4k3/8/2KP4/8/8/8 w - - 0 1",
+    "8/8/8/3k4/8/8/8/R3K3 w - - 0 1",
+    "8/8/8/4k3/8/8/3B4/2N1K3 w - - 0 1",
+    "8/8/8/4k3/8/3p4/8/3QK3 w - - 0 1",
+    "8/8/3k4/8/8/2r5/3P4/3K4 b - - 0 1",
+    "8/8/2k5/8/1n6/8/3R4/4K3 w - - 0 1",
+    "8/p7/1k6/8/8/8/5PPP/6K1 w - - 0 1",
+    "N3k3/8/8/8/8/8/8/4K3 b - - 0 1",
+};
+
+// What RecordedValues found with the evaluation as it stands.
+constexpr size_t RecordedPositions = 11227;
+constexpr uint64_t RecordedSum = 8127480738626381344ULL;
 
 }  // namespace
 
@@ -210,4 +243,97 @@ TEST(Evaluate, ColourMirrorSymmetry) {
   }
   EXPECT_GT(fullRoute, 1000);
   EXPECT_GT(negativeTruncated, 100);
+}
+
+// The evaluation sums its terms as exact 32-bit halves and wraps them to 16 bits only where a
+// packed score is stored or read: that must agree with adding packed scores half by half,
+// including where a half leaves the 16-bit range along the way.
+TEST(Evaluate, WideScoresWrapLikePackedScores) {
+  const struct {
+    int mg, eg;
+  } terms[] = {{30000, -30000}, {30000, 25000}, {-1, 1}, {-32768, 32767}, {610351, -3125}, {-700000, 90000}};
+  PackedScore packed;
+  Score wide = 0;
+  for (const auto& t : terms) {
+    packed += PackScore(t.mg, t.eg);
+    packed -= PackScore(t.eg, 7);
+    wide += S(t.mg, t.eg) - S(t.eg, 7);
+    ASSERT_EQ(Narrow(wide), packed) << t.mg << " " << t.eg;
+    ASSERT_EQ(MgWrapped(wide), MgHalf(packed));
+    ASSERT_EQ(EgWrapped(wide), EgHalf(packed));
+    ASSERT_EQ(Narrow(Widen(packed)), packed);
+  }
+  EXPECT_EQ(Narrow(3 * S(-3, -7)), PackScore(-9, -21));
+}
+
+// Recorded values: the evaluation and its terms over every position up to two plies into the
+// trees of a fixed list, hashed position by position and summed, so the order in which moves
+// are generated does not matter. Speed work must leave every value as it was; a change to
+// what the evaluation computes changes the sum, and the new one (printed on failure) is then
+// recorded here.
+TEST(Evaluate, RecordedValues) {
+  InitEngineTablesOnce();
+  auto hashOf = [](uint64_t h, uint32_t v) {
+    for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ULL;
+    return h;
+  };
+  uint64_t sum = 0;
+  size_t positions = 0;
+  auto record = [&] {
+    uint64_t h = 14695981039346656037ULL;
+    h = hashOf(h, static_cast<uint32_t>(Evaluate()));
+    if (!currentMaterial->specialEval) {
+      const EvalTerms t = ComputeTerms();
+      for (Color c : {White, Black})
+        for (PackedScore v : {t.structure[c], t.knights.side[c], t.bishops.side[c], t.rooks.side[c], t.queens.side[c],
+                              t.mobility[c], t.king[c], t.passed.side[c], t.threats.side[c], t.space.side[c]})
+          h = hashOf(h, v.w);
+    }
+    sum += h;
+    ++positions;
+  };
+  for (const char* fen : kRecordedRoots) {
+    ASSERT_TRUE(Loaded(fen));
+    record();
+    MoveList moves;
+    const int n = GenerateLegal(0, moves);
+    for (int i = 0; i < n; ++i) {
+      UndoInfo u1;
+      SaveState(u1);
+      MakeMove(moves[i].move, u1, true);
+      record();
+      MoveList replies;
+      const int m = GenerateLegal(0, replies);
+      for (int j = 0; j < m; ++j) {
+        UndoInfo u2;
+        SaveState(u2);
+        MakeMove(replies[j].move, u2, true);
+        record();
+        UnmakeMove(replies[j].move, u2);
+      }
+      UnmakeMove(moves[i].move, u1);
+    }
+  }
+  EXPECT_EQ(positions, RecordedPositions);
+  EXPECT_EQ(sum, RecordedSum) << "new sum " << sum << " over " << positions << " positions";
+}
+
+// The pawn table moved to its start-up mapping answers as the table in the program did.
+TEST(Evaluate, MappedPawnTableGivesTheSameValues) {
+  InitEngineTablesOnce();
+  const std::vector<std::string> fens = TreePositions({"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                                                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+                                                       3);
+  std::vector<int> before;
+  for (const std::string& fen : fens) {
+    ASSERT_TRUE(Loaded(fen));
+    before.push_back(Evaluate());
+  }
+  InitEvaluation();
+  InitEvaluation();  // a second call keeps the table it has
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(PawnTable) % alignof(PawnEntry), 0u);
+  for (size_t i = 0; i < fens.size(); ++i) {
+    ASSERT_TRUE(Loaded(fens[i]));
+    ASSERT_EQ(Evaluate(), before[i]) << fens[i];
+  }
 }

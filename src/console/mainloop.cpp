@@ -12,6 +12,7 @@
 #include "console/settings.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "eval/evaluate.h"
 #include "eval/psqt.h"
 #include "console/game_history.h"
 #include "search/hash.h"
@@ -61,6 +62,7 @@ std::string VersionLine() { return VersionLineFor(LinkTime()); }
 void InitUnits() {
   InitBoardTables();
   InitPieceSquareTable();
+  InitEvaluation();
   InitOrderingTables();
   LoadZobristKeys();
   InitSearchTables();

@@ -1,15 +1,32 @@
 #include "eval/attackinfo.h"
 
-#include <algorithm>
-
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/common.h"
-#include "eval/pawns.h"
 
 AttackInfo attackInfo;
 
 namespace {
+
+constexpr Bitboard KingStepsOf(Bitboard b) {
+  const Bitboard sides = b | ((b & NotFileH) << 1) | ((b & NotFileA) >> 1);
+  return (sides | (sides << 8) | (sides >> 8)) & ~b;
+}
+
+// The king's square and its neighbours, with the centre moved off the edge files and ranks,
+// so the zone is always nine squares.
+struct KingZoneTable {
+  Bitboard zone[64];
+  constexpr KingZoneTable() : zone() {
+    for (int s = 0; s < 64; ++s) {
+      const int r = RankOf(s) < 1 ? 1 : RankOf(s) > 6 ? 6 : RankOf(s);
+      const int f = FileOf(s) < 1 ? 1 : FileOf(s) > 6 ? 6 : FileOf(s);
+      const Bitboard centre = Bitboard{1} << (8 * r + f);
+      zone[s] = centre | KingStepsOf(centre);
+    }
+  }
+};
+constexpr KingZoneTable kKingZones{};
 
 // Pieces of either colour that stand alone between the king of c and an enemy slider.
 template <Color c>
@@ -35,24 +52,25 @@ void InitSide(AttackInfo& ai) {
   const Bitboard pawns = ai.pawns[c];
   const Square k = pos.kingSquare[c];
   const Bitboard doubleByPawns = PawnDoubleAttacksOf<c>(pawns);
+  const Bitboard theirPawnAttacks = PawnAttacksOf<them>(ai.pawns[them]);
 
   const Bitboard lowPawns = pawns & (firstTwoSteps | ShiftDown<c>(pos.occupied));
-  ai.mobilitySquares[c] = ~(lowPawns | SquareBB[k] | PiecesOf(c, Queen) | ai.kingBlockers[c] |
-                            currentPawns->pawnAttackMap[them]);
+  ai.mobilitySquares[c] =
+      ~(lowPawns | Bit(k) | PiecesOf(c, Queen) | ai.kingBlockers[c] | theirPawnAttacks);
 
   const Bitboard kingAttacks = PseudoAttacks[King][k];
-  const Bitboard pawnAttacks = currentPawns->pawnAttackMap[c];
+  const Bitboard pawnAttacks = PawnAttacksOf<c>(pawns);
   ai.attackMap[c][King] = kingAttacks;
   ai.attackMap[c][Pawn] = pawnAttacks;
+  ai.attackMap[c][Knight] = ai.attackMap[c][Bishop] = ai.attackMap[c][Rook] = ai.attackMap[c][Queen] = 0;
   ai.attackMap[c][0] = kingAttacks | pawnAttacks;
   ai.doubleAttacks[c] = doubleByPawns | (kingAttacks & pawnAttacks);
 
-  const Square centre = std::clamp(RankOf(k), 1, 6) * 8 + std::clamp(FileOf(k), 1, 6);
-  ai.kingZone[c] = PseudoAttacks[King][centre] | SquareBB[centre];
-  ai.kingAttackers[them] = PopCount(ai.kingZone[c] & currentPawns->pawnAttackMap[them]);
+  const Bitboard zone = kKingZones.zone[k];
+  ai.kingAttackers[them] = PopCount(zone & theirPawnAttacks);
   ai.kingAttackWeight[them] = 0;
-  ai.kingZone[c] &= ~doubleByPawns;
-  ai.mobility[c] = PackScore(0, 0);
+  ai.kingZone[c] = zone & ~doubleByPawns;
+  ai.mobility[c] = PackedScore();
 }
 
 }  // namespace

@@ -6,20 +6,20 @@
 #include "core/types.h"
 
 struct AttackInfo {
-  Bitboard mobilitySquares[2];
+  Bitboard attackMap[2][7];  // [0] everything, [Pawn..King] by piece type
   Bitboard doubleAttacks[2];
   Bitboard kingZone[2];
-  PackedScore mobility[2];
-  Bitboard attackMap[2][7];  // [0] everything, [Pawn..King] by piece type
-  int32_t kingAttackers[2];
-  int32_t kingAttackWeight[2];
+  Bitboard mobilitySquares[2];
   Bitboard kingBlockers[2];
   Bitboard pawns[2];
   Bitboard allPawns;
+  int32_t kingAttackers[2];
+  int32_t kingAttackWeight[2];
+  PackedScore mobility[2];  // summed by EvaluateKnights .. EvaluateQueens
 };
 
 // Rebuilt in every full evaluation; a field is read only after it is filled in that call.
 extern AttackInfo attackInfo;
 
-// Needs the current pawn entry.
+// Fills the fields the piece loops start from and clears the piece types' attack maps.
 void InitAttackInfo();

@@ -1,5 +1,7 @@
 // Masks, set shifts and the result pair shared by the evaluation terms.
 #pragma once
+#include <cstdint>
+
 #include "core/bits.h"
 #include "core/types.h"
 
@@ -7,6 +9,23 @@
 struct TermScores {
   PackedScore side[2];
 };
+
+// A score pair while the evaluation sums it: the middle-game half in the low 32 bits, the
+// end-game half above, both exact, so a term costs one add, or one multiply by a count.
+// Wrapped to PackedScore's 16-bit halves only where stored or read, which gives what
+// half-by-half 16-bit sums give, since wrapping commutes with adding.
+using Score = int64_t;
+constexpr Score S(int mg, int eg) { return static_cast<int64_t>(eg) * (int64_t{1} << 32) + mg; }
+constexpr int MgOf(Score s) { return static_cast<int32_t>(static_cast<uint32_t>(s)); }
+constexpr int EgOf(Score s) { return static_cast<int32_t>((s - MgOf(s)) >> 32); }
+constexpr PackedScore Narrow(Score s) { return PackScore(MgOf(s), EgOf(s)); }
+constexpr Score Widen(PackedScore p) { return S(MgHalf(p), EgHalf(p)); }
+// The halves as PackedScore would read them.
+constexpr int MgWrapped(Score s) { return static_cast<int16_t>(static_cast<uint16_t>(s)); }
+constexpr int EgWrapped(Score s) { return static_cast<int16_t>(static_cast<uint16_t>(EgOf(s))); }
+
+// A square's bit by shift: no table load on the evaluation's paths (s must be 0..63).
+constexpr Bitboard Bit(Square s) { return Bitboard{1} << s; }
 
 constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;
 constexpr Bitboard LightSquares = 0x55AA55AA55AA55AAULL;

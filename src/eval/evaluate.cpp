@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kTempo = 28;
 
-inline void Add(const TermScores& t) { evalScore += t.side[White] - t.side[Black]; }
-
 constexpr int Sign(int x) { return (x > 0) - (x < 0); }
 
 // The scale factor when the material entry leaves it at normal.
@@ -49,12 +47,21 @@ int DefaultScale(Color strong) {
   return std::min(64, 36 + 7 * PopCount(strongPawns));
 }
 
+// The part of the lazy-exit threshold that grows with the material on the board.
+int LazyMargin() { return (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 64; }
+
+// As LazyExit, on the score being summed (its halves read as the packed form would), with the
+// margin above added to the threshold.
+bool LazyExitAt(Score score, int threshold) {
+  const int mg = MgWrapped(score), eg = EgWrapped(score);
+  return std::abs(mg + eg) / 2 > threshold;
+}
+
 }  // namespace
 
-bool LazyExit(int threshold) {
-  const int mg = MgHalf(evalScore), eg = EgHalf(evalScore);
-  return std::abs(mg + eg) / 2 > threshold + (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 64;
-}
+void InitEvaluation() { MapPawnTable(); }
+
+bool LazyExit(int threshold) { return LazyExitAt(Widen(evalScore), threshold + LazyMargin()); }
 
 int ScaleAndTaper(PackedScore score) {
   const int complexity =
@@ -73,30 +80,29 @@ int ScaleAndTaper(PackedScore score) {
 }
 
 int Evaluate() {
+  // Both table entries are wanted at once: start the two loads together.
+  __builtin_prefetch(&PawnTable[pos.pawnKey & (PawnTableSize - 1)]);
   const MaterialEntry* me = ProbeMaterial();
   // Known endings answer at once, already from the side to move's view.
   if (me->specialEval) return me->specialEval();
 
-  evalScore = PackScore(pos.psqMg + me->imbalance, pos.psqEg + me->imbalance);
   const PawnEntry* pe = ProbePawns();
-  evalScore += pe->structureScore[White] - pe->structureScore[Black];
+  Score score = S(pos.psqMg + me->imbalance, pos.psqEg + me->imbalance) + Widen(pe->structureScore[White]) -
+                Widen(pe->structureScore[Black]);
 
-  if (!LazyExit(1300)) {
+  const int margin = LazyMargin();
+  if (!LazyExitAt(score, 1300 + margin)) {
     InitAttackInfo();
-    Add(EvaluateKnights());
-    Add(EvaluateBishops());
-    Add(EvaluateRooks());
-    Add(EvaluateQueens());
-    evalScore += attackInfo.mobility[White] - attackInfo.mobility[Black];
-    const PackedScore whiteKing = EvaluateKing(White);
-    const PackedScore blackKing = EvaluateKing(Black);
-    evalScore += whiteKing - blackKing;
-    Add(EvaluatePassedPawns());
-    if (!LazyExit(1150)) {
-      Add(EvaluateThreats());
-      Add(EvaluateSpace());
+    // Each side's piece loops read only that side's attack maps, so White's may all run first.
+    score += PieceScore<White>() - PieceScore<Black>();
+    score += KingScore<White>() - KingScore<Black>();
+    score += PassedPawnScore<White>() - PassedPawnScore<Black>();
+    if (!LazyExitAt(score, 1150 + margin)) {
+      score += ThreatScore<White>() - ThreatScore<Black>();
+      if (SpaceCounts()) score += SpaceScore<White>() - SpaceScore<Black>();
     }
   }
+  evalScore = Narrow(score);
 
   int v = ScaleAndTaper(evalScore);
   v = v / 16 * 16;

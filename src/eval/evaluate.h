@@ -6,6 +6,10 @@
 // The score being summed by the current evaluation, White's view.
 extern PackedScore evalScore;
 
+// Start-up work, before the first evaluation: puts the pawn table on huge pages (a few
+// system calls, no page touched). The evaluation works without it, only slower.
+void InitEvaluation();
+
 // Value of the global position for the side to move.
 int Evaluate();
 // True when the score so far is so lopsided that the remaining terms cannot matter.

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr PackedScore S(int mg, int eg) { return PackScore(mg, eg); }
-
 constexpr Bitboard kFilesAtoC = 0x0707070707070707ULL, kFilesAtoD = 0x0F0F0F0F0F0F0F0FULL,
                    kFilesCtoF = 0x3C3C3C3C3C3C3C3CULL, kFilesEtoH = 0xF0F0F0F0F0F0F0F0ULL,
                    kFilesFtoH = 0xE0E0E0E0E0E0E0E0ULL;
@@ -20,18 +18,28 @@ constexpr Bitboard kCamp[2] = {0x000000FFFFFFFFFFULL, 0xFFFFFFFFFF000000ULL};
 constexpr Bitboard kSpaceArea[2] = {0x000000003C3C3C00ULL, 0x003C3C3C00000000ULL};
 
 // By the type attacked: none, pawn, knight, bishop, rook, queen, king.
-constexpr PackedScore kThreatByMinor[7] = {S(0, 0), S(5, 32), S(57, 41), S(77, 56), S(88, 119), S(79, 161), S(0, 0)};
-constexpr PackedScore kThreatByRook[7] = {S(0, 0), S(3, 46), S(37, 68), S(42, 60), S(0, 38), S(58, 41), S(0, 0)};
+constexpr Score kThreatByMinor[7] = {S(0, 0), S(5, 32), S(57, 41), S(77, 56), S(88, 119), S(79, 161), S(0, 0)};
+constexpr Score kThreatByRook[7] = {S(0, 0), S(3, 46), S(37, 68), S(42, 60), S(0, 38), S(58, 41), S(0, 0)};
 
 // Safe-check danger for one square and for two or more.
 int CheckDanger(Bitboard checks, int one, int more) { return MoreThanOne(checks) ? more : one; }
 
+// Exact, unlike the packed form the public penalty answers with.
+Score DangerPenalty(int danger) {
+  if (danger <= 100) return 0;
+  // Squared in 64 bits: a pile of attackers could push the square past 32 bits.
+  const int64_t d = danger;
+  return S(static_cast<int>(-(d * d) / 4096), -danger / 16);
+}
+
+}  // namespace
+
 template <Color c>
-PackedScore KingOf() {
+Score KingScore() {
   constexpr Color them = Opponent(c);
   const AttackInfo& ai = attackInfo;
   const Square k = pos.kingSquare[c];
-  PackedScore score = KingShelter(c);
+  Score score = Widen(KingShelterOf<c>());
 
   const Bitboard weak = ai.attackMap[them][0] & ~ai.doubleAttacks[c] &
                         (~ai.attackMap[c][0] | ai.attackMap[c][King] | ai.attackMap[c][Queen]);
@@ -74,21 +82,21 @@ PackedScore KingOf() {
             873 * (PiecesOf(them, Queen) ? 0 : 1) -
             100 * ((ai.attackMap[c][Knight] & ai.attackMap[c][King]) ? 1 : 0) + 37;
 
-  score += KingDangerPenalty(danger);
+  score += DangerPenalty(danger);
   if (!(ai.allPawns & flank)) score += S(-17, -95);
-  score += S(-8 * flankAttack, 0);
+  score += flankAttack * S(-8, 0);
   return score;
 }
 
 template <Color c>
-PackedScore ThreatsOf() {
+Score ThreatScore() {
   constexpr Color them = Opponent(c);
   const AttackInfo& ai = attackInfo;
   const Bitboard nonPawnEnemies = pos.colorBB[them] & ~TypeBB(Pawn);
   const Bitboard stronglyProtected = ai.attackMap[them][Pawn] | (ai.doubleAttacks[them] & ~ai.doubleAttacks[c]);
   const Bitboard defended = nonPawnEnemies & stronglyProtected;
   const Bitboard weak = pos.colorBB[them] & ~stronglyProtected & ai.attackMap[c][0];
-  PackedScore score;
+  Score score = 0;
 
   if (defended | weak) {
     for (Bitboard b = (defended | weak) & (ai.attackMap[c][Knight] | ai.attackMap[c][Bishop]); b;)
@@ -96,26 +104,24 @@ PackedScore ThreatsOf() {
     for (Bitboard b = weak & ai.attackMap[c][Rook]; b;) score += kThreatByRook[TypeOn(PopLowest(b))];
     if (weak & ai.attackMap[c][King]) score += S(24, 89);
     const int hanging = PopCount(weak & (~ai.attackMap[them][0] | (nonPawnEnemies & ai.doubleAttacks[c])));
-    score += S(69 * hanging, 36 * hanging);
-    const int queenDefended = PopCount(weak & ai.attackMap[them][Queen]);
-    score += S(14 * queenDefended, 0);
+    score += hanging * S(69, 36);
+    score += PopCount(weak & ai.attackMap[them][Queen]) * S(14, 0);
   }
 
-  const int restricted = PopCount(ai.attackMap[them][0] & ~stronglyProtected & ai.attackMap[c][0]);
-  score += S(7 * restricted, 7 * restricted);
+  score += PopCount(ai.attackMap[them][0] & ~stronglyProtected & ai.attackMap[c][0]) * S(7, 7);
 
   // Pawns standing on squares the opponent does not attack, or that we also attack.
   const Bitboard safe = ~ai.attackMap[them][0] | ai.attackMap[c][0];
   const int safePawnThreats = PopCount(PawnAttacksOf<c>(PiecesOf(c, Pawn) & safe) & nonPawnEnemies);
-  score += S(173 * safePawnThreats, 94 * safePawnThreats);
+  score += safePawnThreats * S(173, 94);
   return score;
 }
 
 template <Color c>
-PackedScore SpaceOf() {
+Score SpaceScore() {
   constexpr Color them = Opponent(c);
   const Bitboard pawns = PiecesOf(c, Pawn);
-  const Bitboard safe = kSpaceArea[c] & ~pawns & ~currentPawns->pawnAttackMap[them];
+  const Bitboard safe = kSpaceArea[c] & ~pawns & ~attackInfo.attackMap[them][Pawn];
   Bitboard behind = pawns;
   behind |= ShiftDown<c>(behind);
   behind |= ShiftDown<c>(ShiftDown<c>(behind));
@@ -125,20 +131,22 @@ PackedScore SpaceOf() {
   return S(bonus * weight * weight / 16, 0);
 }
 
-}  // namespace
+template Score KingScore<White>();
+template Score KingScore<Black>();
+template Score ThreatScore<White>();
+template Score ThreatScore<Black>();
+template Score SpaceScore<White>();
+template Score SpaceScore<Black>();
 
-PackedScore KingDangerPenalty(int danger) {
-  if (danger <= 100) return PackedScore();
-  // Squared in 64 bits: a pile of attackers could push the square past 32 bits.
-  const int64_t d = danger;
-  return S(static_cast<int>(-(d * d) / 4096), -danger / 16);
-}
+bool SpaceCounts() { return pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black] >= 11000; }
 
-PackedScore EvaluateKing(Color c) { return c == White ? KingOf<White>() : KingOf<Black>(); }
+PackedScore KingDangerPenalty(int danger) { return Narrow(DangerPenalty(danger)); }
 
-TermScores EvaluateThreats() { return {{ThreatsOf<White>(), ThreatsOf<Black>()}}; }
+PackedScore EvaluateKing(Color c) { return Narrow(c == White ? KingScore<White>() : KingScore<Black>()); }
+
+TermScores EvaluateThreats() { return {{Narrow(ThreatScore<White>()), Narrow(ThreatScore<Black>())}}; }
 
 TermScores EvaluateSpace() {
-  if (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black] < 11000) return {};
-  return {{SpaceOf<White>(), SpaceOf<Black>()}};
+  if (!SpaceCounts()) return {};
+  return {{Narrow(SpaceScore<White>()), Narrow(SpaceScore<Black>())}};
 }

@@ -1,27 +1,52 @@
 #include "eval/pawns.h"
 
 #include <algorithm>
+#include <cstdint>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/attackinfo.h"
 
-PawnEntry PawnTable[PawnTableSize];
-PawnEntry* currentPawns = PawnTable;
+namespace {
+
+// Constant-initialized: otherwise the compiler zeroes the packed scores in a start-up loop,
+// which touches all 8 MB (thousands of page faults) before the first command is read.
+constinit PawnEntry ownPawnTable[PawnTableSize];
+
+}  // namespace
+
+PawnEntry* PawnTable = ownPawnTable;
+PawnEntry* currentPawns = ownPawnTable;
+
+void MapPawnTable() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (PawnTable != ownPawnTable) return;
+  constexpr size_t kHugePage = size_t{1} << 21, kSize = sizeof ownPawnTable;
+  // Fresh anonymous memory reads as zeros, which is an empty table.
+  void* raw = mmap(nullptr, kSize + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return;
+  // Keep the huge-page-aligned middle of the mapping and hand back both ends.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw), end = start + kSize + kHugePage;
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  if (aligned + kSize < end) munmap(reinterpret_cast<void*>(aligned + kSize), end - (aligned + kSize));
+  madvise(reinterpret_cast<void*>(aligned), kSize, MADV_HUGEPAGE);
+  PawnTable = currentPawns = reinterpret_cast<PawnEntry*>(aligned);
+#endif
+}
 
 namespace {
 
 // By relative rank.
 constexpr int kConnected[8] = {0, 7, 8, 12, 29, 48, 86, 0};
-constexpr PackedScore kBlockedPawn[8] = {PackScore(0, 0),   PackScore(0, 0),  PackScore(0, 0),
-                                         PackScore(0, 0),   PackScore(-11, -4), PackScore(-3, 4),
-                                         PackScore(0, 0),   PackScore(0, 0)};
-constexpr PackedScore kPassedPawn[8] = {PackScore(0, 0),    PackScore(10, 28),   PackScore(17, 33),
-                                        PackScore(15, 41),  PackScore(62, 72),   PackScore(168, 177),
-                                        PackScore(276, 260), PackScore(0, 0)};
-constexpr PackedScore kBlockedStorm[7] = {PackScore(0, 0),  PackScore(0, 0),  PackScore(-76, -78),
-                                          PackScore(10, -15), PackScore(7, -10), PackScore(4, -6),
-                                          PackScore(1, -2)};
+constexpr Score kBlockedPawn[8] = {S(0, 0),     S(0, 0), S(0, 0), S(0, 0),
+                                   S(-11, -4), S(-3, 4), S(0, 0), S(0, 0)};
+constexpr Score kPassedPawn[8] = {S(0, 0),    S(10, 28),   S(17, 33),   S(15, 41),
+                                  S(62, 72),  S(168, 177), S(276, 260), S(0, 0)};
+constexpr Score kBlockedStorm[7] = {S(0, 0), S(0, 0), S(-76, -78), S(10, -15), S(7, -10), S(4, -6), S(1, -2)};
 // By distance of the file from the edge, then relative rank (middle game only).
 constexpr int kShelterStrength[4][7] = {
     {-6, 81, 93, 58, 39, 18, 25},
@@ -42,112 +67,85 @@ PackedScore PawnStructure(PawnEntry& e) {
   constexpr int up = PawnPush[c];
   const Bitboard ours = PiecesOf(c, Pawn), theirs = PiecesOf(them, Pawn);
 
-  e.passedPawns[c] = 0;
+  Bitboard passed = 0;
+  Bitboard span = PawnAttacksOf<c>(ours);
   e.shelterKing[c] = -1;
-  e.pawnAttackMap[c] = e.attackSpan[c] = PawnAttacksOf<c>(ours);
   const Bitboard doubleAttackThem = PawnDoubleAttacksOf<them>(theirs);
   e.blockedPawns += PopCount(ours & ShiftDown<c>(theirs | doubleAttackThem));
 
-  PackedScore score;
+  Score score = 0;
   for (Bitboard b = ours; b;) {
     const Square s = PopLowest(b);
     const int r = RelativeRank(c, s);
     const Bitboard opposed = theirs & PawnMasks.forwardFile[c][s];
-    const Bitboard blocked = theirs & SquareBB[s + up];
+    const Bitboard blocked = theirs & Bit(s + up);
     const Bitboard stoppers = theirs & PawnMasks.passedSpan[c][s];
     const Bitboard lever = theirs & PawnAttacks[c][s];
     const Bitboard leverPush = theirs & PawnAttacks[c][s + up];
-    const bool doubled = (ours & SquareBB[s - up]) != 0;
+    const bool doubled = (ours & Bit(s - up)) != 0;
     const Bitboard neighbours = ours & PawnMasks.adjacentFiles[FileOf(s)];
     const Bitboard phalanx = neighbours & RankBB(RankOf(s));
     const Bitboard support = neighbours & RankBB(RankOf(s - up));
     const bool backward = !(neighbours & ~PawnMasks.forwardRanks[c][RankOf(s)]) && (leverPush | blocked);
 
-    if (!backward && !blocked) e.attackSpan[c] |= PawnMasks.attackSpan[c][s];
+    if (!backward && !blocked) span |= PawnMasks.attackSpan[c][s];
 
-    const bool passed =
+    const bool isPassed =
         stoppers == lever || (stoppers == leverPush && PopCount(phalanx) >= PopCount(leverPush)) ||
         (stoppers == blocked && r >= 4 && (ShiftUp<c>(support) & ~(theirs | doubleAttackThem)));
-    if (passed && !(ours & PawnMasks.forwardFile[c][s])) e.passedPawns[c] |= SquareBB[s];
+    if (isPassed && !(ours & PawnMasks.forwardFile[c][s])) passed |= Bit(s);
 
     const int u = opposed ? 0 : 1;
     if (support | phalanx) {
       const int v = kConnected[r] * (2 + (phalanx ? 1 : 0) - (opposed ? 1 : 0)) + 21 * PopCount(support);
-      score += PackScore(v, v * (r - 2) / 4);
+      score += S(v, v * (r - 2) / 4);
     } else if (!neighbours) {
       if (opposed && (ours & PawnMasks.forwardFile[them][s]) && !(theirs & PawnMasks.adjacentFiles[FileOf(s)]))
-        score += PackScore(-11, -56);
+        score += S(-11, -56);
       else
-        score += PackScore(-5 - 13 * u, -15 - 27 * u);
+        score += S(-5 - 13 * u, -15 - 27 * u);
     } else if (backward) {
-      score += PackScore(-9 - 13 * u, -24 - 27 * u);
+      score += S(-9 - 13 * u, -24 - 27 * u);
     }
     if (!support) {
       const int dd = doubled ? 1 : 0, ll = MoreThanOne(lever) ? 1 : 0;
-      score += PackScore(-11 * dd, -56 * dd - 56 * ll);
+      score += S(-11 * dd, -56 * dd - 56 * ll);
     }
     if (blocked && r >= 4) score += kBlockedPawn[r];
   }
-  return score;
+  e.passedPawns[c] = passed;
+  e.attackSpan[c] = span;
+  return Narrow(score);
 }
 
 template <Color c>
-PackedScore ShelterOf(Square k) {
+Score ShelterOf(Square k) {
   constexpr Color them = Opponent(c);
   const Bitboard b = TypeBB(Pawn) & ~PawnMasks.forwardRanks[them][RankOf(k)];
-  const Bitboard ours = b & PiecesOf(c, Pawn) & ~currentPawns->pawnAttackMap[them];
-  const Bitboard theirs = b & PiecesOf(them, Pawn);
+  const Bitboard theirPawns = PiecesOf(them, Pawn);
+  const Bitboard ours = b & PiecesOf(c, Pawn) & ~PawnAttacksOf<them>(theirPawns);
+  const Bitboard theirs = b & theirPawns;
   // The pawn of a file nearest to our first rank.
   auto nearest = [](Bitboard set) { return c == White ? LowestBit(set) : HighestBit(set); };
 
-  PackedScore bonus = PackScore(5, 5);
+  Score bonus = S(5, 5);
   const int centre = std::clamp(FileOf(k), 1, 6);
   for (int f = centre - 1; f <= centre + 1; ++f) {
     const Bitboard o = ours & FileBB(f), t = theirs & FileBB(f);
     const int ourRank = o ? RelativeRank(c, nearest(o)) : 0;
     const int theirRank = t ? RelativeRank(c, nearest(t)) : 0;
     const int d = std::min(f, 7 - f);
-    bonus += PackScore(kShelterStrength[d][ourRank], 0);
+    bonus += S(kShelterStrength[d][ourRank], 0);
     if (ourRank && ourRank == theirRank - 1)
       bonus += kBlockedStorm[theirRank];
     else
-      bonus -= PackScore(kUnblockedStorm[d][theirRank], 0);
+      bonus -= S(kUnblockedStorm[d][theirRank], 0);
   }
   return bonus;
 }
 
 template <Color c>
-PackedScore KingShelterOf() {
-  PawnEntry& e = *currentPawns;
-  const Square k = pos.kingSquare[c];
-  const int castles = pos.castling & CastlingMask[c];
-  if (e.shelterKing[c] == k && e.shelterCastling[c] == castles) return e.shelterValue[c];
-  e.shelterKing[c] = k;
-  e.shelterCastling[c] = castles;
-
-  PackedScore shelter = ShelterOf<c>(k);
-  if (castles & (c == White ? CastleWK : CastleBK)) {
-    const PackedScore s = ShelterOf<c>(c == White ? G1 : G8);
-    if (MgHalf(s) > MgHalf(shelter)) shelter = s;
-  }
-  if (castles & (c == White ? CastleWQ : CastleBQ)) {
-    const PackedScore s = ShelterOf<c>(c == White ? C1 : C8);
-    if (MgHalf(s) > MgHalf(shelter)) shelter = s;
-  }
-
-  const Bitboard pawns = PiecesOf(c, Pawn);
-  int distance = 6;
-  if (PseudoAttacks[King][k] & pawns)
-    distance = 1;
-  else
-    for (Bitboard b = pawns; b;) distance = std::min<int>(distance, Distance[k][PopLowest(b)]);
-
-  e.shelterValue[c] = shelter + PackScore(0, -16 * distance);
-  return e.shelterValue[c];
-}
-
-template <Color c>
-PackedScore PassedPawnsOf() {
+Score PassedPawnsOf() {
   constexpr Color them = Opponent(c);
   constexpr int up = PawnPush[c];
   const AttackInfo& ai = attackInfo;
@@ -163,36 +161,76 @@ PackedScore PassedPawnsOf() {
     b &= ~blockedPassers | besideFree;
   }
 
-  PackedScore score;
+  Score score = 0;
   while (b) {
     const Square s = PopLowest(b);
     const int r = RelativeRank(c, s);
     // Passers on their second and third ranks earn nothing here: the rank bonus, the file
     // term and the rest all start on the fourth rank.
     if (r <= 2) continue;
-    PackedScore bonus = kPassedPawn[r];
+    Score bonus = kPassedPawn[r];
     const int w = 5 * r - 13;
     const Square blockSq = s + up;
     int eg = (std::min<int>(Distance[blockSq][theirKing], 5) * 19 / 4 - std::min<int>(Distance[blockSq][ourKing], 5) * 2) * w;
     if (r != 6) eg -= std::min<int>(Distance[blockSq + up][ourKing], 5) * w;
-    bonus += PackScore(0, eg);
+    bonus += S(0, eg);
 
-    if (!(pos.occupied & SquareBB[blockSq])) {
+    if (!(pos.occupied & Bit(blockSq))) {
       const Bitboard squaresToQueen = PawnMasks.forwardFile[c][s];
       Bitboard unsafe = PawnMasks.passedSpan[c][s];
       const Bitboard behind = (TypeBB(Rook) | TypeBB(Queen)) & PawnMasks.forwardFile[them][s];
       if (!(behind & pos.colorBB[them])) unsafe &= ai.attackMap[them][0];
-      int k = !unsafe ? 35 : !(unsafe & squaresToQueen) ? 20 : !(unsafe & SquareBB[blockSq]) ? 9 : 0;
-      if ((behind & pos.colorBB[c]) || (ai.attackMap[c][0] & SquareBB[blockSq])) k += 5;
-      bonus += PackScore(k * w, k * w);
+      int k = !unsafe ? 35 : !(unsafe & squaresToQueen) ? 20 : !(unsafe & Bit(blockSq)) ? 9 : 0;
+      if ((behind & pos.colorBB[c]) || (ai.attackMap[c][0] & Bit(blockSq))) k += 5;
+      bonus += k * w * S(1, 1);
     }
     const int e = std::min(FileOf(s), 7 - FileOf(s));
-    score += bonus - PackScore(11 * e, 8 * e);
+    score += bonus - e * S(11, 8);
   }
   return score;
 }
 
 }  // namespace
+
+template <Color c>
+PackedScore KingShelterOf() {
+  PawnEntry& e = *currentPawns;
+  const Square k = pos.kingSquare[c];
+  const int castles = pos.castling & CastlingMask[c];
+  if (e.shelterKing[c] == k && e.shelterCastling[c] == castles) return e.shelterValue[c];
+  e.shelterKing[c] = static_cast<int8_t>(k);
+  e.shelterCastling[c] = static_cast<uint8_t>(castles);
+
+  // Compared as the packed halves would read; shelter values never come near the wrap.
+  Score shelter = ShelterOf<c>(k);
+  if (castles & (c == White ? CastleWK : CastleBK)) {
+    const Score s = ShelterOf<c>(c == White ? G1 : G8);
+    if (MgWrapped(s) > MgWrapped(shelter)) shelter = s;
+  }
+  if (castles & (c == White ? CastleWQ : CastleBQ)) {
+    const Score s = ShelterOf<c>(c == White ? C1 : C8);
+    if (MgWrapped(s) > MgWrapped(shelter)) shelter = s;
+  }
+
+  const Bitboard pawns = PiecesOf(c, Pawn);
+  int distance = 6;
+  if (PseudoAttacks[King][k] & pawns)
+    distance = 1;
+  else
+    for (Bitboard b = pawns; b;) distance = std::min<int>(distance, Distance[k][PopLowest(b)]);
+
+  e.shelterValue[c] = Narrow(shelter + S(0, -16 * distance));
+  return e.shelterValue[c];
+}
+template PackedScore KingShelterOf<White>();
+template PackedScore KingShelterOf<Black>();
+
+template <Color c>
+Score PassedPawnScore() {
+  return PassedPawnsOf<c>();
+}
+template Score PassedPawnScore<White>();
+template Score PassedPawnScore<Black>();
 
 PawnEntry* ProbePawns() {
   PawnEntry* e = &PawnTable[pos.pawnKey & (PawnTableSize - 1)];
@@ -203,8 +241,8 @@ PawnEntry* ProbePawns() {
   if (e->key == pos.pawnKey && pos.pawnKey != 0) return e;
   e->key = pos.pawnKey;
   e->blockedPawns = 0;
-  e->structureScore[White] = EvaluatePawns(White);
-  e->structureScore[Black] = EvaluatePawns(Black);
+  e->structureScore[White] = PawnStructure<White>(*e);
+  e->structureScore[Black] = PawnStructure<Black>(*e);
   return e;
 }
 
@@ -214,6 +252,6 @@ PackedScore EvaluatePawns(Color c) {
 
 PackedScore KingShelter(Color c) { return c == White ? KingShelterOf<White>() : KingShelterOf<Black>(); }
 
-PackedScore Shelter(Color c, Square k) { return c == White ? ShelterOf<White>(k) : ShelterOf<Black>(k); }
+PackedScore Shelter(Color c, Square k) { return Narrow(c == White ? ShelterOf<White>(k) : ShelterOf<Black>(k)); }
 
-TermScores EvaluatePassedPawns() { return {{PassedPawnsOf<White>(), PassedPawnsOf<Black>()}}; }
+TermScores EvaluatePassedPawns() { return {{Narrow(PassedPawnsOf<White>()), Narrow(PassedPawnsOf<Black>())}}; }

@@ -1,26 +1,34 @@
-// Pawn table: structure scores, passed pawns, pawn attacks and spans, king shelter cache.
+// Pawn table: structure scores, passed pawns, pawn spans, king shelter cache.
 #pragma once
 #include <cstdint>
 
 #include "core/types.h"
 #include "eval/common.h"
 
-struct PawnEntry {
-  uint64_t key;
-  PackedScore structureScore[2];
-  PackedScore shelterValue[2];
-  int32_t shelterCastling[2];
-  int32_t shelterKing[2];  // -1: nothing cached
-  Bitboard passedPawns[2];
-  Bitboard pawnAttackMap[2];
-  Bitboard attackSpan[2];
-  int32_t blockedPawns;
+// One cache line. The pawn attacks are not kept: a few shifts of the pawn sets give them.
+struct alignas(64) PawnEntry {
+  uint64_t key = 0;
+  Bitboard passedPawns[2] = {};
+  Bitboard attackSpan[2] = {};
+  PackedScore structureScore[2] = {};
+  PackedScore shelterValue[2] = {};
+  int8_t shelterKing[2] = {};  // -1: nothing cached
+  uint8_t shelterCastling[2] = {};
+  uint8_t blockedPawns = 0;
 };
+static_assert(sizeof(PawnEntry) == 64);
 
 constexpr int PawnTableSize = 1 << 17;
-// Zero-filled at start and never cleared.
-extern PawnEntry PawnTable[PawnTableSize];
+// PawnTableSize entries, zero-filled at start and never cleared: a table in the program's
+// own zeroed memory, or the huge-page mapping InitEvaluation puts in its place.
+extern PawnEntry* PawnTable;
 extern PawnEntry* currentPawns;
+
+// Moves the pawn table to memory backed by huge pages where the system offers them (the
+// probes land anywhere in its 8 MB, and with small pages most would also miss the TLB).
+// Meant for start-up: what the old table held is left behind, which a cache can afford.
+// A second call, or a failed mapping, keeps the table as it is.
+void MapPawnTable();
 
 PawnEntry* ProbePawns();
 // Structure score of one side; fills that side's fields of the current entry.
@@ -29,3 +37,10 @@ PackedScore KingShelter(Color c);
 PackedScore Shelter(Color c, Square k);
 // Needs the attack information completed by the piece loops.
 TermScores EvaluatePassedPawns();
+
+// The shelter term of c's king from the current entry's cache, and the passed-pawn term of
+// one side, as the driver sums them.
+template <Color c>
+PackedScore KingShelterOf();
+template <Color c>
+Score PassedPawnScore();

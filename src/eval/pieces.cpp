@@ -7,18 +7,16 @@
 
 namespace {
 
-constexpr PackedScore S(int mg, int eg) { return PackScore(mg, eg); }
-
 // Mobility by the number of counted squares.
-constexpr PackedScore kKnightMobility[9] = {S(-62, -81), S(-53, -56), S(-12, -31), S(-4, -16), S(3, 5),
+constexpr Score kKnightMobility[9] = {S(-62, -81), S(-53, -56), S(-12, -31), S(-4, -16), S(3, 5),
                                             S(13, 11),   S(22, 17),   S(28, 20),   S(33, 25)};
-constexpr PackedScore kBishopMobility[14] = {S(-48, -59), S(-20, -23), S(16, -3), S(26, 13), S(38, 24),
+constexpr Score kBishopMobility[14] = {S(-48, -59), S(-20, -23), S(16, -3), S(26, 13), S(38, 24),
                                              S(51, 42),   S(55, 54),   S(63, 57), S(63, 65), S(68, 73),
                                              S(81, 78),   S(81, 86),   S(91, 88), S(98, 97)};
-constexpr PackedScore kRookMobility[15] = {S(-60, -78), S(-20, -17), S(2, 23),   S(3, 39),   S(3, 70),
+constexpr Score kRookMobility[15] = {S(-60, -78), S(-20, -17), S(2, 23),   S(3, 39),   S(3, 70),
                                            S(11, 99),   S(22, 103),  S(31, 121), S(40, 134), S(40, 139),
                                            S(41, 158),  S(48, 164),  S(57, 168), S(57, 169), S(62, 172)};
-constexpr PackedScore kQueenMobility[28] = {
+constexpr Score kQueenMobility[28] = {
     S(-30, -48), S(-12, -30), S(-8, -7),  S(-9, 19),   S(20, 40),   S(23, 55),   S(23, 59),
     S(35, 75),   S(38, 78),   S(53, 96),  S(64, 96),   S(65, 100),  S(65, 121),  S(66, 127),
     S(67, 131),  S(67, 133),  S(72, 136), S(72, 141),  S(77, 147),  S(79, 150),  S(93, 151),
@@ -35,7 +33,7 @@ Bitboard Outposts() {
 
 // Attacks, pins, attack maps, king-zone attackers and mobility, common to the four loops.
 template <Color c, PieceType T>
-Bitboard PieceAttacks(Square s, int& mobilityCount) {
+Bitboard PieceAttacks(Square s, int& mobilityCount, Score& mobility) {
   constexpr Color them = Opponent(c);
   AttackInfo& ai = attackInfo;
   Bitboard b;
@@ -48,7 +46,7 @@ Bitboard PieceAttacks(Square s, int& mobilityCount) {
   else
     b = BishopAttacks(s, pos.occupied) | RookAttacks(s, pos.occupied);
 
-  if (ai.kingBlockers[c] & SquareBB[s]) b &= Line[pos.kingSquare[c]][s];
+  if (ai.kingBlockers[c] & Bit(s)) b &= Line[pos.kingSquare[c]][s];
 
   ai.doubleAttacks[c] |= b & ai.attackMap[c][0];
   ai.attackMap[c][T] |= b;
@@ -59,10 +57,10 @@ Bitboard PieceAttacks(Square s, int& mobilityCount) {
     ai.kingAttackWeight[c] += kKingAttackWeight[T];
   }
   mobilityCount = PopCount(b & ai.mobilitySquares[c]);
-  if constexpr (T == Knight) ai.mobility[c] += kKnightMobility[mobilityCount];
-  if constexpr (T == Bishop) ai.mobility[c] += kBishopMobility[mobilityCount];
-  if constexpr (T == Rook) ai.mobility[c] += kRookMobility[mobilityCount];
-  if constexpr (T == Queen) ai.mobility[c] += kQueenMobility[mobilityCount];
+  if constexpr (T == Knight) mobility += kKnightMobility[mobilityCount];
+  if constexpr (T == Bishop) mobility += kBishopMobility[mobilityCount];
+  if constexpr (T == Rook) mobility += kRookMobility[mobilityCount];
+  if constexpr (T == Queen) mobility += kQueenMobility[mobilityCount];
   return b;
 }
 
@@ -70,20 +68,20 @@ Bitboard PieceAttacks(Square s, int& mobilityCount) {
 // rank back, which also covers a piece on the last rank, where there is no square ahead.
 template <Color c>
 bool PawnInFront(Square s) {
-  return (ShiftDown<c>(attackInfo.allPawns) & SquareBB[s]) != 0;
+  return (ShiftDown<c>(attackInfo.allPawns) & Bit(s)) != 0;
 }
 
 template <Color c>
-PackedScore Knights() {
+Score Knights(Score& mobility) {
   constexpr Color them = Opponent(c);
   const Bitboard outposts = Outposts<c>();
   const Bitboard targets = pos.colorBB[them] & ~TypeBB(Pawn);
-  PackedScore score;
+  Score score = 0;
   for (Bitboard pieces = PiecesOf(c, Knight); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    const Bitboard b = PieceAttacks<c, Knight>(s, count);
-    const Bitboard sq = SquareBB[s];
+    const Bitboard b = PieceAttacks<c, Knight>(s, count, mobility);
+    const Bitboard sq = Bit(s);
     // A rim outpost that attacks nothing and has at most one target on its wing is poor.
     if ((sq & outposts) && (sq & FilesABGH) && !(b & targets) &&
         !MoreThanOne(targets & ((sq & QueenSide) ? QueenSide : KingSide)))
@@ -93,39 +91,36 @@ PackedScore Knights() {
     else if (b & outposts & ~pos.colorBB[c])
       score += S(31, 22);
     if (PawnInFront<c>(s)) score += S(18, 3);
-    const int d = Distance[s][pos.kingSquare[c]];
-    score -= S(8 * d, 9 * d);
+    score -= Distance[s][pos.kingSquare[c]] * S(8, 9);
   }
   return score;
 }
 
 template <Color c>
-PackedScore Bishops() {
+Score Bishops(Score& mobility) {
   constexpr Color them = Opponent(c);
   const AttackInfo& ai = attackInfo;
   const Bitboard outposts = Outposts<c>();
   const Bitboard ourPawns = PiecesOf(c, Pawn);
   const int blockedCentral = PopCount(ourPawns & FilesCtoF & ShiftDown<c>(pos.occupied));
-  PackedScore score;
+  Score score = 0;
   for (Bitboard pieces = PiecesOf(c, Bishop); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    const Bitboard b = PieceAttacks<c, Bishop>(s, count);
-    const Bitboard sq = SquareBB[s];
+    const Bitboard b = PieceAttacks<c, Bishop>(s, count, mobility);
+    const Bitboard sq = Bit(s);
     const Bitboard throughPawns = BishopAttacks(s, ai.allPawns);
     if (!(b & ai.kingZone[them]) && (throughPawns & ai.kingZone[them])) score += S(24, 0);
 
     if (sq & outposts) score += S(30, 23);
     if (PawnInFront<c>(s)) score += S(18, 3);
-    const int d = Distance[s][pos.kingSquare[c]];
-    score -= S(6 * d, 9 * d);
+    score -= Distance[s][pos.kingSquare[c]] * S(6, 9);
 
     const int n = PopCount(ourPawns & ((sq & DarkSquares) ? DarkSquares : LightSquares));
     const int k = blockedCentral + ((ai.attackMap[c][Pawn] & sq) ? 0 : 1);
-    score += S(-3 * n * k, -7 * n * k);
+    score += n * k * S(-3, -7);
 
-    const int m = PopCount(PiecesOf(them, Pawn) & PseudoAttacks[Bishop][s]);
-    score += S(-4 * m, -5 * m);
+    score += PopCount(PiecesOf(them, Pawn) & PseudoAttacks[Bishop][s]) * S(-4, -5);
 
     if (MoreThanOne(throughPawns & CentreSquares)) score += S(45, 0);
   }
@@ -133,14 +128,14 @@ PackedScore Bishops() {
 }
 
 template <Color c>
-PackedScore Rooks() {
+Score Rooks(Score& mobility) {
   constexpr Color them = Opponent(c);
   const AttackInfo& ai = attackInfo;
-  PackedScore score;
+  Score score = 0;
   for (Bitboard pieces = PiecesOf(c, Rook); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    const Bitboard b = PieceAttacks<c, Rook>(s, count);
+    const Bitboard b = PieceAttacks<c, Rook>(s, count, mobility);
     const Bitboard file = FileBB(FileOf(s));
     if (!(b & ai.kingZone[them]) && (file & ai.kingZone[them])) score += S(16, 0);
 
@@ -149,23 +144,20 @@ PackedScore Rooks() {
       score += (PiecesOf(them, Pawn) & file) ? S(19, 7) : S(48, 29);
     } else if (count <= 3) {
       const int kf = FileOf(pos.kingSquare[c]);
-      if ((kf < 4) == (FileOf(s) < kf)) {
-        const int t = (pos.castling & CastlingMask[c]) ? 1 : 2;
-        score += S(-55 * t, -13 * t);
-      }
+      if ((kf < 4) == (FileOf(s) < kf)) score += (pos.castling & CastlingMask[c]) ? S(-55, -13) : S(-110, -26);
     }
   }
   return score;
 }
 
 template <Color c>
-PackedScore Queens() {
+Score Queens(Score& mobility) {
   constexpr Color them = Opponent(c);
-  PackedScore score;
+  Score score = 0;
   for (Bitboard pieces = PiecesOf(c, Queen); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    PieceAttacks<c, Queen>(s, count);
+    PieceAttacks<c, Queen>(s, count, mobility);
 
     Bitboard snipers = ((PseudoAttacks[Rook][s] & (TypeBB(Queen) | TypeBB(Rook))) |
                         (PseudoAttacks[Bishop][s] & (TypeBB(Queen) | TypeBB(Bishop)))) &
@@ -178,26 +170,36 @@ PackedScore Queens() {
         break;
       }
     }
-    if (RelativeRank(c, s) > 3 && !(currentPawns->attackSpan[them] & SquareBB[s])) score += S(-2, 14);
+    if (RelativeRank(c, s) > 3 && !(currentPawns->attackSpan[them] & Bit(s))) score += S(-2, 14);
   }
   return score;
 }
 
+// One loop for both sides as a term of its own, mobility added to what is already counted.
+template <Score (*WhiteLoop)(Score&), Score (*BlackLoop)(Score&)>
+TermScores BothSides() {
+  Score mobility[2] = {Widen(attackInfo.mobility[White]), Widen(attackInfo.mobility[Black])};
+  const TermScores t = {{Narrow(WhiteLoop(mobility[White])), Narrow(BlackLoop(mobility[Black]))}};
+  attackInfo.mobility[White] = Narrow(mobility[White]);
+  attackInfo.mobility[Black] = Narrow(mobility[Black]);
+  return t;
+}
+
 }  // namespace
 
-TermScores EvaluateKnights() {
-  attackInfo.attackMap[White][Knight] = attackInfo.attackMap[Black][Knight] = 0;
-  return {{Knights<White>(), Knights<Black>()}};
+template <Color c>
+Score PieceScore() {
+  Score mobility = 0;
+  Score score = Knights<c>(mobility);
+  score += Bishops<c>(mobility);
+  score += Rooks<c>(mobility);
+  score += Queens<c>(mobility);
+  return score + mobility;
 }
-TermScores EvaluateBishops() {
-  attackInfo.attackMap[White][Bishop] = attackInfo.attackMap[Black][Bishop] = 0;
-  return {{Bishops<White>(), Bishops<Black>()}};
-}
-TermScores EvaluateRooks() {
-  attackInfo.attackMap[White][Rook] = attackInfo.attackMap[Black][Rook] = 0;
-  return {{Rooks<White>(), Rooks<Black>()}};
-}
-TermScores EvaluateQueens() {
-  attackInfo.attackMap[White][Queen] = attackInfo.attackMap[Black][Queen] = 0;
-  return {{Queens<White>(), Queens<Black>()}};
-}
+template Score PieceScore<White>();
+template Score PieceScore<Black>();
+
+TermScores EvaluateKnights() { return BothSides<Knights<White>, Knights<Black>>(); }
+TermScores EvaluateBishops() { return BothSides<Bishops<White>, Bishops<Black>>(); }
+TermScores EvaluateRooks() { return BothSides<Rooks<White>, Rooks<Black>>(); }
+TermScores EvaluateQueens() { return BothSides<Queens<White>, Queens<Black>>(); }

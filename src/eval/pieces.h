@@ -7,3 +7,9 @@ TermScores EvaluateKnights();
 TermScores EvaluateBishops();
 TermScores EvaluateRooks();
 TermScores EvaluateQueens();
+
+// The four loops of one side in the order above, its mobility included (and not stored in
+// the attack information, which only the four functions above sum): a side's loops read only
+// its own attack maps, so all of one side may run before the other.
+template <Color c>
+Score PieceScore();
