@@ -117,6 +117,14 @@ TEST(SpineTranscript, IdleEngineSleeps) {
     }
     return utime + stime;
   };
+  // Its first idle moments go to making the big tables resident (a fraction of a second at
+  // most); after that an idle engine must sleep.
+  engine.Collect(2000);
+  std::ifstream status("/proc/" + std::to_string(engine.Pid()) + "/status");
+  long long rssKb = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) rssKb = std::stoll(line.substr(6));
+  EXPECT_GE(rssKb, (128 + 8) * 1024) << "the transposition and pawn tables are resident";
   long long before = cpuTicks();
   engine.Collect(500);
   long long used = cpuTicks() - before;

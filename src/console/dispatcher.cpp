@@ -4,6 +4,7 @@
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/uci.h"
+#include "core/pages.h"
 #include "core/platform.h"
 #include "core/text.h"
 #include "console/display.h"
@@ -14,7 +15,15 @@
 
 namespace {
 
-void ReadyCommand(const std::string&, std::string&) { SendLine("readyok"); }
+// The longest "isready" spends on the tables; well inside what front ends allow for an answer.
+constexpr int ReadyPrepareMs = 50;
+
+// A front end waits for "readyok" before it starts a search: the time to make the big tables
+// resident, as far as a short wait allows (the idle loop does the rest).
+void ReadyCommand(const std::string&, std::string&) {
+  PrepareTables(ReadyPrepareMs);
+  SendLine("readyok");
+}
 void NewGameCommand(const std::string&, std::string&) { NewGame(); }
 // Only the input loop ends the program on these; here they are just known words.
 void QuitCommand(const std::string&, std::string&) {}

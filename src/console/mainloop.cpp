@@ -10,6 +10,7 @@
 #include "board/zobrist.h"
 #include "console/dispatcher.h"
 #include "console/settings.h"
+#include "core/pages.h"
 #include "core/platform.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
@@ -98,7 +99,9 @@ void MainLoop() {
     size_t n = InputWaiting();
     if (n == 0) {
       if (InputEnded()) return;  // every line received has been run
-      // Sleeps in poll, so an idle engine costs nothing and still answers at once.
+      // Idle time first makes the big tables resident, a slice between two looks at the input.
+      if (PrepareTableSlice()) continue;
+      // Then sleeps in poll, so an idle engine costs nothing and still answers at once.
       WaitForInput(1000);
       continue;
     }

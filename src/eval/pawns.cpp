@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "board/position.h"
 #include "core/bits.h"
+#include "core/pages.h"
 #include "eval/attackinfo.h"
 
 namespace {
@@ -22,20 +20,12 @@ PawnEntry* PawnTable = ownPawnTable;
 PawnEntry* currentPawns = ownPawnTable;
 
 void MapPawnTable() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (PawnTable != ownPawnTable) return;
-  constexpr size_t kHugePage = size_t{1} << 21, kSize = sizeof ownPawnTable;
-  // Fresh anonymous memory reads as zeros, which is an empty table.
-  void* raw = mmap(nullptr, kSize + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return;
-  // Keep the huge-page-aligned middle of the mapping and hand back both ends.
-  const uintptr_t start = reinterpret_cast<uintptr_t>(raw), end = start + kSize + kHugePage;
-  const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-  if (aligned > start) munmap(raw, aligned - start);
-  if (aligned + kSize < end) munmap(reinterpret_cast<void*>(aligned + kSize), end - (aligned + kSize));
-  madvise(reinterpret_cast<void*>(aligned), kSize, MADV_HUGEPAGE);
-  PawnTable = currentPawns = reinterpret_cast<PawnEntry*>(aligned);
-#endif
+  static TablePages pages;
+  void* memory = MapTableMemory(sizeof ownPawnTable);
+  if (!memory) return;
+  TrackTablePages(pages, memory, sizeof ownPawnTable);
+  PawnTable = currentPawns = static_cast<PawnEntry*>(memory);
 }
 
 namespace {

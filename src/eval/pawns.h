@@ -31,6 +31,8 @@ extern PawnEntry* currentPawns;
 void MapPawnTable();
 
 PawnEntry* ProbePawns();
+// Starts loading the entry of `pawnKey` ahead of its probe.
+inline void PrefetchPawns(uint64_t pawnKey) { __builtin_prefetch(PawnTable + (pawnKey & (PawnTableSize - 1))); }
 // Structure score of one side; fills that side's fields of the current entry.
 PackedScore EvaluatePawns(Color c);
 PackedScore KingShelter(Color c);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/pages.h"
 #include "core/platform.h"
 
 _hashRec* HashTable = nullptr;
@@ -16,7 +17,6 @@ uint64_t HashMask = 0;
 namespace {
 
 constexpr uint64_t kEntriesPerMegabyte = 65536;  // 16-byte entries
-constexpr size_t kHugePage = size_t(2) << 20;
 
 // The table in use: either an anonymous mapping of its own, or, when not even one megabyte
 // could be mapped, the small table below, so the search always has somewhere to store.
@@ -26,32 +26,24 @@ struct HashMemory {
   int allocationLimit = 0;  // test hook: larger requests fail; negative: every request fails
 };
 HashMemory memory;
+TablePages pages;
 
 alignas(64) _hashRec lastResortTable[kEntriesPerMegabyte];
 
 size_t BytesOf(int megabytes) { return static_cast<size_t>(megabytes) << 20; }
 
-// Fresh anonymous memory comes zero-filled, which is exactly an empty table. The table is not
-// marked for huge pages: the first touch of a huge page zeroes 2 MB inside the search (up to
-// milliseconds each), and a few hundred of those between two clock checks lost games on time
-// with large tables; small pages cost a few microseconds at their first touch.
+// Fresh anonymous memory comes zero-filled, which is exactly an empty table. Its pages are
+// made resident ahead of the searches (see core/pages.h).
 _hashRec* MapTable(int megabytes) {
   if (memory.allocationLimit != 0 && megabytes > memory.allocationLimit) return nullptr;
-  const size_t size = BytesOf(megabytes);
-  const size_t span = size + kHugePage;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
-  const size_t head = aligned - start;
-  const size_t tail = span - head - size;
-  if (head) munmap(raw, head);
-  if (tail) munmap(reinterpret_cast<void*>(aligned + size), tail);
-  return reinterpret_cast<_hashRec*>(aligned);
+  return static_cast<_hashRec*>(MapTableMemory(BytesOf(megabytes)));
 }
 
 void ReleaseTable() {
-  if (memory.mapped) munmap(HashTable, BytesOf(memory.megabytes));
+  if (memory.mapped) {
+    UntrackTablePages(pages);
+    UnmapTableMemory(HashTable, BytesOf(memory.megabytes));
+  }
   HashTable = nullptr;
   memory.megabytes = 0;
   memory.mapped = false;
@@ -127,6 +119,7 @@ void InitHash(int megabytes) {
   if (table) {
     HashTable = table;
     memory.mapped = true;
+    TrackTablePages(pages, table, BytesOf(size));
   } else {
     size = 1;
     HashTable = lastResortTable;

@@ -36,6 +36,9 @@ int HashMegabytes();
 // Gives the table's memory back (program end); the next InitHash allocates afresh.
 void ReleaseHash();
 
+// Starts loading the bucket of `key`, so a probe soon after finds it in the cache.
+inline void PrefetchHash(_hash key) { __builtin_prefetch(HashTable + (key & HashMask) * BucketEntries); }
+
 // Entry index of `key`, or -1. A hit is marked as belonging to the current search.
 inline int ProbeHash(_hash key) {
   const uint64_t base = (key & HashMask) * BucketEntries;

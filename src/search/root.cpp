@@ -7,6 +7,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/queries.h"
+#include "core/pages.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -209,6 +210,8 @@ void IterativeDeepening() {
 }
 
 void StartSearch(bool untilStop) {
+  // No huge page may be first touched inside the search, where its zeroing costs the clock.
+  SettleTablePages();
   PrepareSearch();
   rootMoveCount = GenerateLegal(0, rootMoves);
   iterationDepth = 0;

@@ -7,6 +7,7 @@
 #include "board/movegen.h"
 #include "board/queries.h"
 #include "eval/evaluate.h"
+#include "eval/pawns.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/movepick.h"
@@ -25,6 +26,12 @@ constexpr int FutilityPieceValue[16] = {0, 206, 854, 915, 1380, 2682, 0, 0,
                                         0, 206, 854, 915, 1380, 2682, 0, 0};
 
 inline bool IsQuiet(Move m) { return (m & 0xF000) == 0; }
+
+// After a move: the child probes the table and evaluates soon, so both loads start now.
+inline void PrefetchEntries() {
+  PrefetchHash(pos.key);
+  PrefetchPawns(pos.pawnKey);
+}
 
 // Rounds half to even, as the processor's default conversion does.
 inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -178,6 +185,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
     if (!IsLegal(move, ci.pinned)) continue;
 
     MakeMove(move, undo, givesCheck);
+    PrefetchEntries();
     ss.currentMove = move;
     const int value = -Quiescence(pvNode, -beta, -alpha, qdepth - 1, ply + 1, childPv);
     UnmakeMove(move, undo);
@@ -350,6 +358,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
           if (move == excludedMove || !IsLegal(move, ci.pinned)) continue;
           ++tried;
           MakeMove(move, undo, GivesCheck(move, ci));
+          PrefetchEntries();
           const Square to = ToOf(move);
           ss.currentMove = move;
           ss.contHist = &ContinuationHistory[pos.board[to]][to];
@@ -449,6 +458,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
     newDepth = depth - 1 + extension;
 
     MakeMove(move, undo, givesCheck);
+    PrefetchEntries();
     ss.currentMove = move;
     ss.contHist = &ContinuationHistory[pos.board[to]][to];
     ss.moveNumber = moveCount;
