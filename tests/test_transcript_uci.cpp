@@ -95,6 +95,15 @@ TEST(UciTranscript, GoDepthOneShape) {
   EXPECT_TRUE(std::regex_match(r.output, shape)) << r.output;
 }
 
+// Front ends read the promotion letter of a UCI move in lower case only. Here only b8=R wins
+// (b8=Q stalemates), so the move is also a check on the ending's knowledge.
+TEST(UciTranscript, PromotionsAreWrittenInLowerCase) {
+  TranscriptResult r = RunTranscript("position fen 8/1P6/k7/8/K7/8/8/8 w - - 0 1\ngo depth 6\n");
+  EXPECT_EQ(LastLine(r.output, "bestmove"), "bestmove b7b8r") << r.output;
+  EXPECT_NE(LastLine(r.output, "info depth 6").find(" pv b7b8r "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("b8R"), std::string::npos) << r.output;
+}
+
 TEST(UciTranscript, InfiniteSearchAnswersAndStops) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Started());

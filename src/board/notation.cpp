@@ -12,6 +12,12 @@ std::string MoveToText(Move m) {
   return text;
 }
 
+std::string UciMoveText(Move m) {
+  std::string text = MoveToText(m);
+  if (IsPromotion(m)) text.back() = static_cast<char>(text.back() - 'A' + 'a');
+  return text;
+}
+
 std::vector<std::string> MovesToSan(const MoveEntry* list, int count) {
   struct SanWork {
     char letter;

@@ -16,7 +16,7 @@
 namespace {
 
 // The longest "isready" spends on the tables; well inside what front ends allow for an answer.
-constexpr int ReadyPrepareMs = 50;
+constexpr int ReadyPrepareMs = 30;
 
 // A front end waits for "readyok" before it starts a search: the time to make the big tables
 // resident, as far as a short wait allows (the idle loop does the rest).

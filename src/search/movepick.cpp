@@ -34,8 +34,12 @@ constexpr int EvasionBand = 1048576;
 // Swaps the best-scored remaining entry (the first among equals) to pickIndex and takes it.
 inline MoveEntry& SelectBest(MoveEntry* list, StackEntry& st) {
   int best = st.pickIndex;
+  int bestScore = list[best].score;
   for (int i = best + 1; i < st.pickCount; ++i)
-    if (list[i].score > list[best].score) best = i;
+    if (list[i].score > bestScore) {
+      best = i;
+      bestScore = list[i].score;
+    }
   if (best != st.pickIndex) {
     const MoveEntry tmp = list[best];
     list[best] = list[st.pickIndex];

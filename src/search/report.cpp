@@ -78,7 +78,7 @@ std::string PvToText(PvLine& line) {
   PvLine rest;
   rest.count = std::min(line.count - 1, PvCapacity - 1);
   for (int i = 0; i < rest.count; ++i) rest.moves[i] = line.moves[i + 1];
-  std::string text = MoveToText(first) + " " + PvToText(rest);
+  std::string text = UciMoveText(first) + " " + PvToText(rest);
   UnmakeMove(first, undo);
   searchPly = savedPly;
   selDepth = savedSel;

@@ -85,7 +85,7 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
     searchPly = 0;
     if (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS)
       SendLine("info depth " + std::to_string(iterationDepth) + " currmovenumber " + std::to_string(j + 1) +
-               " info currmove " + MoveToText(move));
+               " info currmove " + UciMoveText(move));
 
     const bool givesCheck = GivesCheck(move, ci);
     const int extension = givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(move) >= 0) ? 1 : 0;
@@ -234,5 +234,5 @@ void StartSearch(bool untilStop) {
   SendInfo(bestScore, principalVariation, InfoFinal);
   if (bestMove == 0) bestMove = rootMoves[0].move;
   if (untilStop && !stopSearch) WaitForStop();
-  SendLine("bestmove " + MoveToText(bestMove));
+  SendLine("bestmove " + UciMoveText(bestMove));
 }

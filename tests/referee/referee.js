@@ -3,7 +3,7 @@
 // checks every move with chess.js, a rules library that shares nothing with the engine.
 //
 //   node referee.js [--games N] [--tc BASE+INC] [--engine PATH] [--openings FILE]
-//                   [--seed N] [--parallel N] [--max-plies N] [--hash MB] [--strict]
+//                   [--seed N] [--parallel N] [--max-plies N] [--hash MB]
 //
 // The clock is the referee's own: the time from sending "go" to reading "bestmove" is taken
 // from the mover's clock, and the increment added after the move. A game fails on an illegal,
@@ -12,8 +12,8 @@
 // referee's rules: mate, stalemate, threefold repetition, fifty moves, insufficient material,
 // or a cap on the number of plies. Exit code 0 only when every game passed.
 //
-// UCI writes a promotion in lower case ("e7e8q"). The engine writes the piece letter in upper
-// case; the referee takes either, counts the upper-case ones, and with --strict fails on them.
+// UCI writes a promotion in lower case ("e7e8q"), and front ends reject any other form, so a
+// "bestmove" with an upper-case promotion letter is malformed here too.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -38,7 +38,6 @@ function parseArgs(argv) {
     parallel: Math.max(1, Math.min(4, os.cpus().length - 1)),
     maxPlies: 400,
     hash: 0,  // 0: the engine's own default
-    strict: false,
   };
   for (let i = 2; i < argv.length; ++i) {
     const a = argv[i];
@@ -54,7 +53,6 @@ function parseArgs(argv) {
     else if (a === '--parallel') opts.parallel = parseInt(next(), 10);
     else if (a === '--max-plies') opts.maxPlies = parseInt(next(), 10);
     else if (a === '--hash') opts.hash = parseInt(next(), 10);
-    else if (a === '--strict') opts.strict = true;
     else if (/^\d+$/.test(a)) opts.games = parseInt(a, 10);
     else throw new Error(`unknown argument ${a}`);
   }
@@ -202,7 +200,6 @@ class Stats {
     this.leastLeftMs = Infinity;
     this.depthSum = 0;
     this.depthCount = 0;
-    this.upperPromotions = 0;
   }
   recordReady(ms, duringSearch) {
     this.readyCount++;
@@ -272,11 +269,9 @@ async function playGame(game, engines, opts, stats) {
     allowed[side] += opts.incMs;
 
     const m = /^bestmove (\S+)(?: ponder (\S+))?$/.exec(line);
-    if (!m || !/^[a-h][1-8][a-h][1-8][qrbnQRBN]?$/.test(m[1]) ||
-        (opts.strict && /[QRBN]$/.test(m[1])))
+    if (!m || !/^[a-h][1-8][a-h][1-8][qrbn]?$/.test(m[1]))
       throw new GameFailure(`${engine.name} sent a malformed "${line}"`);
-    if (/[QRBN]$/.test(m[1])) stats.upperPromotions++;
-    const text = m[1].toLowerCase();
+    const text = m[1];
     const move = legal.get(text);
     if (!move) throw new GameFailure(`${engine.name} played the illegal move ${m[1]} (legal: ${[...legal.keys()].join(' ')})`);
     let depth;
@@ -413,8 +408,6 @@ async function main() {
   }
   console.log(`isready: ${stats.readyCount} answered, slowest ${stats.readySlowest.toFixed(1)} ms; ` +
               `${stats.readySearchCount} of them during a search, slowest ${stats.readySearchSlowest.toFixed(1)} ms`);
-  if (stats.upperPromotions)
-    console.log(`note: ${stats.upperPromotions} promotions in "bestmove" had an upper-case piece letter (UCI writes e7e8q)`);
   console.log(`wall time: ${seconds(nowMs() - started)} s`);
   for (const f of failures) if (!f.game) console.log(`FAILED: ${f.failure}`);
   const failedGames = games.filter((r) => r.failure).length;
