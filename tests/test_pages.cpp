@@ -38,12 +38,18 @@ TEST(TablePages, SlicesMakeTablesResidentWithoutChangingThem) {
   TrackTablePages(second, b, kBytes);  // tracked again: still one record in the list
 
   ASSERT_TRUE(PrepareTableSlice());
-  // One slice of one table, then a search starts: the rest of both go to small pages.
+  // One slice of one table, then a search starts: the rest of both go to small pages, which
+  // the search then touches here and there.
   SettleTablePages();
   EXPECT_TRUE(first.small);
   EXPECT_TRUE(second.small);
+  for (size_t i = 3 * HugePageBytes + 100; i < kBytes; i += 40000) a[i] = static_cast<char>(i % 97 + 1);
+  // Idle again: the rest is made resident and gathered back, and nothing is left to do.
   EXPECT_TRUE(PrepareTables(60000));
+  EXPECT_FALSE(first.small);
+  EXPECT_FALSE(second.small);
   EXPECT_FALSE(PrepareTableSlice());
+  for (size_t i = 3 * HugePageBytes + 100; i < kBytes; i += 40000) ASSERT_EQ(a[i], static_cast<char>(i % 97 + 1));
   EXPECT_EQ(ResidentBytes(a, kBytes), kBytes);
   EXPECT_EQ(ResidentBytes(b, kBytes), kBytes);
   EXPECT_EQ(a[12345], 7);

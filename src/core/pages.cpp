@@ -2,11 +2,15 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14 and later; older kernels answer EINVAL
+#endif
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25  // Linux 6.1 and later
 #endif
 
 namespace {
@@ -56,19 +60,44 @@ void TrackTablePages(TablePages& table, void* memory, size_t bytes) {
   table.size = bytes;
   table.resident = 0;
   table.small = false;
+  table.smallFrom = table.gathered = 0;
+  table.hugeAgain = false;
 }
 
 void UntrackTablePages(TablePages& table) {
   table.base = nullptr;
   table.size = table.resident = 0;
+  table.small = false;
 }
 
 bool PrepareTableSlice() {
   for (TablePages* t = tracked; t; t = t->next) {
-    if (t->resident >= t->size) continue;
-    const size_t length = t->size - t->resident < HugePageBytes ? t->size - t->resident : HugePageBytes;
-    MakeResident(t->base + t->resident, length);
-    t->resident += length;
+    if (t->resident >= t->size && !t->small) continue;
+#ifdef MADV_HUGEPAGE
+    // Idle again after a search: what is faulted in from now on may be huge pages.
+    if (t->small && !t->hugeAgain) {
+      madvise(t->base + t->smallFrom, t->size - t->smallFrom, MADV_HUGEPAGE);
+      t->hugeAgain = true;
+    }
+#endif
+    if (t->resident < t->size) {
+      const size_t length = t->size - t->resident < HugePageBytes ? t->size - t->resident : HugePageBytes;
+      MakeResident(t->base + t->resident, length);
+      t->resident += length;
+      return true;
+    }
+    // All resident: gather the small pages a search left, one huge page's worth at a time
+    // (the kernel copies them; a kernel without the call ends the gathering).
+    const size_t at = t->smallFrom + t->gathered;
+    if (at < t->size) {
+      const size_t length = t->size - at < HugePageBytes ? t->size - at : HugePageBytes;
+      // Any other failure only means no huge page is to be had for this part now.
+      if (madvise(t->base + at, length, MADV_COLLAPSE) != 0 && errno == EINVAL)
+        t->gathered = t->size - t->smallFrom;
+      else
+        t->gathered += length;
+    }
+    if (t->smallFrom + t->gathered >= t->size) t->small = false;
     return true;
   }
   return false;
@@ -79,17 +108,20 @@ bool PrepareTables(int budgetMs) {
   while (PrepareTableSlice())
     if (std::chrono::steady_clock::now() >= end) break;
   for (TablePages* t = tracked; t; t = t->next)
-    if (t->resident < t->size) return false;
+    if (t->resident < t->size || t->small) return false;
   return true;
 }
 
 void SettleTablePages() {
 #ifdef MADV_NOHUGEPAGE
   for (TablePages* t = tracked; t; t = t->next) {
-    if (t->small || t->resident >= t->size) continue;
+    if (t->resident >= t->size) continue;
     // `resident` is a whole number of huge pages from an aligned base.
     madvise(t->base + t->resident, t->size - t->resident, MADV_NOHUGEPAGE);
+    if (!t->small) t->smallFrom = t->resident;
     t->small = true;
+    t->gathered = 0;
+    t->hugeAgain = false;
   }
 #endif
 }

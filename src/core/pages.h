@@ -6,7 +6,7 @@
 // hundred of those inside a search on a short clock lose the game on time. So the pages are
 // made resident ahead of time, a slice at a time, while the engine waits for input; what is
 // still not resident when a search starts falls back to small pages, whose first touches
-// cost microseconds.
+// cost microseconds. Later idle time gathers those small pages back into huge ones.
 #pragma once
 #include <cstddef>
 
@@ -14,8 +14,11 @@
 struct TablePages {
   char* base = nullptr;
   size_t size = 0;
-  size_t resident = 0;  // bytes from base made resident so far
-  bool small = false;   // the rest went to small pages
+  size_t resident = 0;   // bytes from base made resident so far
+  bool small = false;    // from smallFrom on, pages may be small ones
+  size_t smallFrom = 0;  // where a search's start left the table to small pages
+  size_t gathered = 0;   // bytes from smallFrom gathered back into huge pages since
+  bool hugeAgain = false;  // the small part is advised to use huge pages again
   TablePages* next = nullptr;
 };
 
@@ -32,8 +35,9 @@ void TrackTablePages(TablePages& table, void* memory, size_t bytes);
 // Stops making the table resident (its memory is going away).
 void UntrackTablePages(TablePages& table);
 
-// Makes the next slice of one tracked table resident, changing nothing it holds. False when
-// every tracked table is resident already.
+// Makes the next slice of one tracked table resident, or gathers one huge page's worth of its
+// small pages into a huge page, changing nothing it holds. False when there is nothing left
+// to do.
 bool PrepareTableSlice();
 // Slices until every table is resident or `budgetMs` have passed; true when all are.
 bool PrepareTables(int budgetMs);
