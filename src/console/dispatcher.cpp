@@ -15,16 +15,17 @@
 
 namespace {
 
-// The longest "isready" spends on the tables; well inside what front ends allow for an answer.
-constexpr int ReadyPrepareMs = 30;
+// The longest "ucinewgame" spends on the tables. Clearing a full table and preparing one never
+// both take long, so the command stays well under 100 ms with any table.
+constexpr int NewGamePrepareMs = 40;
 
-// A front end waits for "readyok" before it starts a search: the time to make the big tables
-// resident, as far as a short wait allows (the idle loop does the rest).
-void ReadyCommand(const std::string&, std::string&) {
-  PrepareTables(ReadyPrepareMs);
-  SendLine("readyok");
+void ReadyCommand(const std::string&, std::string&) { SendLine("readyok"); }
+// Between games no clock runs: the time to make the big tables resident, as far as a short
+// wait allows (the idle loop does the rest).
+void NewGameCommand(const std::string&, std::string&) {
+  NewGame();
+  PrepareTables(NewGamePrepareMs);
 }
-void NewGameCommand(const std::string&, std::string&) { NewGame(); }
 // Only the input loop ends the program on these; here they are just known words.
 void QuitCommand(const std::string&, std::string&) {}
 void PerftRow(const std::string&, std::string& args) { PerftCommand(args); }
