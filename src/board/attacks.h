@@ -51,9 +51,11 @@ inline uint32_t PextIndex(const MagicEntry& m, Bitboard occupied) {
 #endif
 
 // Which index the live table is built for: pext wherever the build targets BMI2, where
-// bench_board measures it about a third faster than multiply-shift (Zen 3). On Zen 1/2 pext
-// is microcoded and slow; define TUVRIK_NO_PEXT for builds aimed at those.
-#if defined(__BMI2__) && !defined(TUVRIK_NO_PEXT)
+// bench_board measures it about a third faster than multiply-shift (Zen 3). Zen 1 and 2 have
+// BMI2 but run pext in microcode, tens of cycles a call, which halves the search's speed: a
+// build tuned for them (-march=native there) keeps multiply-shift, as does TUVRIK_NO_PEXT.
+#if defined(__BMI2__) && !defined(TUVRIK_NO_PEXT) && !defined(__znver1__) && \
+    !defined(__znver2__)
 #define TUVRIK_USE_PEXT 1
 inline uint32_t SliderIndex(const MagicEntry& m, Bitboard occupied) { return PextIndex(m, occupied); }
 #else
