@@ -10,7 +10,16 @@
 #include "engine_pipe.h"
 
 int main(int argc, char** argv) {
-  const int searches = argc > 1 ? std::atoi(argv[1]) : 200;
+  int searches = 200;
+  if (argc > 1) {
+    char* end = nullptr;
+    const long n = std::strtol(argv[1], &end, 10);
+    if (argc > 2 || *end != '\0' || n < 1 || n > 100000) {
+      std::fprintf(stderr, "usage: clock_check [SEARCHES per clock, 1..100000; default 200]\n");
+      return 2;
+    }
+    searches = static_cast<int>(n);
+  }
   struct Clock {
     int time, inc;
   };
