@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -113,7 +114,9 @@ TEST(Report, SendInfoLines) {
     const std::string text = out.Text();
     EXPECT_EQ(text.find("cp 100"), std::string::npos) << text;
     EXPECT_NE(text.find("score mate 2 time"), std::string::npos) << text;
-    EXPECT_NE(text.find("score mate -1 lowerbound time"), std::string::npos) << text;
+    // A mate score is shown without its bound, and a later equal line is a repeat.
+    EXPECT_NE(text.find("score mate -1 time"), std::string::npos) << text;
+    EXPECT_EQ(text.find("bound"), std::string::npos) << text;
     EXPECT_NE(text.find("hashfull"), std::string::npos) << text;
     size_t start = 0;
     int lines = 0;
@@ -121,12 +124,17 @@ TEST(Report, SendInfoLines) {
       EXPECT_TRUE(std::regex_match(text.substr(start, end - start + 1), shape)) << text.substr(start, end - start);
     EXPECT_EQ(lines, 3);
   }
-  // The lowerbound line left the dedupe memory on the mate-in-2 line.
+  // The mate lines set the dedupe memory; the final line did too.
   EXPECT_EQ(lastInfoScore, 32696);
   {
     CaptureOutput out;
     SendInfo(32696, line, InfoExact);  // a repeat: not printed
-    EXPECT_EQ(out.Text(), "");
+    SendInfo(-32697, line, InfoUpperBound);
+    SendInfo(-32697, line, InfoLowerBound);  // a repeat of the line before, bound or not
+    SendInfo(-100, line, InfoUpperBound);    // an ordinary bound line still waits for 500 ms
+    const std::string text = out.Text();
+    EXPECT_NE(text.find("score mate -1 time"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
 }
 

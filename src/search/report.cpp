@@ -86,10 +86,11 @@ std::string PvToText(PvLine& line) {
 }
 
 void SendInfo(int score, PvLine& line, int bound) {
-  const bool mate = score > MateThreshold || score < -MateThreshold;
+  // Mate scores are shown at once and as they stand, without a bound. The final line keeps its
+  // code, so it always shows the table's fill and is never taken for a repeat.
+  if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
   const int64_t elapsed = ElapsedMs();
-  // Mate scores are shown at once; everything else waits for the first stats moment.
-  if (!mate && bound <= 2 && MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS) return;
+  if (bound <= 2 && MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS) return;
   const int firstMove = line.count > 0 ? line.moves[0] : 0;
   if (bound != InfoFinal && iterationDepth == lastInfoDepth && firstMove == lastInfoMove &&
       score == lastInfoScore)
