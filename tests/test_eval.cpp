@@ -34,34 +34,39 @@ std::vector<std::string> ReadFens(const std::string& file) {
   return fens;
 }
 
+// Visits the loaded position and the positions one and two plies into its tree; at the second
+// ply only every `keep`-th one, counted on `counter` across calls.
+template <typename Visit>
+void VisitTwoPlies(int keep, int& counter, Visit visit) {
+  visit();
+  MoveList moves;
+  const int n = GenerateLegal(0, moves);
+  for (int i = 0; i < n; ++i) {
+    UndoInfo u1;
+    SaveState(u1);
+    MakeMove(moves[i].move, u1, true);
+    visit();
+    MoveList replies;
+    const int m = GenerateLegal(0, replies);
+    for (int j = 0; j < m; ++j) {
+      if (++counter % keep) continue;
+      UndoInfo u2;
+      SaveState(u2);
+      MakeMove(replies[j].move, u2, true);
+      visit();
+      UnmakeMove(replies[j].move, u2);
+    }
+    UnmakeMove(moves[i].move, u1);
+  }
+}
+
 // The given positions and positions one and two plies into their trees (every `keep`-th one
 // at the second ply), so captures, promotions, checks and endings all turn up.
 std::vector<std::string> TreePositions(const std::vector<std::string>& roots, int keep) {
   std::vector<std::string> out;
   int counter = 0;
-  for (const std::string& fen : roots) {
-    if (!Loaded(fen)) continue;
-    out.push_back(fen);
-    MoveList moves;
-    const int n = GenerateLegal(0, moves);
-    for (int i = 0; i < n; ++i) {
-      UndoInfo u1;
-      SaveState(u1);
-      MakeMove(moves[i].move, u1, true);
-      out.push_back(PositionToFen());
-      MoveList replies;
-      const int m = GenerateLegal(0, replies);
-      for (int j = 0; j < m; ++j) {
-        if (++counter % keep) continue;
-        UndoInfo u2;
-        SaveState(u2);
-        MakeMove(replies[j].move, u2, true);
-        out.push_back(PositionToFen());
-        UnmakeMove(replies[j].move, u2);
-      }
-      UnmakeMove(moves[i].move, u1);
-    }
-  }
+  for (const std::string& fen : roots)
+    if (Loaded(fen)) VisitTwoPlies(keep, counter, [&] { out.push_back(PositionToFen()); });
   return out;
 }
 
@@ -292,27 +297,10 @@ TEST(Evaluate, RecordedValues) {
     sum += h;
     ++positions;
   };
+  int counter = 0;
   for (const char* fen : kRecordedRoots) {
     ASSERT_TRUE(Loaded(fen));
-    record();
-    MoveList moves;
-    const int n = GenerateLegal(0, moves);
-    for (int i = 0; i < n; ++i) {
-      UndoInfo u1;
-      SaveState(u1);
-      MakeMove(moves[i].move, u1, true);
-      record();
-      MoveList replies;
-      const int m = GenerateLegal(0, replies);
-      for (int j = 0; j < m; ++j) {
-        UndoInfo u2;
-        SaveState(u2);
-        MakeMove(replies[j].move, u2, true);
-        record();
-        UnmakeMove(replies[j].move, u2);
-      }
-      UnmakeMove(moves[i].move, u1);
-    }
+    VisitTwoPlies(1, counter, record);
   }
   EXPECT_EQ(positions, RecordedPositions);
   EXPECT_EQ(sum, RecordedSum) << "new sum " << sum << " over " << positions << " positions";
