@@ -4,6 +4,12 @@
 //
 //   node referee.js [--games N] [--tc BASE+INC] [--engine PATH] [--openings FILE]
 //                   [--seed N] [--parallel N] [--max-plies N] [--hash MB]
+//                   [--engine-b PATH] [--option NAME=VALUE] [--option-a NAME=VALUE]
+//                   [--option-b NAME=VALUE]
+//
+// Engine B is the same program as engine A unless --engine-b names another; --option sets a
+// UCI option for both, --option-a and --option-b for one (each may be given again). With two
+// different engines or options the result is also given as an Elo difference.
 //
 // The clock is the referee's own: the time from sending "go" to reading "bestmove" is taken
 // from the mover's clock, and the increment added after the move. A game fails on an illegal,
@@ -38,6 +44,13 @@ function parseArgs(argv) {
     parallel: Math.max(1, Math.min(4, os.cpus().length - 1)),
     maxPlies: 400,
     hash: 0,  // 0: the engine's own default
+    engineB: null,
+    options: [[], []],
+  };
+  const option = (text) => {
+    const eq = text.indexOf('=');
+    if (eq <= 0) throw new Error(`an option is NAME=VALUE, not ${text}`);
+    return [text.slice(0, eq), text.slice(eq + 1)];
   };
   for (let i = 2; i < argv.length; ++i) {
     const a = argv[i];
@@ -53,6 +66,10 @@ function parseArgs(argv) {
     else if (a === '--parallel') opts.parallel = parseInt(next(), 10);
     else if (a === '--max-plies') opts.maxPlies = parseInt(next(), 10);
     else if (a === '--hash') opts.hash = parseInt(next(), 10);
+    else if (a === '--engine-b') opts.engineB = path.resolve(next());
+    else if (a === '--option') { const o = option(next()); opts.options[0].push(o); opts.options[1].push(o); }
+    else if (a === '--option-a') opts.options[0].push(option(next()));
+    else if (a === '--option-b') opts.options[1].push(option(next()));
     else if (/^\d+$/.test(a)) opts.games = parseInt(a, 10);
     else throw new Error(`unknown argument ${a}`);
   }
@@ -158,10 +175,11 @@ class Engine {
       throw new GameFailure(`${this.name} wrote lines that are not UCI: ${JSON.stringify(this.unexpected.slice(0, 3))}`);
   }
 
-  async start(stats, hash) {
+  async start(stats, hash, options) {
     this.send('uci');
     await this.waitFor((l) => l === 'uciok', START_LIMIT_MS, '"uciok"');
     if (hash) this.send(`setoption name Hash value ${hash}`);
+    for (const [name, value] of options) this.send(`setoption name ${name} value ${value}`);
     await this.isReady(stats, false);
   }
 
@@ -288,14 +306,31 @@ async function playGame(game, engines, opts, stats) {
   }
 }
 
+// Engine A's Elo difference with its 95% margin, from the per-game scores.
+function eloText(done) {
+  const scores = done.map((r) => {
+    const whiteScore = r.result === '1-0' ? 1 : r.result === '0-1' ? 0 : 0.5;
+    return r.game.whiteIndex === 0 ? whiteScore : 1 - whiteScore;
+  });
+  const n = scores.length;
+  const mean = scores.reduce((a, b) => a + b, 0) / n;
+  const variance = scores.reduce((a, b) => a + (b - mean) * (b - mean), 0) / n;
+  const elo = (p) => -400 * Math.log10(1 / Math.min(Math.max(p, 1e-6), 1 - 1e-6) - 1);
+  const margin = 1.96 * Math.sqrt(variance / n);
+  const low = elo(mean - margin), high = elo(mean + margin);
+  const sign = (x) => (x >= 0 ? '+' : '') + x.toFixed(1);
+  return `${sign(elo(mean))} +/- ${((high - low) / 2).toFixed(1)} (score ${(100 * mean).toFixed(1)}% over ${n} games)`;
+}
+
 function pad(s, n) { s = String(s); return s.length >= n ? s : s + ' '.repeat(n - s.length); }
 function seconds(ms) { return (ms / 1000).toFixed(2); }
 
 async function runWorker(queue, opts, stats, results, workDir) {
   let engines = null;
   const fresh = async () => {
-    engines = [new Engine(opts.engine, 'engine A', workDir), new Engine(opts.engine, 'engine B', workDir)];
-    for (const e of engines) await e.start(stats, opts.hash);
+    engines = [new Engine(opts.engine, 'engine A', workDir),
+               new Engine(opts.engineB || opts.engine, 'engine B', workDir)];
+    for (let k = 0; k < 2; ++k) await engines[k].start(stats, opts.hash, opts.options[k]);
   };
   while (queue.length) {
     const game = queue.shift();
@@ -348,9 +383,11 @@ async function main() {
     console.error(`referee: ${e.message}`);
     process.exit(2);
   }
-  if (!fs.existsSync(opts.engine)) {
-    console.error(`referee: no engine at ${opts.engine}`);
-    process.exit(2);
+  for (const file of [opts.engine, opts.engineB].filter(Boolean)) {
+    if (!fs.existsSync(file)) {
+      console.error(`referee: no engine at ${file}`);
+      process.exit(2);
+    }
   }
   const openings = fs.readFileSync(opts.openings, 'latin1').split(/\r?\n/).map((l) => l.trim()).filter(Boolean);
   const random = mulberry32(opts.seed);
@@ -399,6 +436,8 @@ async function main() {
   console.log(`results: ${done.length} games played to the end: white won ${tally['1-0']}, black won ${tally['0-1']}, ` +
               `drawn ${tally['1/2-1/2']}; by ${Object.entries(reasons).map(([k, v]) => `${k} ${v}`).join(', ') || '-'}`);
   console.log(`score: engine A ${score[0]} - ${score[1]} engine B`);
+  const different = opts.engineB || JSON.stringify(opts.options[0]) !== JSON.stringify(opts.options[1]);
+  if (different && done.length) console.log(`elo: engine A ${eloText(done)} against engine B`);
   if (done.length) {
     console.log(`time: used ${seconds(used)} s of ${seconds(allowed)} s allowed (${(100 * used / allowed).toFixed(1)}%) ` +
                 `over ${stats.moves} moves, ${(used / stats.moves).toFixed(1)} ms a move; longest move ` +
