@@ -8,19 +8,14 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "console/game_history.h"
+#include "search/gamekeys.h"
 
 namespace {
 
-struct KeyReport {
-  int calls = 0;
-  uint64_t twoBefore = 1, oneBefore = 1;
-};
-KeyReport keyReport;
-void RecordKeys(uint64_t two, uint64_t one) {
-  ++keyReport.calls;
-  keyReport.twoBefore = two;
-  keyReport.oneBefore = one;
-}
+// What the search would be told: the keys of the positions moves were played from.
+std::vector<uint64_t> reportedKeys;
+void RecordPlayed(uint64_t keyBefore) { reportedKeys.push_back(keyBefore); }
+void RecordTakenBack() { reportedKeys.pop_back(); }
 
 // Everything the position record holds that a take-back must give back.
 struct Snapshot {
@@ -41,12 +36,12 @@ class GameHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitGameHistory();
-    SetRepetitionKeyHook(RecordKeys);
-    keyReport = {};
+    SetRepetitionKeyHooks({RecordPlayed, RecordTakenBack});
+    reportedKeys.clear();
     SetBoard(StartFen, false);
   }
   void TearDown() override {
-    SetRepetitionKeyHook(nullptr);
+    SetRepetitionKeyHooks({PushGameKey, PopGameKey});  // the engine's own wiring again
     SetBoard(StartFen, false);
   }
 };
@@ -137,20 +132,20 @@ TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
 TEST_F(GameHistoryTest, TakeBackRestoresTheStartAndReportsRootKeys) {
   const Snapshot start = Take();
   ASSERT_TRUE(PlayMoveText("e2e4"));
-  EXPECT_EQ(keyReport.twoBefore, 0u);
-  EXPECT_EQ(keyReport.oneBefore, start.key);
+  EXPECT_EQ(reportedKeys, std::vector<uint64_t>{start.key});
   const Snapshot afterE4 = Take();
   ASSERT_TRUE(PlayMoveText("e7e5"));
-  EXPECT_EQ(keyReport.oneBefore, afterE4.key);
+  EXPECT_EQ(reportedKeys, (std::vector<uint64_t>{start.key, afterE4.key}));
   EXPECT_EQ(GameHistory.count(), 2);
+  EXPECT_FALSE(PlayMoveText("e2e4"));  // refused: nothing reported
+  EXPECT_EQ(reportedKeys.size(), 2u);
 
   TakeBack();
   EXPECT_TRUE(Take() == afterE4);
-  EXPECT_EQ(keyReport.oneBefore, start.key);
+  EXPECT_EQ(reportedKeys, std::vector<uint64_t>{start.key});
   TakeBack();
   EXPECT_TRUE(Take() == start);
-  EXPECT_EQ(keyReport.twoBefore, 0u);
-  EXPECT_EQ(keyReport.oneBefore, 0u);
+  EXPECT_TRUE(reportedKeys.empty());
   EXPECT_EQ(GameHistory.count(), 0);
 }
 

@@ -179,10 +179,8 @@ TEST_F(HistoryTables, ClearHistoryResetsTablesAndStack) {
 
 TEST_F(HistoryTables, RootRepetitionKeys) {
   ASSERT_EQ(SetPosition(StartFen), "");
-  SetRootRepetitionKeys(11, 22);
-  EXPECT_EQ(SearchStack[-1].positionKey, 11u);
-  EXPECT_EQ(SearchStack[0].positionKey, 22u);
-  EXPECT_EQ(SearchStack[1].positionKey, pos.key);
+  SearchStack[-1].positionKey = 11;
+  SearchStack[0].positionKey = 22;
   ResetRootStackKeys();
   EXPECT_EQ(SearchStack[-1].positionKey, 0u);
   EXPECT_EQ(SearchStack[0].positionKey, 0u);

@@ -12,13 +12,9 @@ namespace {
 
 struct GameHistoryWiring {
   bool resetRegistered = false;
-  RepetitionKeyHook repetitionKeys = nullptr;
+  RepetitionKeyHooks repetitionKeys;
 };
 GameHistoryWiring wiring;
-
-void ReportRepetitionKeys(uint64_t twoBefore, uint64_t oneBefore) {
-  if (wiring.repetitionKeys) wiring.repetitionKeys(twoBefore, oneBefore);
-}
 
 // Game moves are not search plies: keep make/unmake (ours and those the SAN texts need for
 // their check marks) from moving the search's ply counters.
@@ -40,7 +36,7 @@ void InitGameHistory() {
   AddPositionResetHook(ClearGameHistory);
 }
 
-void SetRepetitionKeyHook(RepetitionKeyHook hook) { wiring.repetitionKeys = hook; }
+void SetRepetitionKeyHooks(RepetitionKeyHooks hooks) { wiring.repetitionKeys = hooks; }
 
 bool PlayMoveText(const std::string& text) {
   KeepSearchPly keep;
@@ -72,7 +68,7 @@ bool PlayMoveText(const std::string& text) {
   UndoInfo& undo = GameHistory.entries.back().undo;
   SaveState(undo);
   MakeMove(move, undo, givesCheck);
-  ReportRepetitionKeys(0, keyBefore);
+  if (wiring.repetitionKeys.played) wiring.repetitionKeys.played(keyBefore);
   return true;
 }
 
@@ -82,7 +78,5 @@ void TakeBack() {
   GameHistory.entries.pop_back();
   KeepSearchPly keep;
   UnmakeMove(entry.move, entry.undo);
-  // The position before the one now on the board, if the history still knows it.
-  const uint64_t oneBefore = GameHistory.entries.empty() ? 0 : GameHistory.entries.back().undo.key;
-  ReportRepetitionKeys(0, oneBefore);
+  if (wiring.repetitionKeys.takenBack) wiring.repetitionKeys.takenBack();
 }

@@ -29,7 +29,10 @@ bool PlayMoveText(const std::string& text);
 // Takes back the last recorded move; the history must not be empty.
 void TakeBack();
 
-// Receives the repetition keys of the two positions before the search root after a move is
-// played or taken back (0 stands for no position).
-using RepetitionKeyHook = void (*)(uint64_t twoBefore, uint64_t oneBefore);
-void SetRepetitionKeyHook(RepetitionKeyHook hook);
+// Tell the search which positions the game went through: played receives the key of the
+// position a move was played from, takenBack is called when a move is taken back.
+struct RepetitionKeyHooks {
+  void (*played)(uint64_t keyBefore) = nullptr;
+  void (*takenBack)() = nullptr;
+};
+void SetRepetitionKeyHooks(RepetitionKeyHooks hooks);

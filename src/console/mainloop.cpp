@@ -16,6 +16,7 @@
 #include "eval/evaluate.h"
 #include "eval/psqt.h"
 #include "console/game_history.h"
+#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
@@ -67,11 +68,12 @@ void InitUnits() {
   InitOrderingTables();
   LoadZobristKeys();
   InitSearchTables();
-  // Setting a position empties the game history and resets the search stack's root keys;
-  // a game move hands the stack the keys of the positions before the new root.
+  // Setting a position empties the game history, the search's copy of the game's keys and
+  // the stack's root keys; game moves and take-backs keep the search's keys in step.
   InitGameHistory();
   AddPositionResetHook(ResetRootStackKeys);
-  SetRepetitionKeyHook(SetRootRepetitionKeys);
+  AddPositionResetHook(ClearGameKeys);
+  SetRepetitionKeyHooks({PushGameKey, PopGameKey});
 }
 
 void InitConsole() {

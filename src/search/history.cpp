@@ -99,8 +99,3 @@ void ResetRootStackKeys() {
   SearchStack[1].positionKey = pos.key;
 }
 
-void SetRootRepetitionKeys(uint64_t twoBefore, uint64_t oneBefore) {
-  SearchStack[-1].positionKey = twoBefore;
-  SearchStack[0].positionKey = oneBefore;
-  SearchStack[1].positionKey = pos.key;
-}

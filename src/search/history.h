@@ -101,9 +101,6 @@ void ClearHistory();
 // usable before the first new game.
 void InitOrderingTables();
 
-// Repetition keys before the root. After a position is set: plies -1 and 0 hold no position
-// and ply 1 the current key.
+// After a position is set: plies -1 and 0 hold no position and ply 1 the current key. The
+// game's earlier positions are kept apart, in GameKeys.
 void ResetRootStackKeys();
-// After a game move: the keys of the positions two plies and one ply before the root; ply 1
-// becomes the current key.
-void SetRootRepetitionKeys(uint64_t twoBefore, uint64_t oneBefore);

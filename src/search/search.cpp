@@ -8,6 +8,7 @@
 #include "board/queries.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/movepick.h"
@@ -41,11 +42,28 @@ inline bool HasLegalMove() {
   return GenerateLegal(0, list) > 0;
 }
 
-// The position repeats one met an even number of plies earlier within the reversible window.
+// A draw by repetition, looking back an even number of plies within the reversible window
+// (it ends at the last capture, pawn move or null move). Meeting the root or a position of
+// the tree again is a draw at once: the side that could repeat can repeat again. The game's
+// positions before the root are history, so a repeat of one of those is a draw only when it
+// is the position's third occurrence.
 inline bool IsRepetition(int ply) {
   const int window = pos.rule50 < pos.pliesFromNull ? pos.rule50 : pos.pliesFromNull;
-  for (int i = ply - 2; i >= ply - window && i >= -1; i -= 2)
+  const int lowest = ply - window;
+  int i = ply - 2;
+  for (; i >= 1; i -= 2) {
+    if (i < lowest) return false;
     if (SearchStack[i].positionKey == pos.key) return true;
+  }
+  // Ply p <= 0 is GameKeys[count - 1 + p].
+  const int count = static_cast<int>(GameKeys.size());
+  const int oldest = lowest > 1 - count ? lowest : 1 - count;
+  bool seen = false;
+  for (; i >= oldest; i -= 2)
+    if (GameKeys[count - 1 + i] == pos.key) {
+      if (seen) return true;
+      seen = true;
+    }
   return false;
 }
 

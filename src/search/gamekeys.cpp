@@ -1,0 +1,11 @@
+#include "search/gamekeys.h"
+
+std::vector<uint64_t> GameKeys;
+
+void PushGameKey(uint64_t keyBefore) { GameKeys.push_back(keyBefore); }
+
+void PopGameKey() {
+  if (!GameKeys.empty()) GameKeys.pop_back();
+}
+
+void ClearGameKeys() { GameKeys.clear(); }

@@ -1,0 +1,200 @@
+// Repetitions with the game's positions before the search root: moves played by "position
+// ... moves", typed at the console or taken back are known to the repetition test.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "console/dispatcher.h"
+#include "console/game_history.h"
+#include "console/mainloop.h"
+#include "core/settings.h"
+#include "search/gamekeys.h"
+#include "search/history.h"
+#include "search/limits.h"
+#include "search/search.h"
+#include "test_support.h"
+
+namespace {
+
+class Repetition : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitEngineTablesOnce();
+    NewGame();
+  }
+  void TearDown() override { NewGame(); }
+
+  // Runs the command lines in-process and returns what they printed.
+  static std::string Run(const std::vector<std::string>& lines) {
+    CaptureOutput out;
+    for (const std::string& line : lines) ExecuteCommand(line);
+    return out.Text();
+  }
+};
+
+std::string LastInfo(const std::string& out) {
+  std::string found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("info depth", 0) == 0 && line.find(" pv ") != std::string::npos) found = line;
+  return found;
+}
+
+std::string BestMove(const std::string& out) {
+  const size_t at = out.rfind("bestmove ");
+  return at == std::string::npos ? "" : out.substr(at + 9, out.find('\n', at) - at - 9);
+}
+
+// The lost side's threefold, the winning side's detour around one, and a position repeated only
+// once before the root, which is no draw yet.
+TEST_F(Repetition, GameHistoryDecidesDraws) {
+  const std::string lost = "position fen 6k1/Q4ppp/R7/8/8/8/8/7K w - - 0 1 moves ";
+  // From this FEN alone the mate starts with b1g1; after h8h7 g1b1 h7h8 twice more it would
+  // bring back the FEN's position for the third time.
+  const std::string won = "position fen 7k/8/5K2/8/8/8/8/6Q1 b - - 0 1 moves ";
+  const std::string cycle = "h8h7 g1b1 h7h8 b1g1 h8h7 g1b1 h7h8";
+  struct Case {
+    std::string position;
+    const char* best;     // nullptr: any move but `notBest`, or any move at all
+    const char* notBest;
+    const char* score;    // the start of the final score
+  } const cases[] = {
+      {lost + "h1g1 g8f8 g1h1 f8g8 h1g1 g8f8 g1h1", "f8g8", nullptr, "score cp 0 "},
+      {lost + "h1g1 g8f8 g1h1", nullptr, nullptr, "score mate -"},
+      {"position fen 7k/8/5K2/8/8/8/8/1Q6 w - - 0 1", "b1g1", nullptr, "score mate 2 "},
+      {won + cycle, nullptr, "b1g1", "score mate "},
+      // The same cycle once: the position after b1g1 would stand there a second time only.
+      {won + "h8h7 g1b1 h7h8", "b1g1", nullptr, "score mate 2 "},
+  };
+  for (const Case& c : cases) {
+    NewGame();
+    const std::string out = Run({c.position, "go depth 12"});
+    const std::string info = LastInfo(out);
+    if (c.best) {
+      EXPECT_EQ(BestMove(out), c.best) << c.position << "\n" << out;
+    }
+    if (c.notBest) {
+      EXPECT_NE(BestMove(out), c.notBest) << c.position << "\n" << out;
+    }
+    EXPECT_NE(info.find(c.score), std::string::npos) << c.position << "\n" << info;
+  }
+}
+
+// A castling right lost by a king's trip out and back makes a new position: the one of the FEN
+// does not count among its occurrences, so the lost side has no threefold to run to.
+TEST_F(Repetition, CastlingRightsChangeTheKey) {
+  const std::string base = "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1f1 e8d8 f1e1 d8e8";
+  const std::string out = Run({base + " e1f1 e8d8 f1e1", "go depth 9"});
+  EXPECT_EQ(LastInfo(out).find("score cp 0 "), std::string::npos) << out;
+  // One cycle more: the position after d8e8 has stood there twice without the right, and a
+  // third time is a draw.
+  NewGame();
+  const std::string again = Run({base + " e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1", "go depth 9"});
+  EXPECT_EQ(BestMove(again), "d8e8") << again;
+  EXPECT_NE(LastInfo(again).find("score cp 0 "), std::string::npos) << again;
+}
+
+// The window of the test: the game's keys count only as far back as the last capture, pawn move
+// or null move; a key met once before the root needs a second one for a draw, the root itself
+// does not.
+TEST_F(Repetition, WindowIntoTheGame) {
+  const char* fen = "4k3/8/8/8/8/8/4P3/RN2K3 w - - 10 30";
+  struct Case {
+    const char* name;
+    int rule50, pliesFromNull, ply;
+    std::vector<int> at;  // indices of GameKeys holding the node's key (5 is ply 0)
+    bool rootToo;
+    bool draw;
+  } const cases[] = {
+      {"once before the root", 10, 10, 2, {5}, false, false},
+      {"twice before the root", 10, 10, 2, {5, 1}, false, true},
+      {"twice, far one beyond a capture", 5, 30, 2, {5, 1}, false, false},
+      {"twice, far one beyond a null move", 30, 5, 2, {5, 1}, false, false},
+      {"twice, far one at the window's edge", 6, 30, 2, {5, 1}, false, true},
+      {"the root alone", 10, 10, 3, {}, true, true},
+      {"neither", 30, 30, 2, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetPosition(fen), "");
+    PrepareSearch();
+    const uint64_t key = pos.key;
+    GameKeys.assign(6, 0x1234);
+    for (int i : c.at) GameKeys[i] = key;
+    SearchStack[1].positionKey = c.rootToo ? key : 0;
+    for (int ply = 2; ply < c.ply; ++ply) SearchStack[ply].positionKey = 0;
+    SearchStack[c.ply - 1].currentMove = MakeMoveWord(B1, C3);
+    pos.rule50 = c.rule50;
+    pos.pliesFromNull = c.pliesFromNull;
+    PvLine pv;
+    const int v = AlphaBeta(false, -100, 100, 3, c.ply, pv, false, 0, false);
+    EXPECT_EQ(v == 0, c.draw) << c.name << ": " << v;
+  }
+  ClearGameKeys();
+}
+
+// The search's keys follow the game: typed moves, "move", "unmake" and a new position.
+TEST_F(Repetition, KeysFollowTheGame) {
+  auto expected = [] {
+    std::vector<uint64_t> keys;
+    for (const GameHistoryEntry& e : GameHistory.entries) keys.push_back(e.undo.key);
+    return keys;
+  };
+  Run({"position startpos moves e2e4 e7e5 g1f3", "b8c6", "Bb5"});
+  EXPECT_EQ(GameKeys.size(), 5u);
+  EXPECT_EQ(GameKeys, expected());
+  Run({"unmake", "unmake"});
+  EXPECT_EQ(GameKeys.size(), 3u);
+  EXPECT_EQ(GameKeys, expected());
+  const int moveTime = DEFAULT_MOVE_TIME;
+  Run({"move 0"});  // thinks for no time: one move of depth one
+  DEFAULT_MOVE_TIME = moveTime;
+  EXPECT_EQ(GameKeys.size(), 4u);
+  EXPECT_EQ(GameKeys, expected());
+  Run({"position fen 7k/8/5K2/8/8/8/8/1Q6 w - - 0 1"});
+  EXPECT_TRUE(GameKeys.empty());
+  Run({"position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3"});
+  EXPECT_EQ(GameKeys, expected());
+  EXPECT_EQ(GameKeys[0], GameKeys[4]);
+}
+
+// No principal variation runs on past a position that stands on the board for the third time,
+// counting the game before the root.
+TEST_F(Repetition, PvEndsAtTheThirdOccurrence) {
+  const char* const positions[] = {
+      "position fen 6k1/Q4ppp/R7/8/8/8/8/7K w - - 0 1 moves h1g1 g8f8 g1h1 f8g8 h1g1 g8f8 g1h1",
+      "position fen 7k/8/5K2/8/8/8/8/6Q1 b - - 0 1 moves h8h7 g1b1 h7h8 b1g1 h8h7 g1b1 h7h8",
+      "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8",
+      "position startpos moves e2e4 e7e5 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1",
+      "position fen 4k3/8/8/8/8/8/3q4/K7 w - - 0 1 moves a1b1 d2d1 b1a2 d1d2 a2a1 d2d1 a1a2 d1d2",
+  };
+  for (const char* position : positions) {
+    NewGame();
+    const std::string out = Run({position, "go depth 10"});
+    std::istringstream in(out);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(" pv ");
+      if (line.rfind("info depth", 0) != 0 || at == std::string::npos) continue;
+      ++lines;
+      std::map<uint64_t, int> seen;
+      for (uint64_t k : GameKeys) ++seen[k];
+      ++seen[pos.key];
+      std::istringstream moves(line.substr(at + 4));
+      int played = 0;
+      bool drawn = false;
+      for (std::string move; moves >> move; ++played) {
+        ASSERT_FALSE(drawn) << position << "\n" << line;
+        ASSERT_TRUE(PlayMoveText(move)) << move << " in " << line;
+        drawn = ++seen[pos.key] >= 3;
+      }
+      for (; played > 0; --played) TakeBack();
+    }
+    EXPECT_GT(lines, 0) << position;
+  }
+}
+
+}  // namespace
