@@ -38,9 +38,11 @@ double Median(std::vector<double> v) {
 void FillTable() {
   const uint64_t entries = (HashMask + 1) * BucketEntries;
   for (uint64_t i = 0; i < entries; ++i) {
-    HashTable[i].key = NextRandom() | 1;
-    HashTable[i].typ = static_cast<uint8_t>(LowerBound | limits.hashAge);
-    HashTable[i].depth = static_cast<int8_t>(i & 15);
+    _hashRec e{};
+    e.key = NextRandom() | 1;
+    e.typ = static_cast<uint8_t>(LowerBound | limits.hashAge);
+    e.depth = static_cast<int8_t>(i & 15);
+    WriteSlot(HashTable[i], e);
   }
 }
 
@@ -68,7 +70,7 @@ void ClearTimes(int megabytes, int runs) {
     // What the next search pays back as it touches the zeroed pages again.
     start = Clock::now();
     const uint64_t entries = (HashMask + 1) * BucketEntries;
-    for (uint64_t i = 0; i < entries; i += 256) HashTable[i].depth = 1;
+    for (uint64_t i = 0; i < entries; i += 256) HashTable[i].dataWord = 1;
     retouch.push_back(MsSince(start));
   }
   std::printf("new-game clear, %4d MB full table: %8.3f ms   (pages taken again later: %.1f ms)\n",
@@ -91,8 +93,12 @@ int main() {
   for (uint64_t& k : absent) k = NextRandom();
   for (uint64_t k : stored) StoreHash(k, 10, 20, ExactBound, 0x1234, 5);  // deep: they stay
 
-  const double hit = NsPerCall(stored, [](uint64_t k) { return ProbeHash(k) >= 0 ? 1 : 0; }, sink);
-  const double miss = NsPerCall(absent, [](uint64_t k) { return ProbeHash(k) >= 0 ? 1 : 0; }, sink);
+  const auto probe = [](uint64_t k) {
+    _hashRec e;
+    return ProbeHash(k, e) ? 1 : 0;
+  };
+  const double hit = NsPerCall(stored, probe, sink);
+  const double miss = NsPerCall(absent, probe, sink);
   int depth = 0;
   const double store = NsPerCall(
       absent,

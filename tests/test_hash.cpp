@@ -23,14 +23,18 @@ class HashTest : public ::testing::Test {
     SetHashAllocationLimit(0);
     limits.hashAge = 0;
   }
-  static _hashRec& Slot(uint64_t bucket, int i) { return HashTable[bucket * 4 + i]; }
+  static _hashRec Slot(uint64_t bucket, int i) { return ReadSlot(HashTable[bucket * 4 + i]); }
+  static bool Hit(_hash key) {
+    _hashRec e;
+    return ProbeHash(key, e);
+  }
 };
 
 TEST_F(HashTest, SixteenMegabytesLayout) {
   EXPECT_EQ(HashMegabytes(), 16);
   EXPECT_EQ(HashMask, 262143u);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(HashTable) % 64, 0u);
-  EXPECT_EQ(HashTable[1048575].key, 0u);  // last entry is there and empty
+  EXPECT_EQ(ReadSlot(HashTable[1048575]).key, 0u);  // last entry is there and empty
   EXPECT_EQ(HashFull(), 0);
 }
 
@@ -49,7 +53,7 @@ TEST_F(HashTest, HashFullCountsEntriesOfTheCurrentSearch) {
   limits.hashAge = 8;
   EXPECT_EQ(HashFull(), 0);
   // A probe hit takes the entry into the current search without touching its bound.
-  ASSERT_GE(ProbeHash(KeyIn(3, 0)), 0);
+  ASSERT_TRUE(Hit(KeyIn(3, 0)));
   EXPECT_EQ(HashFull(), 1);
   EXPECT_EQ(Slot(3, 0).typ, 8 | LowerBound);
   // Age 0 comes round every 64th search: old entries of age 0 count, empty ones never.
@@ -60,25 +64,27 @@ TEST_F(HashTest, HashFullCountsEntriesOfTheCurrentSearch) {
 
 TEST_F(HashTest, ProbeFindsTheFullKeyOnly) {
   const _hash key = KeyIn(77, 2);
-  EXPECT_EQ(ProbeHash(key), -1);
+  EXPECT_FALSE(Hit(key));
   StoreHash(key, 123, 9, ExactBound, MakeMoveWord(E2, E4), -45);
-  const int i = ProbeHash(key);
-  ASSERT_EQ(i, 77 * 4);
-  EXPECT_EQ(HashTable[i].value, 123);
-  EXPECT_EQ(HashTable[i].depth, 9);
-  EXPECT_EQ(HashTable[i].typ & 3, ExactBound);
-  EXPECT_EQ(HashTable[i].eval, -45);
-  EXPECT_EQ(HashTable[i].move, MakeMoveWord(E2, E4));
-  EXPECT_EQ(ProbeHash(KeyIn(77, 3)), -1);  // same bucket, other key
+  _hashRec e;
+  ASSERT_TRUE(ProbeHash(key, e));
+  EXPECT_EQ(Slot(77, 0).key, key);
+  EXPECT_EQ(e.key, key);
+  EXPECT_EQ(e.value, 123);
+  EXPECT_EQ(e.depth, 9);
+  EXPECT_EQ(e.typ & 3, ExactBound);
+  EXPECT_EQ(e.eval, -45);
+  EXPECT_EQ(e.move, MakeMoveWord(E2, E4));
+  EXPECT_FALSE(Hit(KeyIn(77, 3)));  // same bucket, other key
 }
 
 TEST_F(HashTest, CaptureMoveReadsBackUnsigned) {
   const Move exd5 = MakeMoveWord(E4, D5, 0, true);
   ASSERT_EQ(exd5, 0x88DC);
   StoreHash(KeyIn(5, 0), 0, 1, LowerBound, exd5, 0);
-  const int i = ProbeHash(KeyIn(5, 0));
-  ASSERT_GE(i, 0);
-  const Move back = HashTable[i].move;
+  _hashRec e;
+  ASSERT_TRUE(ProbeHash(KeyIn(5, 0), e));
+  const Move back = e.move;
   EXPECT_EQ(back, exd5);
 }
 
@@ -105,7 +111,7 @@ TEST_F(HashTest, SamePositionOverwriteRules) {
     StoreHash(key, 50, 10, LowerBound, a, 11);
     limits.hashAge = 8;
     StoreHash(key, -70, c.depth, c.bound, c.move, 22);
-    const _hashRec& e = Slot(9, 0);
+    const _hashRec e = Slot(9, 0);
     const std::string name = "depth " + std::to_string(c.depth) + " bound " + std::to_string(c.bound);
     EXPECT_EQ(e.key, key) << name;
     EXPECT_EQ(e.move, c.moveAfter) << name;
@@ -189,15 +195,15 @@ TEST(HashValues, MateScoresAreRelativeToTheStoringNode) {
 
 TEST_F(HashTest, SameSizeIsClearedInPlace) {
   InitHash(64);
-  _hashRec* before = HashTable;
+  HashSlot* before = HashTable;
   for (uint64_t b = 0; b < 1000; ++b) StoreHash(KeyIn(b * 997, 0), 1, 1, ExactBound, 1, 1);
-  HashTable[64 * 65536 - 1].key = 42;  // the last entry too
+  HashTable[64 * 65536 - 1].keyWord = 42;  // the last entry too
   CaptureOutput out;
   InitHash(64);
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(HashTable, before);
-  for (uint64_t b = 0; b < 1000; ++b) EXPECT_EQ(ProbeHash(KeyIn(b * 997, 0)), -1);
-  EXPECT_EQ(HashTable[64 * 65536 - 1].key, 0u);
+  for (uint64_t b = 0; b < 1000; ++b) EXPECT_FALSE(Hit(KeyIn(b * 997, 0)));
+  EXPECT_EQ(HashTable[64 * 65536 - 1].keyWord, 0u);
   EXPECT_EQ(HashMegabytes(), 64);
 }
 
@@ -206,7 +212,7 @@ TEST_F(HashTest, ResizeGivesAnEmptyTableOfTheNewSize) {
   InitHash(32);
   EXPECT_EQ(HashMegabytes(), 32);
   EXPECT_EQ(HashMask, 32u * 16384 - 1);
-  EXPECT_EQ(ProbeHash(KeyIn(3, 0)), -1);
+  EXPECT_FALSE(Hit(KeyIn(3, 0)));
   EXPECT_EQ(HashFull(), 0);
   ReleaseHash();
   EXPECT_EQ(HashMegabytes(), 0);
@@ -225,7 +231,7 @@ TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
   EXPECT_EQ(HashMegabytes(), 64);
   EXPECT_EQ(HashMask, 64u * 16384 - 1);
   StoreHash(KeyIn(HashMask, 0), 7, 2, ExactBound, 0, 0);  // the last bucket is usable
-  EXPECT_GE(ProbeHash(KeyIn(HashMask, 0)), 0);
+  EXPECT_TRUE(Hit(KeyIn(HashMask, 0)));
 
   // Asking again for the size in use is a plain clear, without a message.
   {
@@ -233,7 +239,7 @@ TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
     InitHash(64);
     EXPECT_EQ(out.Text(), "");
   }
-  EXPECT_EQ(ProbeHash(KeyIn(HashMask, 0)), -1);
+  EXPECT_FALSE(Hit(KeyIn(HashMask, 0)));
 
   // Nothing can be mapped at all: the engine still gets a working table.
   SetHashAllocationLimit(-1);
@@ -246,7 +252,7 @@ TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
   EXPECT_EQ(HashMask, 16383u);
   EXPECT_EQ(HashFull(), 0);
   StoreHash(KeyIn(HashMask, 0), 7, 2, ExactBound, 0, 0);
-  EXPECT_GE(ProbeHash(KeyIn(HashMask, 0)), 0);
+  EXPECT_TRUE(Hit(KeyIn(HashMask, 0)));
   SetHashAllocationLimit(0);
   InitHash(16);
   EXPECT_EQ(HashMegabytes(), 16);

@@ -28,13 +28,13 @@ TEST(PrepareSearch, PollIntervalIsTheLowBitsOfTheNodeLimit) {
   for (const Case& c : cases) {
     SetNoLimits();
     limits.nodeLimit = c.nodeLimit;
-    limits.nodes = 12345;
+    counters.nodes = 12345;
     stopSearch = true;
     selDepth = 17;
     PrepareSearch();
     EXPECT_EQ(limits.pollInterval, c.interval) << c.nodeLimit;
-    EXPECT_EQ(limits.pollCountdown, c.interval) << c.nodeLimit;
-    EXPECT_EQ(limits.nodes, 0u);
+    EXPECT_EQ(counters.pollCountdown, c.interval) << c.nodeLimit;
+    EXPECT_EQ(counters.nodes, 0u);
     EXPECT_FALSE(stopSearch);
     EXPECT_EQ(selDepth, 0);
   }
@@ -87,7 +87,7 @@ class PollInputTest : public ::testing::Test {
                         [](size_t n) { return current->Read(n); },
                         [] { return current->Ended(); }});
     SetNoLimits();
-    limits.nodes = 0;
+    counters.nodes = 0;
     inputClosed = false;
     PrepareSearch();
   }
@@ -139,7 +139,7 @@ TEST_F(PollInputTest, LimitsStopTheSearch) {
     limits.timeLimit = c.timeLimit;
     limits.nodeLimit = c.nodeLimit;
     PrepareSearch();
-    limits.nodes = c.nodes;
+    counters.nodes = c.nodes;
     PollInput();
     EXPECT_EQ(stopSearch, c.stops) << c.name;
   }
@@ -162,7 +162,7 @@ TEST_F(PollInputTest, StopSetsTheFlagAndSettlesTheTime) {
     PollInput();
     EXPECT_TRUE(stopSearch) << line;
     EXPECT_EQ(limits.baseTime, 7000) << line;
-    EXPECT_EQ(limits.pollCountdown, 0) << line;
+    EXPECT_EQ(counters.pollCountdown, 0) << line;
   }
 }
 

@@ -205,10 +205,10 @@ TEST(Search, DrawRulesInsideTheTree) {
 TEST(Search, SameNodesEveryRun) {
   const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
   Search(fen, 7);
-  const uint64_t first = limits.nodes;
+  const uint64_t first = SearchNodes();
   const Move move = bestMove;
   Search(fen, 7);
-  EXPECT_EQ(limits.nodes, first);
+  EXPECT_EQ(SearchNodes(), first);
   EXPECT_EQ(bestMove, move);
 }
 
@@ -242,8 +242,8 @@ TEST(Search, NodeLimitStopsAtTheSixthCheck) {
   CaptureOutput out;
   StartSearch();
   EXPECT_EQ(limits.pollInterval, 3616);
-  EXPECT_GE(limits.nodes, 21696u);
-  EXPECT_LT(limits.nodes, 21696u + 3616u);
+  EXPECT_GE(SearchNodes(), 21696u);
+  EXPECT_LT(SearchNodes(), 21696u + 3616u);
   EXPECT_NE(out.Text().find("bestmove "), std::string::npos);
 }
 

@@ -12,7 +12,7 @@ const char* kUciLines =
     "id author Dorvane\n"
     "option name Hash type spin default %d min 16 max 8192\n"
     "option name MoveOverhead type spin default %d min 0 max 1000\n"
-    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name Threads type spin default 1 min 1 max 512\n"
     "uciok\n";
 
 std::string UciReply(int hash, int overhead) {

@@ -4,8 +4,8 @@
 #include "core/bits.h"
 #include "eval/psqt.h"
 
-int searchPly = 0;
-int selDepth = 0;
+thread_local constinit int searchPly = 0;
+thread_local constinit int selDepth = 0;
 
 namespace {
 

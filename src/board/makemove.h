@@ -18,8 +18,8 @@ struct UndoInfo {
 };
 
 // The search's ply counter and its high-water mark; make and unmake advance them.
-extern int searchPly;
-extern int selDepth;
+extern thread_local constinit int searchPly;
+extern thread_local constinit int selDepth;
 
 void SaveState(UndoInfo& undo);
 void MakeMove(Move m, UndoInfo& undo, bool givesCheck);

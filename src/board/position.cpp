@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "eval/psqt.h"
 
-Position pos;
+thread_local constinit Position pos;
 
 namespace {
 

@@ -26,7 +26,7 @@ struct Position {
   int32_t pliesFromNull;
 };
 
-extern Position pos;
+extern thread_local constinit Position pos;
 
 constexpr int CastleWK = 1, CastleWQ = 2, CastleBK = 4, CastleBQ = 8;
 inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

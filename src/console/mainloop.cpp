@@ -21,6 +21,7 @@
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 std::string VersionLineFor(long long linkTime) {
   // The build time is shown in a fixed UTC+1, with no daylight-saving rule.
@@ -92,6 +93,7 @@ void NewGame() {
   HASH_SIZE = ResizeHashTable(HASH_SIZE);
   ResetLimitsForNewGame();
   ClearHistory();
+  RunOnHelpers(ClearHistory);
   ClearGameHistory();
 }
 

@@ -11,6 +11,7 @@
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void UciCommand(const std::string&, std::string&) {
   SendLine("id author Dorvane");
   SendLine("option name Hash type spin default " + std::to_string(HASH_SIZE) + " min 16 max 8192");
   SendLine("option name MoveOverhead type spin default " + std::to_string(MOVE_OVERHEAD) + " min 0 max 1000");
-  SendLine("option name Threads type spin default 1 min 1 max 1");
+  SendLine("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
   SendLine("uciok");
 }
 
@@ -81,8 +82,12 @@ void SetOptionCommand(const std::string&, std::string& args) {
     if (NextToken(rest, ' ') != "value") return;
     const int64_t v = ReadNumber(rest);
     if (v >= 0 && v <= 1000) MOVE_OVERHEAD = static_cast<int>(v);
+  } else if (name == "threads") {
+    if (NextToken(rest, ' ') != "value") return;
+    const int64_t v = ReadNumber(rest);
+    if (v >= 1 && v <= MaxSearchThreads) SetSearchThreads(static_cast<int>(v));
   }
-  // "threads" is accepted and changes nothing: the engine uses one thread. Other names are ignored.
+  // Other names are ignored.
 }
 
 void PositionCommand(const std::string&, std::string& args) {

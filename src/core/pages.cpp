@@ -65,6 +65,12 @@ void TrackTablePages(TablePages& table, void* memory, size_t bytes) {
 }
 
 void UntrackTablePages(TablePages& table) {
+  for (TablePages** link = &tracked; *link; link = &(*link)->next)
+    if (*link == &table) {
+      *link = table.next;
+      break;
+    }
+  table.next = nullptr;
   table.base = nullptr;
   table.size = table.resident = 0;
   table.small = false;

@@ -32,7 +32,7 @@ void UnmapTableMemory(void* memory, size_t bytes);
 // Starts (or restarts) tracking `table` for [memory, memory + bytes). The owner keeps the
 // record for as long as the program runs; a record is linked once.
 void TrackTablePages(TablePages& table, void* memory, size_t bytes);
-// Stops making the table resident (its memory is going away).
+// Stops making the table resident (its memory is going away) and forgets the record.
 void UntrackTablePages(TablePages& table);
 
 // Makes the next slice of one tracked table resident, or gathers one huge page's worth of its

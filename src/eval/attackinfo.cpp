@@ -4,7 +4,7 @@
 #include "core/bits.h"
 #include "eval/common.h"
 
-AttackInfo attackInfo;
+thread_local constinit AttackInfo attackInfo{};
 
 namespace {
 

@@ -19,7 +19,7 @@ struct AttackInfo {
 };
 
 // Rebuilt in every full evaluation; a field is read only after it is filled in that call.
-extern AttackInfo attackInfo;
+extern thread_local constinit AttackInfo attackInfo;
 
 // Fills the fields the piece loops start from and clears the piece types' attack maps.
 void InitAttackInfo();

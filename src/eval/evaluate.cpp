@@ -12,7 +12,7 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 
-PackedScore evalScore;
+thread_local constinit PackedScore evalScore;
 
 namespace {
 

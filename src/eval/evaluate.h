@@ -4,7 +4,7 @@
 #include "core/types.h"
 
 // The score being summed by the current evaluation, White's view.
-extern PackedScore evalScore;
+extern thread_local constinit PackedScore evalScore;
 
 // Start-up work, before the first evaluation: puts the pawn table on huge pages (a few
 // system calls, no page touched). The evaluation works without it, only slower.

@@ -7,8 +7,8 @@
 #include "core/bits.h"
 #include "eval/endgames.h"
 
-MaterialEntry MaterialTable[MaterialTableSize];
-MaterialEntry* currentMaterial = MaterialTable;
+thread_local constinit MaterialEntry MaterialTable[MaterialTableSize] = {};
+thread_local constinit MaterialEntry* currentMaterial = nullptr;
 
 namespace {
 

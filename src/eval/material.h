@@ -23,10 +23,10 @@ struct MaterialEntry {
 };
 
 constexpr int MaterialTableSize = 8192;
-// Zero-filled at start and never cleared: a signature's entry is rebuilt only when another
-// signature takes its slot.
-extern MaterialEntry MaterialTable[MaterialTableSize];
-extern MaterialEntry* currentMaterial;
+// Each search thread's own, zero-filled at start and never cleared: a signature's entry is
+// rebuilt only when another signature takes its slot. currentMaterial is set by the probe.
+extern thread_local constinit MaterialEntry MaterialTable[MaterialTableSize];
+extern thread_local constinit MaterialEntry* currentMaterial;
 
 MaterialEntry* ProbeMaterial();
 // Scale factor (0..64) of the current entry when `c` is the strong side.

@@ -16,16 +16,27 @@ constinit PawnEntry ownPawnTable[PawnTableSize];
 
 }  // namespace
 
-PawnEntry* PawnTable = ownPawnTable;
-PawnEntry* currentPawns = ownPawnTable;
+thread_local constinit PawnEntry* PawnTable = ownPawnTable;
+thread_local constinit PawnEntry* currentPawns = ownPawnTable;
 
-void MapPawnTable() {
-  if (PawnTable != ownPawnTable) return;
-  static TablePages pages;
+namespace {
+thread_local constinit TablePages pawnPages;
+}  // namespace
+
+bool MapPawnTable() {
+  if (PawnTable != ownPawnTable) return true;
   void* memory = MapTableMemory(sizeof ownPawnTable);
-  if (!memory) return;
-  TrackTablePages(pages, memory, sizeof ownPawnTable);
+  if (!memory) return false;
+  TrackTablePages(pawnPages, memory, sizeof ownPawnTable);
   PawnTable = currentPawns = static_cast<PawnEntry*>(memory);
+  return true;
+}
+
+void UnmapPawnTable() {
+  if (PawnTable == ownPawnTable) return;
+  UntrackTablePages(pawnPages);
+  UnmapTableMemory(PawnTable, sizeof ownPawnTable);
+  PawnTable = currentPawns = ownPawnTable;
 }
 
 namespace {

@@ -19,16 +19,20 @@ struct alignas(64) PawnEntry {
 static_assert(sizeof(PawnEntry) == 64);
 
 constexpr int PawnTableSize = 1 << 17;
-// PawnTableSize entries, zero-filled at start and never cleared: a table in the program's
-// own zeroed memory, or the huge-page mapping InitEvaluation puts in its place.
-extern PawnEntry* PawnTable;
-extern PawnEntry* currentPawns;
+// Each search thread's own: PawnTableSize entries, zero-filled at start and never cleared.
+// The main thread starts with a table in the program's own zeroed memory, which
+// InitEvaluation replaces with a huge-page mapping; a helper thread maps its own as it starts.
+extern thread_local constinit PawnEntry* PawnTable;
+extern thread_local constinit PawnEntry* currentPawns;
 
-// Moves the pawn table to memory backed by huge pages where the system offers them (the
-// probes land anywhere in its 8 MB, and with small pages most would also miss the TLB).
-// Meant for start-up: what the old table held is left behind, which a cache can afford.
-// A second call, or a failed mapping, keeps the table as it is.
-void MapPawnTable();
+// Gives the calling thread a pawn table in memory backed by huge pages where the system
+// offers them (the probes land anywhere in its 8 MB, and with small pages most would also
+// miss the TLB). Meant for a thread's start: what the old table held is left behind, which a
+// cache can afford. True when the thread has a mapped table of its own; a second call keeps
+// the table as it is, and a failed mapping leaves the program's own table in place.
+bool MapPawnTable();
+// A helper thread's end: gives its mapping back.
+void UnmapPawnTable();
 
 PawnEntry* ProbePawns();
 // Starts loading the entry of `pawnKey` ahead of its probe.

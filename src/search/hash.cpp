@@ -11,7 +11,7 @@
 #include "core/pages.h"
 #include "core/platform.h"
 
-_hashRec* HashTable = nullptr;
+HashSlot* HashTable = nullptr;
 uint64_t HashMask = 0;
 
 namespace {
@@ -28,15 +28,15 @@ struct HashMemory {
 HashMemory memory;
 TablePages pages;
 
-alignas(64) _hashRec lastResortTable[kEntriesPerMegabyte];
+alignas(64) HashSlot lastResortTable[kEntriesPerMegabyte];
 
 size_t BytesOf(int megabytes) { return static_cast<size_t>(megabytes) << 20; }
 
 // Fresh anonymous memory comes zero-filled, which is exactly an empty table. Its pages are
 // made resident ahead of the searches (see core/pages.h).
-_hashRec* MapTable(int megabytes) {
+HashSlot* MapTable(int megabytes) {
   if (memory.allocationLimit != 0 && megabytes > memory.allocationLimit) return nullptr;
-  return static_cast<_hashRec*>(MapTableMemory(BytesOf(megabytes)));
+  return static_cast<HashSlot*>(MapTableMemory(BytesOf(megabytes)));
 }
 
 void ReleaseTable() {
@@ -113,7 +113,7 @@ void InitHash(int megabytes) {
   // The old table goes first, so the peak never holds two.
   ReleaseTable();
   int size = megabytes;
-  _hashRec* table = nullptr;
+  HashSlot* table = nullptr;
   for (; size >= 1; size /= 2)
     if ((table = MapTable(size)) != nullptr) break;
   if (table) {
@@ -136,7 +136,7 @@ int HashFull() {
   if (!HashTable) return 0;
   int count = 0;
   for (int i = 0; i < 1000; ++i) {
-    const uint8_t typ = HashTable[i].typ;
+    const uint8_t typ = ReadSlot(HashTable[i]).typ;
     if ((typ & 3) != 0 && (typ & 0xFC) == limits.hashAge) ++count;
   }
   return count;

@@ -5,6 +5,10 @@
 #include "core/types.h"
 #include "search/limits.h"
 
+#include <atomic>
+#include <cstring>
+
+// An entry as the search reads and writes it.
 struct _hashRec {
   _hash key;      // full position key; 0 marks an empty entry
   uint16_t move;  // unsigned, so a capture (bit 15) reads back equal to the generated move
@@ -15,6 +19,33 @@ struct _hashRec {
 };
 static_assert(sizeof(_hashRec) == 16, "a bucket of four entries must fill one cache line");
 
+// An entry as the table holds it. Every search thread reads and writes the table without
+// locks, so an entry is two words written one after the other, and the key word holds the
+// key xor the data word: a reader that meets the halves of two different writes computes a
+// key that matches neither and takes the slot for a miss. Relaxed order is enough for that:
+// each word is read and written whole, and nothing else is published through the table
+// (every table move is checked for legality before it is played).
+struct HashSlot {
+  std::atomic<uint64_t> keyWord;
+  std::atomic<uint64_t> dataWord;
+};
+static_assert(sizeof(HashSlot) == 16, "a bucket of four entries must fill one cache line");
+
+inline _hashRec ReadSlot(const HashSlot& slot) {
+  const uint64_t k = slot.keyWord.load(std::memory_order_relaxed);
+  const uint64_t d = slot.dataWord.load(std::memory_order_relaxed);
+  _hashRec e;
+  e.key = k ^ d;
+  std::memcpy(&e.move, &d, sizeof d);
+  return e;
+}
+inline void WriteSlot(HashSlot& slot, const _hashRec& e) {
+  uint64_t d;
+  std::memcpy(&d, &e.move, sizeof d);
+  slot.dataWord.store(d, std::memory_order_relaxed);
+  slot.keyWord.store(e.key ^ d, std::memory_order_relaxed);
+}
+
 constexpr int LowerBound = 1;  // fail high: the value is at least this
 constexpr int UpperBound = 2;  // fail low: the value is at most this
 constexpr int ExactBound = 3;  // both bits: usable as either bound
@@ -23,7 +54,7 @@ constexpr int BucketEntries = 4;
 constexpr int MinHashMegabytes = 16;
 constexpr int MaxHashMegabytes = 8192;
 
-extern _hashRec* HashTable;
+extern HashSlot* HashTable;
 extern uint64_t HashMask;  // buckets - 1
 
 // Sizes the table to `megabytes` (a power of two) and empties it. The same size is emptied in
@@ -39,16 +70,22 @@ void ReleaseHash();
 // Starts loading the bucket of `key`, so a probe soon after finds it in the cache.
 inline void PrefetchHash(_hash key) { __builtin_prefetch(HashTable + (key & HashMask) * BucketEntries); }
 
-// Entry index of `key`, or -1. A hit is marked as belonging to the current search.
-inline int ProbeHash(_hash key) {
-  const uint64_t base = (key & HashMask) * BucketEntries;
-  _hashRec* e = HashTable + base;
-  for (int i = 0; i < BucketEntries; ++i)
-    if (e[i].key == key) {
-      e[i].typ = static_cast<uint8_t>((e[i].typ & 3) | limits.hashAge);
-      return static_cast<int>(base) + i;
+// Copies the entry of `key` into `found` and returns true, or returns false. A hit is marked
+// as belonging to the current search.
+inline bool ProbeHash(_hash key, _hashRec& found) {
+  HashSlot* e = HashTable + (key & HashMask) * BucketEntries;
+  for (int i = 0; i < BucketEntries; ++i) {
+    found = ReadSlot(e[i]);
+    if (found.key == key) {
+      const uint8_t typ = static_cast<uint8_t>((found.typ & 3) | limits.hashAge);
+      if (typ != found.typ) {
+        found.typ = typ;
+        WriteSlot(e[i], found);
+      }
+      return true;
     }
-  return -1;
+  }
+  return false;
 }
 
 namespace hash_detail {
@@ -64,36 +101,42 @@ inline int16_t ClampToInt16(int v) {
 
 inline void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval) {
   using namespace hash_detail;
-  _hashRec* e = HashTable + (key & HashMask) * BucketEntries;
+  HashSlot* e = HashTable + (key & HashMask) * BucketEntries;
   const int generation = limits.hashAge >> 2;
-  _hashRec* target = nullptr;
-  _hashRec* candidate = e;
-  int best = ReplaceScore(e[0], generation);
+  int target = -1, candidate = 0;
+  _hashRec entries[BucketEntries];
   for (int i = 0; i < BucketEntries; ++i) {
-    if (e[i].key == key || e[i].key == 0) {
-      target = e + i;
+    entries[i] = ReadSlot(e[i]);
+    if (entries[i].key == key || entries[i].key == 0) {
+      target = i;
       break;
     }
-    if (i > 0) {
-      int score = ReplaceScore(e[i], generation);
+  }
+  if (target < 0) {
+    int best = ReplaceScore(entries[0], generation);
+    for (int i = 1; i < BucketEntries; ++i) {
+      const int score = ReplaceScore(entries[i], generation);
       if (score < best) {  // strictly lower: among equals the earliest slot goes
         best = score;
-        candidate = e + i;
+        candidate = i;
       }
     }
+    target = candidate;
   }
-  if (!target) target = candidate;
+  _hashRec& t = entries[target];
   // The entry holds 8 bits of depth; the search's deepest lines with extensions go beyond.
   if (depth > 127) depth = 127;
   if (depth < -128) depth = -128;
-  if (move != 0 || target->key != key) target->move = static_cast<uint16_t>(move);
+  if (move != 0 || t.key != key) t.move = static_cast<uint16_t>(move);
   // A much shallower bound for the same position keeps the deeper result (but takes its move).
-  if (target->key == key && depth <= target->depth - 4 && bound != ExactBound) return;
-  target->value = ClampToInt16(value);
-  target->depth = static_cast<int8_t>(depth);
-  target->typ = static_cast<uint8_t>(bound | limits.hashAge);
-  target->key = key;
-  target->eval = ClampToInt16(eval);
+  if (!(t.key == key && depth <= t.depth - 4 && bound != ExactBound)) {
+    t.value = ClampToInt16(value);
+    t.depth = static_cast<int8_t>(depth);
+    t.typ = static_cast<uint8_t>(bound | limits.hashAge);
+    t.key = key;
+    t.eval = ClampToInt16(eval);
+  }
+  WriteSlot(e[target], t);
 }
 
 // Mate scores are kept relative to the storing node, so a mate found through a transposition

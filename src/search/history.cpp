@@ -5,11 +5,11 @@
 
 #include "board/position.h"
 
-PieceToHistory History;
-PieceToHistory ContinuationHistory[16][64];
-Move CounterMoves[16][64];
-Move Killers[KillerPlies][2];
-SearchStackTable SearchStack;
+thread_local constinit PieceToHistory History;
+thread_local constinit PieceToHistory ContinuationHistory[16][64];
+thread_local constinit Move CounterMoves[16][64];
+thread_local constinit Move Killers[KillerPlies][2];
+thread_local constinit SearchStackTable SearchStack;
 
 namespace {
 

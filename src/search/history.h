@@ -10,17 +10,17 @@
 using PieceToHistory = int32_t[16][64];
 
 // Quiet-move success by [piece code on the from-square][to-square], kept within +-16384.
-extern PieceToHistory History;
+extern thread_local constinit PieceToHistory History;
 // Follow-up scores: [piece code, to-square] of an earlier move selects a block, which is then
 // indexed by [piece code, to-square] of the current move; kept within +-49152. Block [0][0]
 // is the shared one used wherever there is no earlier move.
-extern PieceToHistory ContinuationHistory[16][64];
+extern thread_local constinit PieceToHistory ContinuationHistory[16][64];
 // The last quiet best reply, by [piece code on the previous move's to-square][that square].
-extern Move CounterMoves[16][64];
+extern thread_local constinit Move CounterMoves[16][64];
 // Two quiet best moves per ply (slot 0 the newer). Plies 1..129; the search clears ply + 2
 // at nodes up to ply 127, so 129 is the deepest index it can write.
 constexpr int KillerPlies = 130;
-extern Move Killers[KillerPlies][2];
+extern thread_local constinit Move Killers[KillerPlies][2];
 
 inline constexpr PieceToHistory* SharedContinuation() { return &ContinuationHistory[0][0]; }
 
@@ -72,7 +72,7 @@ struct SearchStackTable {
   StackEntry entry[StackHighestPly - StackLowestPly + 1];
   StackEntry& operator[](int ply) { return entry[ply - StackLowestPly]; }
 };
-extern SearchStackTable SearchStack;
+extern thread_local constinit SearchStackTable SearchStack;
 
 // Gravity updates: move the entry towards the sign of the bonus, more slowly the nearer it
 // is to the bound, so it never passes the bound.

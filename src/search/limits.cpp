@@ -7,17 +7,20 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "search/threads.h"
 
-SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, 16383, 0,
-                       DefaultNodeLimit, DefaultDepthLimit, false};
+SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, DefaultNodeLimit,
+                       DefaultDepthLimit, false};
+thread_local constinit ThreadCounters counters = {0, 16383};
+std::atomic<bool> stopSearch = false;
 
-Move bestMove = 0;
-bool stopSearch = false;
-int iterationDepth = 0;
-int rootMoveCount = 0;
-int bestScore = NoScore;
-PvLine principalVariation = {};
-MoveList rootMoves = {};
+thread_local constinit Move bestMove = 0;
+thread_local constinit int iterationDepth = 0;
+thread_local constinit int completedDepth = 0;
+thread_local constinit int rootMoveCount = 0;
+thread_local constinit int bestScore = NoScore;
+thread_local constinit PvLine principalVariation = {};
+thread_local constinit MoveList rootMoves = {};
 int lastInfoDepth = 0;
 int lastInfoMove = 0;
 int lastInfoScore = 0;
@@ -37,7 +40,7 @@ PollInputSource pollSource = {StandardWaiting, StandardRead, StandardEnded};
 void StopAsCommanded() {
   stopSearch = true;
   limits.baseTime = limits.timeLimit;
-  limits.pollCountdown = 0;
+  counters.pollCountdown = 0;
 }
 
 }  // namespace
@@ -56,7 +59,7 @@ void ResetLimitsForNewGame() {
 }
 
 void PrepareSearch() {
-  limits.nodes = 0;
+  ResetSearchNodes();
   stopSearch = false;
   selDepth = 0;
   limits.hashAge += 4;
@@ -68,7 +71,11 @@ void PrepareSearch() {
   // cannot spare.
   if (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit && limits.pollInterval > kClockPollInterval)
     limits.pollInterval = kClockPollInterval;
-  limits.pollCountdown = limits.pollInterval;
+  counters.pollCountdown = limits.pollInterval;
+}
+
+void CheckHelperLimits() {
+  if (static_cast<int64_t>(SearchNodes()) >= limits.nodeLimit) stopSearch = true;
 }
 
 void PollInput() {
@@ -78,7 +85,7 @@ void PollInput() {
 
   int64_t elapsed = ElapsedMs();
   if (limits.timeLimit < 0 || elapsed >= limits.timeLimit ||
-      static_cast<int64_t>(limits.nodes) >= limits.nodeLimit) {
+      static_cast<int64_t>(SearchNodes()) >= limits.nodeLimit) {
     stopSearch = true;
     return;
   }
@@ -97,6 +104,7 @@ void PollInput() {
   if (line == "stop") {
     StopAsCommanded();
   } else if (line == "quit" || line == "q") {
+    StopHelpers();  // nothing of the program may go away under a running helper
     ConsoleFlush();
     std::fflush(stdout);
     std::exit(0);

@@ -1,6 +1,7 @@
 // The shared search state: the score scale, principal-variation lines, the limits a command
 // sets before a search, the status a search leaves behind, and the input check it makes.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,28 +36,50 @@ constexpr int DefaultDepthLimit = 128;
 constexpr int64_t DefaultNodeLimit = 2147483647;
 constexpr int32_t NoTimeLimit = 500000000;  // ms; stands for "no time limit"
 
+// Set by a command before a search. During it the main thread alone changes the time limits;
+// the helper threads read only the table's age, which no one changes then.
 struct SearchLimits {
   int32_t timeLimit;      // elapsed ms at which the input check stops the search; < 0: at once
   int32_t maxTime;        // the limit while the result is unsettled
   int32_t baseTime;       // the limit once the best move is stable
   int32_t hashAge;        // age of the transposition table: +4 per search, wraps to 0 after 252
   int32_t pollInterval;   // nodes between two input checks
-  int32_t pollCountdown;  // nodes left until the next input check
-  uint64_t nodes;         // alpha-beta and quiescence nodes of this search
-  int64_t nodeLimit;
-  int32_t depthLimit;     // deepest iteration, at most 128
+  int64_t nodeLimit;      // nodes of all threads together
+  int32_t depthLimit;     // deepest iteration of the main thread, at most 128
   bool testSuiteMode;     // the test-suite runner's searches check solutions
 };
 extern SearchLimits limits;
 
-// Status a search leaves behind; it survives until the next search.
-extern Move bestMove;
-extern bool stopSearch;
-extern int iterationDepth;
-extern int rootMoveCount;
-extern int bestScore;
-extern PvLine principalVariation;
-extern MoveList rootMoves;
+// Each search thread's own counters. The node count is read by the main thread for the totals
+// it prints and limits, hence atomic; one writer, so a relaxed load and store count a node.
+struct ThreadCounters {
+  std::atomic<uint64_t> nodes;  // alpha-beta and quiescence nodes of this thread's search
+  int32_t pollCountdown;        // nodes left until the next input check
+};
+extern thread_local constinit ThreadCounters counters;
+
+inline void CountNode() {
+  counters.nodes.store(counters.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  --counters.pollCountdown;
+}
+// Nodes of this search on every thread.
+uint64_t SearchNodes();
+
+// Every thread stops when this is set; only the main thread sets it during a search. Relaxed
+// reads suffice: the threads only need to see it soon, and the results they leave are
+// handed over when the main thread waits for them to finish.
+extern std::atomic<bool> stopSearch;
+
+// Status a search leaves behind on each thread; it survives until the next search. The
+// console, the tools and the tests read the main thread's.
+extern thread_local constinit Move bestMove;
+extern thread_local constinit int iterationDepth;
+extern thread_local constinit int completedDepth;  // deepest iteration finished
+extern thread_local constinit int rootMoveCount;
+extern thread_local constinit int bestScore;
+extern thread_local constinit PvLine principalVariation;
+extern thread_local constinit MoveList rootMoves;
+// What the main thread printed last.
 extern int lastInfoDepth;
 extern int lastInfoMove;
 extern int lastInfoScore;
@@ -81,6 +104,9 @@ void PrepareSearch();
 // answers "stop", "quit"/"q" and "isready", and drops any other line. Once the search has been
 // told to stop it reads nothing more, so later lines wait for the input loop.
 void PollInput();
+
+// A helper thread's check at the same interval: the node limit counts every thread's nodes.
+void CheckHelperLimits();
 
 // Where the input check reads its lines; standard input unless a test swaps it.
 struct PollInputSource {

@@ -102,7 +102,8 @@ void SendInfo(int score, PvLine& line, int bound) {
   }
   if (limits.testSuiteMode && bound != InfoLowerBound && solutionCheck) solutionCheck();
 
-  const uint64_t nps = elapsed != 0 ? limits.nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
+  const uint64_t nodes = SearchNodes();
+  const uint64_t nps = elapsed != 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
   std::string text = "info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth) +
                      " score ";
   if (score < -MateThreshold)
@@ -113,7 +114,7 @@ void SendInfo(int score, PvLine& line, int bound) {
     text += "cp " + std::to_string(ScoreToCentipawns(score));
   if (bound == InfoLowerBound) text += " lowerbound";
   if (bound == InfoUpperBound) text += " upperbound";
-  text += " time " + std::to_string(elapsed) + " nodes " + std::to_string(limits.nodes) + " nps " +
+  text += " time " + std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
           std::to_string(nps);
   if (bound == InfoFinal) text += " hashfull " + std::to_string(HashFull());
   text += " pv " + PvToText(line);

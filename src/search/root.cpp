@@ -16,6 +16,7 @@
 #include "search/history.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
   Move quiets[MaxMoves];
   int quietCount = 0;
 
+  const bool main = IsMainThread();
   SearchStack[1].positionKey = pos.key;
   nmpMinPly = 0;
   nmpColor = -1;
@@ -83,7 +85,7 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
     const Square from = FromOf(move), to = ToOf(move);
     const Piece pc = pos.board[from];
     searchPly = 0;
-    if (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS)
+    if (main && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
       SendLine("info depth " + std::to_string(iterationDepth) + " currmovenumber " + std::to_string(j + 1) +
                " info currmove " + UciMoveText(move));
 
@@ -113,7 +115,7 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
       }
       if (full) value = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, 2, childPv, false, 0, true);
       if (value > alpha) {
-        limits.timeLimit = limits.maxTime;  // a new best move: take the time to settle it
+        if (main) limits.timeLimit = limits.maxTime;  // a new best move: take the time to settle it
         value = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPv, false, 0, false);
       }
     }
@@ -145,18 +147,38 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
   return best;
 }
 
+namespace {
+
+// Helper threads leave out some depths, each by its own pattern, so that they do not all
+// search the same tree in step: helper i skips the depths d where (d + phase) / size is odd.
+constexpr int kSkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int kSkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool SkipsDepth(int depth) {
+  if (IsMainThread()) return false;
+  const int i = (threadIndex - 1) % 20;
+  return ((depth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0;
+}
+
+}  // namespace
+
 void IterativeDeepening() {
+  const bool main = IsMainThread();
   bestMove = 0;
   bestScore = NoScore;
   iterationDepth = 0;
+  completedDepth = 0;
   // Emptied once per search, not per pass: a pass stopped during its first move then still
   // reports the line of the last completed iteration.
   principalVariation.count = 0;
   Move previousBest = 0, passBest = 0;
   int alpha = NoScore, beta = InfiniteScore, score = NoScore, delta = 21;
+  // Helpers deepen until the main thread stops them.
+  const int depthLimit = main ? limits.depthLimit : DefaultDepthLimit;
 
-  while (iterationDepth < limits.depthLimit) {
+  while (iterationDepth < depthLimit) {
     ++iterationDepth;
+    if (SkipsDepth(iterationDepth)) continue;
     if (iterationDepth >= 5) {
       delta = 21;
       alpha = score - 21 > NoScore ? score - 21 : NoScore;
@@ -166,7 +188,7 @@ void IterativeDeepening() {
     bool failedLow = false;
     for (;;) {
       if (failedLow) {
-        SendInfo(score, principalVariation, InfoUpperBound);
+        if (main) SendInfo(score, principalVariation, InfoUpperBound);
         failedLow = false;
       }
       const int depth = iterationDepth - failHighs > 1 ? iterationDepth - failHighs : 1;
@@ -182,16 +204,21 @@ void IterativeDeepening() {
         failedLow = true;
         beta = (alpha + beta) / 2;
         alpha = score - delta > NoScore ? score - delta : NoScore;
-        limits.timeLimit = limits.maxTime;
+        if (main) limits.timeLimit = limits.maxTime;
       } else if (score >= beta) {
         ++failHighs;
-        SendInfo(score, principalVariation, InfoLowerBound);
+        if (main) SendInfo(score, principalVariation, InfoLowerBound);
         beta = score + delta < InfiniteScore ? score + delta : InfiniteScore;
-        limits.timeLimit = limits.maxTime;
+        if (main) limits.timeLimit = limits.maxTime;
       } else {
         break;
       }
       delta += delta / 4 + 10;
+    }
+    completedDepth = iterationDepth;
+    if (!main) {
+      bestScore = score;
+      continue;
     }
     SendInfo(score, principalVariation, InfoExact);
     bestScore = score;
@@ -230,9 +257,13 @@ void StartSearch(bool untilStop) {
   // A forced move needs no thought, unless the front end wants analysis until it says stop.
   if (rootMoveCount == 1 && !untilStop) limits.timeLimit = limits.maxTime = limits.baseTime = 0;
 
+  StartHelpers();
   IterativeDeepening();
+  // Stopped by a command or a limit, rather than ended by itself.
+  const bool stopped = stopSearch;
+  StopHelpers();
   SendInfo(bestScore, principalVariation, InfoFinal);
   if (bestMove == 0) bestMove = rootMoves[0].move;
-  if (untilStop && !stopSearch) WaitForStop();
+  if (untilStop && !stopped) WaitForStop();
   SendLine("bestmove " + UciMoveText(bestMove));
 }

@@ -12,13 +12,14 @@
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/movepick.h"
+#include "search/threads.h"
 
 int ReverseFutilityMargin[2][17];
 int FutilityMargin[17];
 int FutilityMoveCount[2][17];
 int8_t Reductions[2][129][257];
-int nmpMinPly = 0;
-int nmpColor = -1;
+thread_local constinit int nmpMinPly = 0;
+thread_local constinit int nmpColor = -1;
 
 namespace {
 
@@ -119,8 +120,7 @@ void InitSearchTables() {
 }
 
 int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pvOut) {
-  limits.nodes++;
-  limits.pollCountdown--;
+  CountNode();
   StackEntry& ss = SearchStack[ply];
   ss.positionKey = pos.key;
   ss.currentMove = 0;
@@ -137,9 +137,9 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
   const int ttDepthWanted = (inCheck || qdepth >= 0) ? 0 : -1;
   Move ttMove = 0;
   int ttValue = NoScore, bound = 0, ttEval = NoScore;
-  const int idx = ProbeHash(pos.key);
-  if (idx >= 0) {
-    const _hashRec& e = HashTable[idx];
+  _hashRec e;
+  const bool ttHit = ProbeHash(pos.key, e);
+  if (ttHit) {
     ttMove = e.move;
     ttValue = ValueFromHash(e.value, ply);
     bound = e.typ & 3;
@@ -154,7 +154,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
     const int staticEval = StaticEvaluation(ply, ttEval);
 
     best = staticEval;
-    if (idx >= 0 && ttValue != NoScore) {
+    if (ttHit && ttValue != NoScore) {
       if ((bound & 2) && ttValue < best) best = ttValue;
       if ((bound & 1) && ttValue > best) best = ttValue;
     }
@@ -233,8 +233,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
               Move excludedMove, bool cutNode) {
   if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
 
-  limits.nodes++;
-  limits.pollCountdown--;
+  CountNode();
   StackEntry& ss = SearchStack[ply];
   ss.currentMove = 0;
   ss.contHist = SharedContinuation();
@@ -243,9 +242,12 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   Killers[ply + 2][0] = Killers[ply + 2][1] = 0;
   pvOut.count = 0;
 
-  if (limits.pollCountdown < 1) {
-    limits.pollCountdown = limits.pollInterval;
-    PollInput();
+  if (counters.pollCountdown < 1) {
+    counters.pollCountdown = limits.pollInterval;
+    if (IsMainThread())
+      PollInput();
+    else
+      CheckHelperLimits();
   }
 
   const bool inCheck = pos.checkers != 0;
@@ -272,9 +274,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   int ttValue = NoScore, bound = 0, ttDepth = -128, ttEval = NoScore;
   bool ttHit = false;
   {
-    const int idx = ProbeHash(probeKey);
-    if (idx >= 0) {
-      const _hashRec& e = HashTable[idx];
+    _hashRec e;
+    if (ProbeHash(probeKey, e)) {
       ttHit = true;
       ttMove = e.move;
       ttValue = ValueFromHash(e.value, ply);
@@ -393,9 +394,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
       if (depth >= 8 && ttMove == 0) {
         const int v = AlphaBeta(pvNode, alpha, beta, depth - 7, ply, pvOut, true, excludedMove, cutNode);
         if (v != NoScore) {
-          const int idx = ProbeHash(probeKey);
-          if (idx >= 0) {
-            const _hashRec& e = HashTable[idx];
+          _hashRec e;
+          if (ProbeHash(probeKey, e)) {
             ttHit = true;
             ttMove = e.move;
             ttValue = ValueFromHash(e.value, ply);

@@ -12,8 +12,8 @@ extern int FutilityMoveCount[2][17];
 extern int8_t Reductions[2][129][257];
 
 // Null-move verification: null moves by nmpColor are refused below nmpMinPly (0: none).
-extern int nmpMinPly;
-extern int nmpColor;
+extern thread_local constinit int nmpMinPly;
+extern thread_local constinit int nmpColor;
 
 void InitSearchTables();
 

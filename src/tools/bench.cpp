@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/timer.h"
 #include "search/limits.h"
+#include "search/threads.h"
 #include "tools/format.h"
 
 namespace {
@@ -30,6 +31,7 @@ void BenchCommand(void (*execute)(const std::string& line)) {
   int64_t times[5];
   Move moves[5];
   int64_t total = 0;
+  const MainThreadOnly oneThread;
   ConsoleLine("");
   for (int i = 0; i < 5; ++i) {
     const BenchPosition& p = kBenchPositions[i];

@@ -128,7 +128,7 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
 
     // Solved when the last depth counted still held a solution.
     if (solutions.counter > 0) {
-      totals.nodes += limits.nodes;
+      totals.nodes += SearchNodes();
       totals.ms += elapsed;
       ++totals.solved;
       if (elapsed <= 10499)

@@ -16,6 +16,7 @@ constexpr int64_t kMaxPerftDepth = 2;
 constexpr int64_t kMaxSearchDepth = 3;
 constexpr int64_t kMaxNodes = 300;
 constexpr int64_t kMaxHashMegabytes = 32;
+constexpr int64_t kMaxThreads = 4;
 
 bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
   return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
@@ -35,9 +36,14 @@ std::string Bounded(const std::string& line, int& slowLeft) {
   if (IsOneOf(word, {"move", "m"})) return slowLeft-- > 0 ? line : "";
   if (word == "setoption") {
     std::string args = ToLower(rest);
-    if (NextToken(args, ' ') == "name" && NextToken(args, ' ') == "hash" &&
-        NextToken(args, ' ') == "value" && ParseInt64(NextToken(args, ' '), 0) > kMaxHashMegabytes)
+    if (NextToken(args, ' ') != "name") return line;
+    const std::string name = NextToken(args, ' ');
+    if (NextToken(args, ' ') != "value") return line;
+    const int64_t value = ParseInt64(NextToken(args, ' '), 0);
+    if (name == "hash" && value > kMaxHashMegabytes)
       return "setoption name Hash value " + std::to_string(kMaxHashMegabytes);
+    if (name == "threads" && value > kMaxThreads)
+      return "setoption name Threads value " + std::to_string(kMaxThreads);
     return line;
   }
   if (word != "go") return line;

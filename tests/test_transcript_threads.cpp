@@ -1,0 +1,102 @@
+// The threaded search through the pipe: stop, quit and isready in the middle of a search on
+// eight threads, a held "bestmove", and helpers that sleep while the engine waits.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "transcript.h"
+
+namespace {
+
+int Count(const std::string& out, const std::string& what) {
+  int n = 0;
+  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
+  return n;
+}
+
+long long CpuTicks(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream rest(s.substr(s.rfind(')') + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stoll(field);
+    if (i == 15) stime = std::stoll(field);
+  }
+  return utime + stime;
+}
+
+TEST(ThreadsTranscript, StopIsReadyAndQuitMidSearch) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("setoption name Threads value 8\nposition startpos\ngo infinite\n");
+  engine.Collect(300);
+  engine.Write("isready\n");
+  ASSERT_TRUE(engine.WaitForOutput("readyok\n", 2000)) << engine.Output();
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  engine.Write("stop\n");
+  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 2000)) << engine.Output();
+  // A new search right behind the old one, and a "quit" in its middle.
+  engine.Write("ucinewgame\nposition startpos moves e2e4\ngo wtime 100000 btime 100000\n");
+  engine.Collect(300);
+  engine.Write("isready\n");
+  engine.Collect(100);
+  engine.Write("quit\n");
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 1) << engine.Output();
+  EXPECT_EQ(Count(engine.Output(), "readyok"), 2) << engine.Output();
+  EXPECT_EQ(engine.Errors(), "");
+}
+
+TEST(ThreadsTranscript, FinishedSearchHoldsBestMoveAndHelpersSleep) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("setoption name Threads value 4\n"
+               "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo infinite\n");
+  engine.Collect(300);
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  engine.Write("stop\n");
+  ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 2000)) << engine.Output();
+  engine.Write("go depth 8\n");
+  engine.Collect(500);
+  EXPECT_EQ(Count(engine.Output(), "bestmove a1a8\n"), 2) << engine.Output();
+  // Idle: no thread may spin (a single spinning one burns about 50 ticks in half a second).
+  engine.Collect(1500);
+  const long long before = CpuTicks(engine.Pid());
+  engine.Collect(500);
+  EXPECT_LE(CpuTicks(engine.Pid()) - before, 5);
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+}
+
+// Searches end by clock and by node limit on two threads; out-of-range counts change nothing.
+TEST(ThreadsTranscript, ClockSearchesAndLimitsOnTwoThreads) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  const char* const steps[] = {
+      "setoption name Threads value 2\nposition startpos\ngo movetime 200\n",
+      "position startpos moves d2d4\ngo nodes 30000\n",
+      "setoption name Threads value 0\nsetoption name Threads value 513\ngo wtime 300 btime 300\n",
+      "setoption name Threads value 1\nposition startpos\ngo depth 5\n",
+  };
+  // A command sent during a search is dropped, so each step waits for the one before.
+  int searches = 0;
+  for (const char* step : steps) {
+    engine.Write(step);
+    ++searches;
+    for (int i = 0; i < 60 && Count(engine.Output(), "bestmove ") < searches; ++i) engine.Collect(50);
+    ASSERT_EQ(Count(engine.Output(), "bestmove "), searches) << step << engine.Output();
+  }
+  engine.Write("uci\n");
+  ASSERT_TRUE(engine.WaitForOutput("uciok\n", 2000));
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+  EXPECT_EQ(Count(engine.Output(), "info string"), 0) << engine.Output();
+  EXPECT_NE(engine.Output().find("option name Threads type spin default 1 min 1 max 512\n"), std::string::npos);
+}
+
+}  // namespace
