@@ -14,7 +14,7 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 
 namespace {
 

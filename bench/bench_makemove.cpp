@@ -10,7 +10,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 
 int main() {
   InitBoardTables();

@@ -14,7 +14,7 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "board/zobrist.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 #include "tools/perft.h"
 
 namespace {

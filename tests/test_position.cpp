@@ -8,7 +8,7 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 #include "test_support.h"
 
 namespace {

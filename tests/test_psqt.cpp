@@ -4,7 +4,7 @@
 
 #include "core/text.h"
 #include "core/types.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 
 namespace {
 

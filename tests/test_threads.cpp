@@ -114,6 +114,20 @@ TEST_F(ThreadedSearch, CountChangesAndShortfall) {
   EXPECT_NE(BestMoveOf(Run({"go depth 5"})), "");
 }
 
+// The benchmark's searches stay on the main thread, whatever the setting: same nodes as one.
+TEST_F(ThreadedSearch, MainThreadOnlyLeavesTheHelpersIdle) {
+  Run({"position startpos", "go depth 8"});
+  const uint64_t alone = SearchNodes();
+  ASSERT_EQ(SetSearchThreads(3), 3);
+  {
+    const MainThreadOnly oneThread;
+    Run({"ucinewgame", "position startpos", "go depth 8"});
+    EXPECT_EQ(SearchNodes(), alone);
+  }
+  Run({"ucinewgame", "position startpos", "go depth 8"});
+  EXPECT_GT(SearchNodes(), counters.nodes.load());
+}
+
 // A new game clears the statistics of every thread, not only the main thread's.
 TEST_F(ThreadedSearch, NewGameClearsEveryThread) {
   ASSERT_EQ(SetSearchThreads(3), 3);

@@ -2,7 +2,7 @@
 
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 
 thread_local constinit int searchPly = 0;
 thread_local constinit int selDepth = 0;

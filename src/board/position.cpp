@@ -4,7 +4,7 @@
 #include "core/bits.h"
 #include "core/platform.h"
 #include "core/text.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 
 thread_local constinit Position pos;
 

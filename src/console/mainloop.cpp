@@ -14,7 +14,7 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
-#include "eval/psqt.h"
+#include "board/psqt.h"
 #include "console/game_history.h"
 #include "search/gamekeys.h"
 #include "search/hash.h"
