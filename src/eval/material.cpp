@@ -2,13 +2,31 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/endgames.h"
 
-thread_local constinit MaterialEntry MaterialTable[MaterialTableSize] = {};
-thread_local constinit MaterialEntry* currentMaterial = nullptr;
+namespace {
+MaterialEntry mainMaterialTable[MaterialTableSize];
+}  // namespace
+thread_local constinit MaterialEntry* MaterialTable = mainMaterialTable;
+thread_local constinit MaterialEntry* currentMaterial = mainMaterialTable;
+
+bool AllocateThreadMaterialTable() {
+  if (MaterialTable != mainMaterialTable) return true;
+  MaterialEntry* table = new (std::nothrow) MaterialEntry[MaterialTableSize]();
+  if (!table) return false;
+  MaterialTable = currentMaterial = table;
+  return true;
+}
+
+void ReleaseThreadMaterialTable() {
+  if (MaterialTable == mainMaterialTable) return;
+  delete[] MaterialTable;
+  MaterialTable = currentMaterial = mainMaterialTable;
+}
 
 namespace {
 

@@ -23,10 +23,13 @@ struct MaterialEntry {
 };
 
 constexpr int MaterialTableSize = 8192;
-// Each search thread's own, zero-filled at start and never cleared: a signature's entry is
-// rebuilt only when another signature takes its slot. currentMaterial is set by the probe.
-extern thread_local constinit MaterialEntry MaterialTable[MaterialTableSize];
+// Each search thread's own MaterialTableSize entries, zero-filled at start and never cleared:
+// a signature's entry is rebuilt only when another signature takes its slot. The main
+// thread's is a static table; a helper allocates its own as it starts.
+extern thread_local constinit MaterialEntry* MaterialTable;
 extern thread_local constinit MaterialEntry* currentMaterial;
+bool AllocateThreadMaterialTable();
+void ReleaseThreadMaterialTable();
 
 MaterialEntry* ProbeMaterial();
 // Scale factor (0..64) of the current entry when `c` is the strong side.

@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "board/position.h"
 
 thread_local constinit PieceToHistory History;
-thread_local constinit PieceToHistory ContinuationHistory[16][64];
+namespace {
+PieceToHistory mainContinuationHistory[16][64];
+}  // namespace
+thread_local constinit PieceToHistory (*ContinuationHistory)[64] = mainContinuationHistory;
 thread_local constinit Move CounterMoves[16][64];
 thread_local constinit Move Killers[KillerPlies][2];
 thread_local constinit SearchStackTable SearchStack;
@@ -86,12 +90,29 @@ void ClearHistory() {
   std::memset(History, 0, sizeof History);
   std::memset(CounterMoves, 0, sizeof CounterMoves);
   std::memset(Killers, 0, sizeof Killers);
-  std::memset(ContinuationHistory, 0, sizeof ContinuationHistory);
+  std::memset(ContinuationHistory, 0, sizeof mainContinuationHistory);
   std::memset(&SearchStack, 0, sizeof SearchStack);
   PointStackAtSharedBlock();
 }
 
 void InitOrderingTables() { PointStackAtSharedBlock(); }
+
+bool AllocateThreadHistory() {
+  if (ContinuationHistory != mainContinuationHistory) return true;
+  ContinuationHistory = new (std::nothrow) PieceToHistory[16][64];
+  if (!ContinuationHistory) {
+    ContinuationHistory = mainContinuationHistory;
+    return false;
+  }
+  ClearHistory();
+  return true;
+}
+
+void ReleaseThreadHistory() {
+  if (ContinuationHistory == mainContinuationHistory) return;
+  delete[] ContinuationHistory;
+  ContinuationHistory = mainContinuationHistory;
+}
 
 void ResetRootStackKeys() {
   SearchStack[-1].positionKey = 0;

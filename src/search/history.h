@@ -13,8 +13,10 @@ using PieceToHistory = int32_t[16][64];
 extern thread_local constinit PieceToHistory History;
 // Follow-up scores: [piece code, to-square] of an earlier move selects a block, which is then
 // indexed by [piece code, to-square] of the current move; kept within +-49152. Block [0][0]
-// is the shared one used wherever there is no earlier move.
-extern thread_local constinit PieceToHistory ContinuationHistory[16][64];
+// is the shared one used wherever there is no earlier move. 4 MB per thread, so not in the
+// thread's own storage (which is zeroed whole as a thread starts): the main thread's is a
+// static table, a helper's is allocated by AllocateThreadHistory.
+extern thread_local constinit PieceToHistory (*ContinuationHistory)[64];
 // The last quiet best reply, by [piece code on the previous move's to-square][that square].
 extern thread_local constinit Move CounterMoves[16][64];
 // Two quiet best moves per ply (slot 0 the newer). Plies 1..129; the search clears ply + 2
@@ -22,7 +24,11 @@ extern thread_local constinit Move CounterMoves[16][64];
 constexpr int KillerPlies = 130;
 extern thread_local constinit Move Killers[KillerPlies][2];
 
-inline constexpr PieceToHistory* SharedContinuation() { return &ContinuationHistory[0][0]; }
+inline PieceToHistory* SharedContinuation() { return &ContinuationHistory[0][0]; }
+
+// A helper thread's start and end: its own continuation table (false when it cannot be had).
+bool AllocateThreadHistory();
+void ReleaseThreadHistory();
 
 // Bonus by depth: 32 * min(d, 20)^2. The table has 128 entries but the search asks for up to
 // depth 128 + 1; every entry from 20 on is the same, so reads are clamped into the table.

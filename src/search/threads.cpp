@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "core/platform.h"
 #include "eval/kpk.h"
+#include "eval/material.h"
 #include "eval/pawns.h"
 #include "search/history.h"
 #include "search/limits.h"
@@ -35,8 +36,9 @@ struct Helper {
   HelperResult result{};
 };
 
-// Everything below is guarded by `mutex`, except what a running search touches: the helpers'
-// counters (atomic) and rootPosition, written before the helpers are woken.
+// The job fields are guarded by `mutex`. What a running search reads (helpers, rootPosition,
+// mainCounters) is written by the main thread only while every helper waits, before the
+// mutex hands the job over; the node counters are atomic.
 struct Pool {
   std::mutex mutex;
   std::condition_variable wake;  // helpers wait here for a job
@@ -56,6 +58,14 @@ struct Pool {
 // Never destroyed: the program may end while helpers wait on its condition variables (or,
 // on "quit" during a search, just after they stopped), and those must outlive them.
 Pool& pool = *new Pool;
+
+// The list of tracked tables is shared: the helpers give theirs back one at a time.
+void ReleaseThreadTables() {
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  UnmapPawnTable();
+  ReleaseThreadMaterialTable();
+  ReleaseThreadHistory();
+}
 
 // The helper's side of one job.
 void RunJob(Helper& h, Job job, void (*task)()) {
@@ -81,14 +91,16 @@ void* HelperMain(void* arg) {
   bool ready;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    ready = MapPawnTable();
-    if (ready) ClearHistory();  // also points the stack at this thread's shared block
+    ready = MapPawnTable() && AllocateThreadMaterialTable() && AllocateThreadHistory();
     if (!ready) pool.startFailed = true;
     seen = pool.generation;
     --pool.running;
   }
   pool.done.notify_all();
-  if (!ready) return nullptr;
+  if (!ready) {
+    ReleaseThreadTables();
+    return nullptr;
+  }
 
   for (;;) {
     Job job;
@@ -108,9 +120,7 @@ void* HelperMain(void* arg) {
     }
     pool.done.notify_all();
   }
-  // The list of tracked tables is shared: the helpers leave one at a time.
-  std::lock_guard<std::mutex> lock(pool.mutex);
-  UnmapPawnTable();
+  ReleaseThreadTables();
   return nullptr;
 }
 
