@@ -104,19 +104,7 @@ TEST(SpineTranscript, IdleEngineSleeps) {
   ASSERT_TRUE(engine.Started());
   engine.Write("isready\n");
   ASSERT_TRUE(engine.WaitForOutput("readyok\n", 3000));
-  auto cpuTicks = [&] {
-    std::ifstream stat("/proc/" + std::to_string(engine.Pid()) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name (which is in parentheses): utime is the 12th, stime the 13th.
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-      if (i == 14) utime = std::stoll(field);
-      if (i == 15) stime = std::stoll(field);
-    }
-    return utime + stime;
-  };
+  auto cpuTicks = [&] { return ProcessCpuTicks(engine.Pid()); };
   // Its first idle moments go to making the big tables resident (a fraction of a second at
   // most); after that an idle engine must sleep.
   engine.Collect(2000);

@@ -17,19 +17,6 @@ int Count(const std::string& out, const std::string& what) {
   return n;
 }
 
-long long CpuTicks(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream rest(s.substr(s.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stoll(field);
-    if (i == 15) stime = std::stoll(field);
-  }
-  return utime + stime;
-}
-
 TEST(ThreadsTranscript, StopIsReadyAndQuitMidSearch) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Started());
@@ -66,9 +53,9 @@ TEST(ThreadsTranscript, FinishedSearchHoldsBestMoveAndHelpersSleep) {
   EXPECT_EQ(Count(engine.Output(), "bestmove a1a8\n"), 2) << engine.Output();
   // Idle: no thread may spin (a single spinning one burns about 50 ticks in half a second).
   engine.Collect(1500);
-  const long long before = CpuTicks(engine.Pid());
+  const long long before = ProcessCpuTicks(engine.Pid());
   engine.Collect(500);
-  EXPECT_LE(CpuTicks(engine.Pid()) - before, 5);
+  EXPECT_LE(ProcessCpuTicks(engine.Pid()) - before, 5);
   engine.CloseInput();
   EXPECT_EQ(engine.WaitForExit(3000), 0);
 }

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -203,6 +205,20 @@ TranscriptResult RunTranscript(const std::string& input, const EngineOptions& op
   if (!keepInputOpen) engine.CloseInput();
   int code = engine.WaitForExit(timeoutMs);
   return {code, engine.Output(), engine.Errors()};
+}
+
+long long ProcessCpuTicks(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Fields after the command name (which is in parentheses): utime is the 12th, stime the 13th.
+  std::istringstream rest(s.substr(s.rfind(')') + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stoll(field);
+    if (i == 15) stime = std::stoll(field);
+  }
+  return utime + stime;
 }
 
 TempDir::TempDir() {

@@ -57,6 +57,9 @@ struct TranscriptResult {
 TranscriptResult RunTranscript(const std::string& input, const EngineOptions& options = {},
                                bool keepInputOpen = false, int timeoutMs = 10000);
 
+// User and system clock ticks the process has used so far, all its threads together.
+long long ProcessCpuTicks(int pid);
+
 // A fresh empty directory under the system's temporary directory, removed by the destructor.
 class TempDir {
  public:
