@@ -74,7 +74,8 @@ TEST(AbuseTranscript, MegabyteLines) {
       {"FEN", "position fen " + Repeat("rnbqkbnr/", kMegabyte) + " moves e2e4"},
       {"move list", "position startpos moves e2e4 " + Repeat("e7e5 ", kMegabyte)},
       {"go parameters", "go " + Repeat("wtime 100 btime 100 ", kMegabyte)},
-      {"go words", "go ponder " + Repeat("x ", kMegabyte)},
+      {"go words", "go wtime 100 " + Repeat("x ", kMegabyte)},
+      {"search moves", "go depth 3 searchmoves " + Repeat("e2e4 x ", kMegabyte)},
       {"option", "setoption name " + Repeat("Hash", kMegabyte) + " value 64"},
       {"blanks", "isready" + std::string(kMegabyte, ' ')},
   };
@@ -225,7 +226,7 @@ TEST(AbuseTranscript, SetOptionWithAbsurdNamesAndValues) {
   // Only the two "uci" answers; the one setting that made sense is the last Hash of 32.
   const size_t second = r.output.find("id name", 1);
   ASSERT_NE(second, std::string::npos) << r.output;
-  EXPECT_EQ(Count(r.output, "\n"), 12) << r.output;
+  EXPECT_EQ(Count(r.output, "\n"), 18) << r.output;
   EXPECT_NE(r.output.find("option name Hash type spin default 128 min 16 max 8192"), std::string::npos);
   EXPECT_NE(r.output.find("option name Hash type spin default 32 min 16 max 8192", second),
             std::string::npos) << r.output;

@@ -86,4 +86,36 @@ TEST(ThreadsTranscript, ClockSearchesAndLimitsOnTwoThreads) {
   EXPECT_NE(engine.Output().find("option name Threads type spin default 1 min 1 max 512\n"), std::string::npos);
 }
 
+// The analysis features with helpers running: MultiPV with searchmoves, a mate search, a
+// ponder search ended by "ponderhit", and Clear Hash between searches.
+TEST(ThreadsTranscript, AnalysisFeaturesOnThreeThreads) {
+  EngineOptions options;
+  options.args = {"setoption name Threads value 3",
+                  "setoption name MultiPV value 2",
+                  "go searchmoves e2e4 d2d4 c2c4 depth 7",
+                  "setoption name MultiPV value 1",
+                  "setoption name Clear Hash",
+                  "position fen k7/8/8/3K4/8/8/8/7R w - - 0 1",
+                  "go mate 3"};
+  const TranscriptResult r = RunTranscript("", options);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Count(r.output, "bestmove "), 2) << r.output;
+  EXPECT_EQ(Count(r.output, " multipv 2 "), Count(r.output, " multipv 1 ")) << r.output;
+  EXPECT_NE(r.output.find(" score mate 3 "), std::string::npos) << r.output;
+  EXPECT_TRUE(r.output.find("bestmove e2e4") != std::string::npos ||
+              r.output.find("bestmove d2d4") != std::string::npos ||
+              r.output.find("bestmove c2c4") != std::string::npos) << r.output;
+
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("setoption name Threads value 3\nsetoption name Ponder value true\n"
+               "position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n");
+  engine.Collect(300);
+  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  engine.Write("ponderhit\n");
+  ASSERT_TRUE(engine.WaitForOutput(" ponder ", 1000)) << engine.Output();
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+}
+
 }  // namespace

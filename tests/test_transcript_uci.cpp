@@ -13,6 +13,9 @@ const char* kUciLines =
     "option name Hash type spin default %d min 16 max 8192\n"
     "option name MoveOverhead type spin default %d min 0 max 1000\n"
     "option name Threads type spin default 1 min 1 max 512\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Ponder type check default false\n"
+    "option name Clear Hash type button\n"
     "uciok\n";
 
 std::string UciReply(int hash, int overhead) {

@@ -38,27 +38,37 @@ void InitGameHistory() {
 
 void SetRepetitionKeyHooks(RepetitionKeyHooks hooks) { wiring.repetitionKeys = hooks; }
 
-bool PlayMoveText(const std::string& text) {
+MoveTextMatcher::MoveTextMatcher() {
   KeepSearchPly keep;
   MoveList list;
   const int count = GenerateLegal(0, list);
-  if (count == 0) return false;
+  if (count == 0) return;
+  san_ = MovesToSan(list, count);
+  for (int i = 0; i < count; ++i) {
+    moves_.push_back(list[i].move);
+    coordinates_.push_back(MoveToText(list[i].move));
+    lowerSan_.push_back(ToLower(san_[i]));
+    lowerCoordinates_.push_back(ToLower(coordinates_[i]));
+  }
+}
 
-  const std::vector<std::string> san = MovesToSan(list, count);
-  std::vector<std::string> coordinates(count);
-  for (int i = 0; i < count; ++i) coordinates[i] = MoveToText(list[i].move);
-
+Move MoveTextMatcher::Match(const std::string& text) const {
+  const int count = static_cast<int>(moves_.size());
   int chosen = -1;
   for (int i = 0; i < count; ++i)
-    if (san[i] == text || coordinates[i] == text) chosen = i;
+    if (san_[i] == text || coordinates_[i] == text) chosen = i;
   if (chosen < 0) {
     const std::string lower = ToLower(text);
     for (int i = 0; i < count; ++i)
-      if (ToLower(san[i]) == lower || ToLower(coordinates[i]) == lower) chosen = i;
+      if (lowerSan_[i] == lower || lowerCoordinates_[i] == lower) chosen = i;
   }
-  if (chosen < 0) return false;
+  return chosen < 0 ? 0 : moves_[chosen];
+}
 
-  const Move move = list[chosen].move;
+bool PlayMoveText(const std::string& text) {
+  const Move move = MatchMoveText(text);
+  if (move == 0) return false;
+  KeepSearchPly keep;
   const uint64_t keyBefore = pos.key;
   CheckInfo ci;
   ComputeCheckInfo(ci);

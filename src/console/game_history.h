@@ -23,6 +23,19 @@ extern GameHistoryRecord GameHistory;
 void InitGameHistory();
 void ClearGameHistory();
 
+// The legal moves of the current position with their texts, to match any number of texts
+// against: the move a text names (exact match first, then ignoring letter case; the last match
+// in generation order wins), or 0.
+class MoveTextMatcher {
+ public:
+  MoveTextMatcher();
+  Move Match(const std::string& text) const;
+
+ private:
+  std::vector<Move> moves_;
+  std::vector<std::string> san_, coordinates_, lowerSan_, lowerCoordinates_;
+};
+inline Move MatchMoveText(const std::string& text) { return MoveTextMatcher().Match(text); }
 // Plays the legal move the text names (exact match first, then ignoring letter case; the last
 // match in generation order wins) and records it. False, with nothing changed, otherwise.
 bool PlayMoveText(const std::string& text);

@@ -97,6 +97,15 @@ void NewGame() {
   ClearGameHistory();
 }
 
+void ClearHash() {
+  HASH_SIZE = ResizeHashTable(HASH_SIZE);  // the same size: emptied in place
+  ResetLimitsForNewGame();
+  ClearHistory();
+  RunOnHelpers(ClearHistory);
+  ClearEvalTables();
+  RunOnHelpers(ClearEvalTables);
+}
+
 void MainLoop() {
   NewGame();
   for (;;) {

@@ -15,6 +15,9 @@ void InitUnits();
 void InitConsole();
 // Start position, cleared table, cleared ordering tables and game history.
 void NewGame();
+// "Clear Hash": empties the transposition table and every thread's statistics, pawn and
+// material tables, as a new game would, and leaves the position as it is.
+void ClearHash();
 // Runs lines from standard input until "quit"/"q" or the end of input.
 void MainLoop();
 

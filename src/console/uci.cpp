@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "board/position.h"
 #include "console/game_history.h"
+#include "console/mainloop.h"
 #include "console/settings.h"
 #include "core/platform.h"
 #include "core/text.h"
@@ -59,6 +61,42 @@ void ResetSearchLimits() {
   limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
 }
 
+bool IsGoWord(const std::string& w) {
+  static const char* const kWords[] = {"searchmoves", "ponder", "wtime",    "btime",
+                                       "winc",        "binc",   "movestogo", "depth",
+                                       "nodes",       "mate",   "movetime",  "infinite"};
+  for (const char* k : kWords)
+    if (w == k) return true;
+  return false;
+}
+
+// Sets the request from the words of a "go" line and returns the other words. The move list
+// of "searchmoves" ends at the next go word; words that name no legal move are skipped. A
+// "mate" without a number of at least 1 leaves mateLimit at -1.
+std::string TakeRequestWords(const std::string& line) {
+  WordReader reader(line);
+  std::string rest;
+  std::optional<MoveTextMatcher> legal;  // made once, at the first "searchmoves"
+  for (std::string w = reader.Next(); !w.empty();) {
+    if (w == "ponder") {
+      request.pondering = true;
+    } else if (w == "mate") {
+      const int64_t n = reader.NextNumber();
+      request.mateLimit = n < 1 ? -1 : static_cast<int32_t>(std::min<int64_t>(n, 1000));
+    } else if (w == "searchmoves") {
+      if (!legal) legal.emplace();
+      for (w = reader.Next(); !w.empty() && !IsGoWord(w); w = reader.Next())
+        if (const Move m = legal->Match(w); m != 0 && request.searchMoveCount < MaxMoves)
+          request.searchMoves[request.searchMoveCount++] = m;
+      continue;
+    } else {
+      rest += rest.empty() ? w : " " + w;
+    }
+    w = reader.Next();
+  }
+  return rest;
+}
+
 }  // namespace
 
 void UciCommand(const std::string&, std::string&) {
@@ -67,25 +105,46 @@ void UciCommand(const std::string&, std::string&) {
   SendLine("option name Hash type spin default " + std::to_string(HASH_SIZE) + " min 16 max 8192");
   SendLine("option name MoveOverhead type spin default " + std::to_string(MOVE_OVERHEAD) + " min 0 max 1000");
   SendLine("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
+  SendLine("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
+  SendLine("option name Ponder type check default false");
+  SendLine("option name Clear Hash type button");
   SendLine("uciok");
 }
 
 void SetOptionCommand(const std::string&, std::string& args) {
   std::string rest = ToLower(args);
   if (NextToken(rest, ' ') != "name") return;
-  const std::string name = NextToken(rest, ' ');
+  // The name runs up to "value" ("Clear Hash" has a blank in it).
+  std::string name;
+  bool hasValue = false;
+  for (std::string w = NextToken(rest, ' '); !w.empty(); w = NextToken(rest, ' ')) {
+    if (w == "value") {
+      hasValue = true;
+      break;
+    }
+    name += name.empty() ? w : " " + w;
+  }
+  if (name == "clear hash") {
+    ClearHash();
+    return;
+  }
+  if (!hasValue) return;
   if (name == "hash") {
-    if (NextToken(rest, ' ') != "value") return;
     const int64_t v = ReadNumber(rest);
     if (v >= 16 && v <= 8192) HASH_SIZE = ResizeHashTable(RoundDownToPowerOfTwo(v));
   } else if (name == "moveoverhead") {
-    if (NextToken(rest, ' ') != "value") return;
     const int64_t v = ReadNumber(rest);
     if (v >= 0 && v <= 1000) MOVE_OVERHEAD = static_cast<int>(v);
   } else if (name == "threads") {
-    if (NextToken(rest, ' ') != "value") return;
     const int64_t v = ReadNumber(rest);
     if (v >= 1 && v <= MaxSearchThreads) SetSearchThreads(static_cast<int>(v));
+  } else if (name == "multipv") {
+    const int64_t v = ReadNumber(rest);
+    if (v >= 1 && v <= MaxMultiPv) MultiPv = static_cast<int>(v);
+  } else if (name == "ponder") {
+    const std::string v = NextToken(rest, ' ');
+    if (v == "true") PonderOption = true;
+    if (v == "false") PonderOption = false;
   }
   // Other names are ignored.
 }
@@ -116,36 +175,45 @@ void PositionCommand(const std::string&, std::string& args) {
 }
 
 void GoCommand(const std::string&, std::string& args) {
-  const std::string line = ToLower(args);
-  WordReader words(line);
+  const std::string words = ToLower(args);
   ResetSearchLimits();
-  std::string w = words.Next();
-  if (w.empty() || w == "infinite") {
-    StartSearch(true);
+  ResetSearchRequest();
+  // "searchmoves", "ponder" and "mate" are taken out first; what is left reads as before.
+  const std::string line = TakeRequestWords(words);
+  if (request.mateLimit < 0) {  // "go mate 0" or no number: no search, as "go depth 0"
+    ResetSearchRequest();
+    return;
+  }
+  WordReader reader(line);
+  std::string w = reader.Next();
+  const bool ponder = request.pondering;
+  if (!ponder && (w.empty() || w == "infinite")) {
+    // "go mate N" alone searches until the mate is found; only "infinite" waits for "stop".
+    StartSearch(w == "infinite" || request.mateLimit == 0);
     return;
   }
   if (w == "depth") {
-    const int64_t d = words.NextNumber();
+    const int64_t d = reader.NextNumber();
     if (d < 1) return;
     limits.depthLimit = static_cast<int32_t>(std::min<int64_t>(d, DefaultDepthLimit));
-    StartSearch();
+    StartSearch(ponder);
     return;
   }
   if (w == "nodes") {
-    const int64_t n = words.NextNumber();
+    const int64_t n = reader.NextNumber();
     if (n < 1) return;
     limits.nodeLimit = n;
-    StartSearch();
+    StartSearch(ponder);
     return;
   }
   int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, movestogo = 0;
-  for (; !w.empty(); w = words.Next()) {
-    if (w == "wtime") wtime = words.NextNumber();
-    else if (w == "btime") btime = words.NextNumber();
-    else if (w == "winc") winc = words.NextNumber();
-    else if (w == "binc") binc = words.NextNumber();
-    else if (w == "movetime") movetime = words.NextNumber();
-    else if (w == "movestogo") movestogo = words.NextNumber();
+  for (; !w.empty(); w = reader.Next()) {
+    if (w == "wtime") wtime = reader.NextNumber();
+    else if (w == "btime") btime = reader.NextNumber();
+    else if (w == "winc") winc = reader.NextNumber();
+    else if (w == "binc") binc = reader.NextNumber();
+    else if (w == "movetime") movetime = reader.NextNumber();
+    else if (w == "movestogo") movestogo = reader.NextNumber();
   }
   const bool white = pos.sideToMove == White;
   if (movetime != 0) {
@@ -156,5 +224,12 @@ void GoCommand(const std::string&, std::string& args) {
   if (limits.timeLimit < MOVE_OVERHEAD) limits.timeLimit = 0;
   limits.maxTime = std::min(limits.timeLimit, limits.maxTime);
   limits.baseTime = limits.timeLimit;
-  StartSearch();
+  if (ponder) {
+    // The clock applies from "ponderhit" on; until then the search runs on.
+    request.ponderTimeLimit = limits.timeLimit;
+    request.ponderMaxTime = limits.maxTime;
+    request.ponderBaseTime = limits.baseTime;
+    limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+  }
+  StartSearch(ponder);
 }

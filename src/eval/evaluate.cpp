@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/position.h"
 #include "core/bits.h"
@@ -60,6 +61,11 @@ bool LazyExitAt(Score score, int threshold) {
 }  // namespace
 
 void InitEvaluation() { MapPawnTable(); }
+
+void ClearEvalTables() {
+  std::memset(static_cast<void*>(PawnTable), 0, sizeof(PawnEntry) * PawnTableSize);
+  std::memset(static_cast<void*>(MaterialTable), 0, sizeof(MaterialEntry) * MaterialTableSize);
+}
 
 bool LazyExit(int threshold) { return LazyExitAt(Widen(evalScore), threshold + LazyMargin()); }
 

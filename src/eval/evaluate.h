@@ -17,3 +17,6 @@ bool LazyExit(int threshold);
 // Middle-game and end-game halves blended by the phase of the current material entry and
 // with the end-game half scaled; White's view.
 int ScaleAndTaper(PackedScore score);
+
+// Empties the calling thread's pawn and material tables.
+void ClearEvalTables();

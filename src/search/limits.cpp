@@ -12,6 +12,9 @@
 SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, DefaultNodeLimit,
                        DefaultDepthLimit, false};
 thread_local constinit ThreadCounters counters = {0, 16383};
+int MultiPv = 1;
+bool PonderOption = false;
+SearchRequest request = {};
 std::atomic<bool> stopSearch = false;
 
 thread_local constinit Move bestMove = 0;
@@ -58,6 +61,24 @@ void ResetLimitsForNewGame() {
   limits.hashAge = 0;
 }
 
+void ResetSearchRequest() {
+  request.mateLimit = 0;
+  request.searchMoveCount = 0;
+  request.pondering = request.ponderHit = false;
+}
+
+void RestrictRootMoves() {
+  if (request.searchMoveCount == 0) return;
+  int kept = 0;
+  for (int i = 0; i < rootMoveCount; ++i)
+    for (int k = 0; k < request.searchMoveCount; ++k)
+      if (rootMoves[i].move == request.searchMoves[k]) {
+        rootMoves[kept++] = rootMoves[i];
+        break;
+      }
+  if (kept > 0) rootMoveCount = kept;
+}
+
 void PrepareSearch() {
   ResetSearchNodes();
   stopSearch = false;
@@ -69,8 +90,9 @@ void PrepareSearch() {
   // Against a clock the check comes at least every 1024 nodes: 16384 nodes can take tens of
   // milliseconds (more while the table's pages are first touched), which a short clock
   // cannot spare.
-  if (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit && limits.pollInterval > kClockPollInterval)
-    limits.pollInterval = kClockPollInterval;
+  // A ponder search becomes a clock search at "ponderhit".
+  const bool clock = (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit) || request.pondering;
+  if (clock && limits.pollInterval > kClockPollInterval) limits.pollInterval = kClockPollInterval;
   counters.pollCountdown = limits.pollInterval;
 }
 
@@ -110,6 +132,14 @@ void PollInput() {
     std::exit(0);
   } else if (line == "isready") {
     SendLine("readyok");
+  } else if (line == "ponderhit" && request.pondering) {
+    // The expected move was played: from now on this is the clock search the "go" asked for,
+    // its time counted from the "go".
+    request.pondering = false;
+    request.ponderHit = true;
+    limits.timeLimit = request.ponderTimeLimit;
+    limits.maxTime = request.ponderMaxTime;
+    limits.baseTime = request.ponderBaseTime;
   }
   // Anything else cannot be acted on during a search and is dropped.
 }

@@ -50,6 +50,28 @@ struct SearchLimits {
 };
 extern SearchLimits limits;
 
+// What a "go" asks beyond the limits above; reset by every "go" (ResetSearchRequest).
+struct SearchRequest {
+  int32_t mateLimit;      // "go mate N": stop once a mate in at most N is proven (0: none)
+  int32_t searchMoveCount;  // "go searchmoves": the root is limited to these (0: every move)
+  Move searchMoves[MaxMoves];
+  // "go ponder": the search runs on until "ponderhit" or "stop"; on "ponderhit" it takes
+  // these time limits (the ones its clock words gave) and goes on as a clock search.
+  bool pondering;
+  bool ponderHit;
+  int32_t ponderTimeLimit, ponderMaxTime, ponderBaseTime;
+};
+extern SearchRequest request;
+void ResetSearchRequest();
+// Keeps only the requested root moves in rootMoves[0..rootMoveCount-1], in their order; all
+// of them when none of the requested moves is there.
+void RestrictRootMoves();
+
+// UCI options of the search, set between searches.
+constexpr int MaxMultiPv = 256;
+extern int MultiPv;        // lines to search and report, 1..MaxMultiPv
+extern bool PonderOption;  // "bestmove" also names the reply the engine expects
+
 // Each search thread's own counters. The node count is read by the main thread for the totals
 // it prints and limits, hence atomic; one writer, so a relaxed load and store count a node.
 struct ThreadCounters {

@@ -85,7 +85,7 @@ std::string PvToText(PvLine& line) {
   return text;
 }
 
-void SendInfo(int score, PvLine& line, int bound) {
+void SendInfo(int score, PvLine& line, int bound, int multiPv) {
   // Mate scores are shown at once and as they stand, without a bound. The final line keeps its
   // code, so it always shows the table's fill and is never taken for a repeat.
   if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
@@ -104,8 +104,9 @@ void SendInfo(int score, PvLine& line, int bound) {
 
   const uint64_t nodes = SearchNodes();
   const uint64_t nps = elapsed != 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
-  std::string text = "info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth) +
-                     " score ";
+  std::string text = "info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth);
+  if (multiPv > 0) text += " multipv " + std::to_string(multiPv);
+  text += " score ";
   if (score < -MateThreshold)
     text += "mate -" + std::to_string((score + MateScore) / 2);
   else if (score > MateThreshold)

@@ -1,6 +1,7 @@
 #include "search/root.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/makemove.h"
@@ -13,6 +14,7 @@
 #include "core/text.h"
 #include "core/timer.h"
 #include "eval/evaluate.h"
+#include "search/hash.h"
 #include "search/history.h"
 #include "search/report.h"
 #include "search/search.h"
@@ -38,7 +40,7 @@ void WaitForStop() {
     }
     const std::string text = ReadInput(n);
     const std::string line = ToLower(text);
-    if (line == "stop") return;
+    if (line == "stop" || (line == "ponderhit" && request.pondering)) return;
     if (line == "quit" || line == "q") {
       ConsoleFlush();
       std::fflush(stdout);
@@ -55,9 +57,38 @@ void WaitForStop() {
   }
 }
 
+// The reply the engine expects to bestMove: the line's second move, or else the table's move
+// for the position after bestMove when it is legal there; 0 when none is known.
+Move ExpectedReply() {
+  if (principalVariation.count >= 2 && principalVariation.moves[0] == bestMove)
+    return principalVariation.moves[1];
+  MoveList list;
+  int n = GenerateLegal(0, list);
+  bool legal = false;
+  for (int i = 0; i < n; ++i) legal |= list[i].move == bestMove;
+  if (!legal) return 0;
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  UndoInfo undo;
+  SaveState(undo);
+  const int savedPly = searchPly, savedSel = selDepth;
+  MakeMove(bestMove, undo, GivesCheck(bestMove, ci));
+  Move reply = 0;
+  _hashRec e;
+  if (ProbeHash(pos.key, e) && e.move != 0) {
+    n = GenerateLegal(0, list);
+    for (int i = 0; i < n; ++i)
+      if (list[i].move == e.move) reply = e.move;
+  }
+  UnmakeMove(bestMove, undo);
+  searchPly = savedPly;
+  selDepth = savedSel;
+  return reply;
+}
+
 }  // namespace
 
-int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest) {
+int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Move& passBest) {
   passBest = 0;
   PvLine childPv;
   childPv.count = 0;
@@ -78,10 +109,13 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
   SearchStack[-1].staticEval = NoScore;
   SearchStack[0].staticEval = NoScore;
   SearchStack[1].staticEval = pos.checkers ? NoScore : Evaluate();
-  const bool firstNoisy = !IsQuiet(rootMoves[0].move);
+  const bool firstNoisy = !IsQuiet(rootMoves[first].move);
+  // Lines after the first (MultiPV) leave the best move and the clock to the first line.
+  const bool firstLine = first == 0;
 
-  for (int j = 0; j < n; ++j) {
-    const Move move = rootMoves[j].move;
+  for (int i = first; i < n; ++i) {
+    const int j = i - first;  // the move's place among this line's candidates
+    const Move move = rootMoves[i].move;
     const Square from = FromOf(move), to = ToOf(move);
     const Piece pc = pos.board[from];
     searchPly = 0;
@@ -115,7 +149,7 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
       }
       if (full) value = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, 2, childPv, false, 0, true);
       if (value > alpha) {
-        if (main) limits.timeLimit = limits.maxTime;  // a new best move: take the time to settle it
+        if (main && firstLine) limits.timeLimit = limits.maxTime;  // a new best move: take the time to settle it
         value = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPv, false, 0, false);
       }
     }
@@ -124,7 +158,7 @@ int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest
     if (stopSearch) break;
 
     // A completed root move that is first or beats alpha is the answer if time runs out now.
-    if (j == 0 || value > alpha) {
+    if (firstLine && (j == 0 || value > alpha)) {
       bestScore = value;
       bestMove = move;
       pv.count = 1;
@@ -160,6 +194,87 @@ bool SkipsDepth(int depth) {
   return ((depth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0;
 }
 
+
+// One line of an iteration: the aspiration loop around the root search of the moves from
+// rootMoves[pvIndex] on. `score` comes in as the line's score of the iteration before and goes
+// out as this one's. False when the search was stopped.
+bool SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBest) {
+  const bool main = IsMainThread();
+  const bool firstLine = pvIndex == 0;
+  const int shown = lineCount > 1 ? pvIndex + 1 : 0;  // " multipv k" only with several lines
+  int alpha = NoScore, beta = InfiniteScore, delta = 21;
+  if (iterationDepth >= 5) {
+    alpha = score - 21 > NoScore ? score - 21 : NoScore;
+    beta = score + 21 < InfiniteScore ? score + 21 : InfiniteScore;
+  }
+  int failHighs = 0;
+  bool failedLow = false;
+  for (;;) {
+    if (failedLow) {
+      if (main) SendInfo(score, pv, InfoUpperBound, shown);
+      failedLow = false;
+    }
+    const int depth = iterationDepth - failHighs > 1 ? iterationDepth - failHighs : 1;
+    score = RootSearch(alpha, beta, depth, pvIndex, rootMoveCount, pv, passBest);
+    if (stopSearch) return false;
+    if (passBest != 0) {
+      PromoteRootMove(rootMoves, passBest, pvIndex, rootMoveCount - 1);
+      if (firstLine) {
+        bestMove = passBest;
+        bestScore = score;
+      }
+    }
+    if (score <= alpha) {
+      failHighs = 0;
+      failedLow = true;
+      beta = (alpha + beta) / 2;
+      alpha = score - delta > NoScore ? score - delta : NoScore;
+      if (main && firstLine) limits.timeLimit = limits.maxTime;
+    } else if (score >= beta) {
+      ++failHighs;
+      if (main) SendInfo(score, pv, InfoLowerBound, shown);
+      beta = score + delta < InfiniteScore ? score + delta : InfiniteScore;
+      if (main && firstLine) limits.timeLimit = limits.maxTime;
+    } else {
+      break;
+    }
+    delta += delta / 4 + 10;
+  }
+  return true;
+}
+
+// The lines of a MultiPV search (main thread only): line 1 is principalVariation; lines[k]
+// holds line k + 1's score, and its moves for k > 0.
+struct RootLine {
+  int score;
+  PvLine pv;
+};
+RootLine lines[MaxMultiPv];
+
+// Orders lines 1..count by score, their root moves with them (stable: equal scores keep their
+// order), and leaves line 1 in principalVariation.
+void SortLines(int count) {
+  lines[0].pv = principalVariation;
+  for (int k = 1; k < count; ++k) {
+    const RootLine line = lines[k];
+    const MoveEntry move = rootMoves[k];
+    int i = k - 1;
+    for (; i >= 0 && lines[i].score < line.score; --i) {
+      lines[i + 1] = lines[i];
+      rootMoves[i + 1] = rootMoves[i];
+    }
+    lines[i + 1] = line;
+    rootMoves[i + 1] = move;
+  }
+  principalVariation = lines[0].pv;
+  bestMove = rootMoves[0].move;
+  bestScore = lines[0].score;
+}
+
+// Lines the search reports: the MultiPV setting, at most one per root move; helpers search
+// one line.
+int LineCount() { return IsMainThread() ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1; }
+
 }  // namespace
 
 void IterativeDeepening() {
@@ -171,64 +286,55 @@ void IterativeDeepening() {
   // Emptied once per search, not per pass: a pass stopped during its first move then still
   // reports the line of the last completed iteration.
   principalVariation.count = 0;
+  const int lineCount = LineCount();
+  for (int k = 0; k < lineCount; ++k) {
+    lines[k].score = NoScore;
+    lines[k].pv.count = 0;
+  }
   Move previousBest = 0, passBest = 0;
-  int alpha = NoScore, beta = InfiniteScore, score = NoScore, delta = 21;
+  int score = NoScore;
   // Helpers deepen until the main thread stops them.
   const int depthLimit = main ? limits.depthLimit : DefaultDepthLimit;
 
   while (iterationDepth < depthLimit) {
     ++iterationDepth;
     if (SkipsDepth(iterationDepth)) continue;
-    if (iterationDepth >= 5) {
-      delta = 21;
-      alpha = score - 21 > NoScore ? score - 21 : NoScore;
-      beta = score + 21 < InfiniteScore ? score + 21 : InfiniteScore;
-    }
-    int failHighs = 0;
-    bool failedLow = false;
-    for (;;) {
-      if (failedLow) {
-        if (main) SendInfo(score, principalVariation, InfoUpperBound);
-        failedLow = false;
+    if (lineCount == 1) {
+      if (!SearchLine(0, 1, score, principalVariation, passBest)) return;
+    } else {
+      for (int k = 0; k < lineCount; ++k) {
+        int lineScore = lines[k].score;
+        if (!SearchLine(k, lineCount, lineScore, k == 0 ? principalVariation : lines[k].pv, passBest))
+          return;
+        lines[k].score = lineScore;
       }
-      const int depth = iterationDepth - failHighs > 1 ? iterationDepth - failHighs : 1;
-      score = RootSearch(alpha, beta, depth, rootMoveCount, principalVariation, passBest);
-      if (stopSearch) return;
-      if (passBest != 0) {
-        bestMove = passBest;
-        PromoteRootMove(rootMoves, passBest, 0, rootMoveCount - 1);
-        bestScore = score;
-      }
-      if (score <= alpha) {
-        failHighs = 0;
-        failedLow = true;
-        beta = (alpha + beta) / 2;
-        alpha = score - delta > NoScore ? score - delta : NoScore;
-        if (main) limits.timeLimit = limits.maxTime;
-      } else if (score >= beta) {
-        ++failHighs;
-        if (main) SendInfo(score, principalVariation, InfoLowerBound);
-        beta = score + delta < InfiniteScore ? score + delta : InfiniteScore;
-        if (main) limits.timeLimit = limits.maxTime;
-      } else {
-        break;
-      }
-      delta += delta / 4 + 10;
+      SortLines(lineCount);
+      score = bestScore;
+      passBest = bestMove;
     }
     completedDepth = iterationDepth;
     if (!main) {
       bestScore = score;
       continue;
     }
-    SendInfo(score, principalVariation, InfoExact);
+    if (lineCount == 1) {
+      SendInfo(score, principalVariation, InfoExact);
+    } else {
+      SendInfo(score, principalVariation, InfoExact, 1);
+      for (int k = 1; k < lineCount; ++k) SendInfo(lines[k].score, lines[k].pv, InfoExact, k + 1);
+    }
     bestScore = score;
     if (stopSearch) return;  // the test-suite check may have ended the search
+    // "go mate N": a proven mate in at most N moves is what was asked for.
+    if (request.mateLimit > 0 && score > MateThreshold && (MateScore - score) / 2 <= request.mateLimit) return;
 
     limits.timeLimit = passBest == previousBest ? limits.baseTime : limits.maxTime;
     previousBest = passBest;
     if (limits.timeLimit != limits.maxTime && ElapsedMs() > 0.7 * limits.timeLimit) return;
 
-    // A mate close to the root will not change with more depth.
+    // A mate close to the root will not change with more depth; with several lines the
+    // others still may.
+    if (lineCount > 1) continue;
     if (score <= -32697 || score == 32695 || score == 32696) return;
     if ((score == 32697 || score == 32698) && principalVariation.count > 0 &&
         principalVariation.moves[0] == lastInfoMove)
@@ -236,11 +342,28 @@ void IterativeDeepening() {
   }
 }
 
+namespace {
+
+void SendFinalLines() {
+  const int lineCount = LineCount();
+  if (lineCount == 1) {
+    SendInfo(bestScore, principalVariation, InfoFinal);
+    return;
+  }
+  SendInfo(bestScore, principalVariation, InfoFinal, 1);
+  for (int k = 1; k < lineCount; ++k)
+    if (lines[k].pv.count > 0) SendInfo(lines[k].score, lines[k].pv, InfoFinal, k + 1);
+}
+
+}  // namespace
+
 void StartSearch(bool untilStop) {
   // No huge page may be first touched inside the search, where its zeroing costs the clock.
   SettleTablePages();
   PrepareSearch();
   rootMoveCount = GenerateLegal(0, rootMoves);
+  const int legalCount = rootMoveCount;
+  RestrictRootMoves();
   iterationDepth = 0;
 
   if (rootMoveCount == 0) {
@@ -252,18 +375,24 @@ void StartSearch(bool untilStop) {
     } else {
       SendLine(info + "\r\nbestmove (none)");
     }
+    ResetSearchRequest();  // a request holds for one search
     return;
   }
   // A forced move needs no thought, unless the front end wants analysis until it says stop.
-  if (rootMoveCount == 1 && !untilStop) limits.timeLimit = limits.maxTime = limits.baseTime = 0;
+  if (legalCount == 1 && !untilStop) limits.timeLimit = limits.maxTime = limits.baseTime = 0;
 
   StartHelpers();
   IterativeDeepening();
   // Stopped by a command or a limit, rather than ended by itself.
   const bool stopped = stopSearch;
   StopHelpers();
-  SendInfo(bestScore, principalVariation, InfoFinal);
+  SendFinalLines();
   if (bestMove == 0) bestMove = rootMoves[0].move;
-  if (untilStop && !stopped) WaitForStop();
-  SendLine("bestmove " + UciMoveText(bestMove));
+  // A ponder search that ended by itself still waits, unless "ponderhit" has come.
+  if (untilStop && !stopped && !request.ponderHit) WaitForStop();
+  std::string text = "bestmove " + UciMoveText(bestMove);
+  if (PonderOption)
+    if (const Move reply = ExpectedReply()) text += " ponder " + UciMoveText(reply);
+  SendLine(text);
+  ResetSearchRequest();
 }

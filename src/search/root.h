@@ -8,5 +8,7 @@
 // "bestmove" is held back until "stop" (or the end of input) even when the search ends by
 // itself, as the protocol asks.
 void StartSearch(bool untilStop = false);
-int RootSearch(int alpha, int beta, int depth, int n, PvLine& pv, Move& passBest);
+// Searches rootMoves[first..n-1] (first > 0: a later MultiPV line, which leaves the best move
+// and the clock alone).
+int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Move& passBest);
 void IterativeDeepening();

@@ -79,6 +79,7 @@ void RunJob(Helper& h, Job job, void (*task)()) {
   ResetRootStackKeys();
   counters.pollCountdown = limits.pollInterval;
   rootMoveCount = GenerateLegal(0, rootMoves);
+  RestrictRootMoves();
   IterativeDeepening();
   h.result = {bestMove, bestScore, completedDepth};
 }

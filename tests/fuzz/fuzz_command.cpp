@@ -48,6 +48,12 @@ std::string Bounded(const std::string& line, int& slowLeft) {
   }
   if (word != "go") return line;
   std::string args = ToLower(rest);
+  // A ponder search holds its "bestmove" until "ponderhit" or "stop"; a mate search and a
+  // search restricted to some moves may run without end: each gets a node limit of its own
+  // (the first limit word decides, so it goes in front).
+  if (args.find("ponder") != std::string::npos) return "go nodes " + std::to_string(kMaxNodes);
+  if (args.find("mate") != std::string::npos || args.find("searchmoves") != std::string::npos)
+    return "go nodes " + std::to_string(kMaxNodes) + " " + args;
   const std::string first = NextToken(args, ' ');
   // Unlimited: would hold its "bestmove" until "stop"; the node limit keeps the parse path.
   if (first.empty() || first == "infinite") return "go nodes " + std::to_string(kMaxNodes);
