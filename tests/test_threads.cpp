@@ -65,6 +65,12 @@ TEST_F(ThreadedSearch, AlwaysALegalBestMove) {
       NewGame();
       const std::string out = Run({std::string("position fen ") + c.fen, c.go});
       const std::string best = BestMoveOf(out);
+      // Whichever thread's answer is taken, the final line shows its line.
+      const size_t final = out.rfind(" hashfull ");
+      if (best != "(none)" && final != std::string::npos) {
+        const size_t pv = out.find(" pv ", final);
+        EXPECT_EQ(out.substr(pv + 4, best.size()), best) << c.fen << "\n" << out;
+      }
       if (c.best) {
         EXPECT_EQ(best, c.best) << c.fen << "\n" << out;
         continue;

@@ -344,6 +344,28 @@ void IterativeDeepening() {
 
 namespace {
 
+// The answer of the thread that got furthest: a helper's line replaces the main thread's
+// when it completed a deeper iteration with a score at least as good, or the same depth with
+// a better score. (Measured against the main thread's answer alone in games; see the notes.)
+void TakeBestThread() {
+  const HelperResult* results = HelperResults();
+  int depth = completedDepth, score = bestScore;
+  const HelperResult* chosen = nullptr;
+  for (int i = 0; i < SearchThreadCount() - 1; ++i) {
+    const HelperResult& r = results[i];
+    if (r.bestMove == 0 || r.pv.count < 1 || r.pv.moves[0] != r.bestMove) continue;
+    if ((r.depth > depth && r.score >= score) || (r.depth == depth && r.score > score)) {
+      depth = r.depth;
+      score = r.score;
+      chosen = &r;
+    }
+  }
+  if (!chosen) return;
+  bestMove = chosen->bestMove;
+  bestScore = chosen->score;
+  principalVariation = chosen->pv;
+}
+
 void SendFinalLines() {
   const int lineCount = LineCount();
   if (lineCount == 1) {
@@ -386,6 +408,7 @@ void StartSearch(bool untilStop) {
   // Stopped by a command or a limit, rather than ended by itself.
   const bool stopped = stopSearch;
   StopHelpers();
+  if (LineCount() == 1 && SearchHelpersRan()) TakeBestThread();
   SendFinalLines();
   if (bestMove == 0) bestMove = rootMoves[0].move;
   // A ponder search that ended by itself still waits, unless "ponderhit" has come.

@@ -54,6 +54,7 @@ struct Pool {
   std::vector<HelperResult> results;
   Position rootPosition{};
   const ThreadCounters* mainCounters = nullptr;  // for the totals a helper takes
+  bool helpersRan = false;       // the last search started the helpers
 };
 // Never destroyed: the program may end while helpers wait on its condition variables (or,
 // on "quit" during a search, just after they stopped), and those must outlive them.
@@ -81,7 +82,7 @@ void RunJob(Helper& h, Job job, void (*task)()) {
   rootMoveCount = GenerateLegal(0, rootMoves);
   RestrictRootMoves();
   IterativeDeepening();
-  h.result = {bestMove, bestScore, completedDepth};
+  h.result = {bestMove, bestScore, completedDepth, principalVariation};
 }
 
 void* HelperMain(void* arg) {
@@ -215,14 +216,17 @@ MainThreadOnly::MainThreadOnly() : was_(pool.helpersActive) { pool.helpersActive
 MainThreadOnly::~MainThreadOnly() { pool.helpersActive = was_; }
 
 void StartHelpers() {
-  if (pool.helpers.empty() || !pool.helpersActive) return;
+  pool.helpersRan = !pool.helpers.empty() && pool.helpersActive;
+  if (!pool.helpersRan) return;
   pool.rootPosition = pos;
   pool.mainCounters = &counters;
   PostJob(Job::Search, nullptr, false);
 }
 
+bool SearchHelpersRan() { return pool.helpersRan; }
+
 void StopHelpers() {
-  if (pool.helpers.empty() || !pool.helpersActive) return;
+  if (!pool.helpersRan) return;
   stopSearch = true;
   WaitForHelpers();
   for (size_t i = 0; i < pool.helpers.size(); ++i) pool.results[i] = pool.helpers[i]->result;

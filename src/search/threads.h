@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "search/limits.h"
 
 constexpr int MaxSearchThreads = 512;
 
@@ -41,12 +42,17 @@ class MainThreadOnly {
   bool was_;
 };
 
-// What a helper's last search left: its best move with the score and the depth it completed.
+// What a helper's last search left: its best move with the score and line of the deepest
+// iteration it completed.
 struct HelperResult {
   Move bestMove;
   int score;
   int depth;
+  PvLine pv;
 };
+// Whether the last search ran on the helpers too (false at one thread and under
+// MainThreadOnly).
+bool SearchHelpersRan();
 // The results of the helpers, valid after StopHelpers; count is SearchThreadCount() - 1.
 const HelperResult* HelperResults();
 
