@@ -287,7 +287,8 @@ void IterativeDeepening() {
   // reports the line of the last completed iteration.
   principalVariation.count = 0;
   const int lineCount = LineCount();
-  for (int k = 0; k < lineCount; ++k) {
+  // The lines belong to the main thread; with one line they are not used.
+  for (int k = 0; lineCount > 1 && k < lineCount; ++k) {
     lines[k].score = NoScore;
     lines[k].pv.count = 0;
   }
