@@ -75,15 +75,16 @@ inline void PrefetchHash(_hash key) { __builtin_prefetch(HashTable + (key & Hash
 inline bool ProbeHash(_hash key, _hashRec& found) {
   HashSlot* e = HashTable + (key & HashMask) * BucketEntries;
   for (int i = 0; i < BucketEntries; ++i) {
-    found = ReadSlot(e[i]);
-    if (found.key == key) {
-      const uint8_t typ = static_cast<uint8_t>((found.typ & 3) | limits.hashAge);
-      if (typ != found.typ) {
-        found.typ = typ;
-        WriteSlot(e[i], found);
-      }
-      return true;
+    const uint64_t d = e[i].dataWord.load(std::memory_order_relaxed);
+    if ((e[i].keyWord.load(std::memory_order_relaxed) ^ d) != key) continue;
+    found.key = key;
+    std::memcpy(&found.move, &d, sizeof d);
+    const uint8_t typ = static_cast<uint8_t>((found.typ & 3) | limits.hashAge);
+    if (typ != found.typ) {
+      found.typ = typ;
+      WriteSlot(e[i], found);
     }
+    return true;
   }
   return false;
 }
