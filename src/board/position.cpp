@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "board/psqt.h"
 
-thread_local constinit Position pos;
+thread_local constinit Position pos{};
 
 namespace {
 

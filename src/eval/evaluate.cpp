@@ -13,7 +13,7 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 
-thread_local constinit PackedScore evalScore;
+thread_local constinit PackedScore evalScore{};
 
 namespace {
 

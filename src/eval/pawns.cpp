@@ -20,7 +20,7 @@ thread_local constinit PawnEntry* PawnTable = ownPawnTable;
 thread_local constinit PawnEntry* currentPawns = ownPawnTable;
 
 namespace {
-thread_local constinit TablePages pawnPages;
+thread_local constinit TablePages pawnPages{};
 }  // namespace
 
 bool MapPawnTable() {

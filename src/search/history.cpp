@@ -6,14 +6,14 @@
 
 #include "board/position.h"
 
-thread_local constinit PieceToHistory History;
+thread_local constinit PieceToHistory History{};
 namespace {
 PieceToHistory mainContinuationHistory[16][64];
 }  // namespace
 thread_local constinit PieceToHistory (*ContinuationHistory)[64] = mainContinuationHistory;
-thread_local constinit Move CounterMoves[16][64];
-thread_local constinit Move Killers[KillerPlies][2];
-thread_local constinit SearchStackTable SearchStack;
+thread_local constinit Move CounterMoves[16][64]{};
+thread_local constinit Move Killers[KillerPlies][2]{};
+thread_local constinit SearchStackTable SearchStack{};
 
 namespace {
 
