@@ -91,6 +91,7 @@ uint64_t SearchNodes();
 // reads suffice: the threads only need to see it soon, and the results they leave are
 // handed over when the main thread waits for them to finish.
 extern std::atomic<bool> stopSearch;
+inline bool StopRequested() { return stopSearch.load(std::memory_order_relaxed); }
 
 // Status a search leaves behind on each thread; it survives until the next search. The
 // console, the tools and the tests read the main thread's.

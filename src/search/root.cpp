@@ -155,7 +155,7 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
     }
 
     UnmakeMove(move, undo);
-    if (stopSearch) break;
+    if (StopRequested()) break;
 
     // A completed root move that is first or beats alpha is the answer if time runs out now.
     if (firstLine && (j == 0 || value > alpha)) {
@@ -176,7 +176,7 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
     if (IsQuiet(move) && move != passBest && quietCount < MaxMoves) quiets[quietCount++] = move;
   }
 
-  if (stopSearch) return 0;
+  if (StopRequested()) return 0;
   if (passBest != 0 && IsQuiet(passBest)) UpdateQuietStats(passBest, 0, depth, 1, quiets, quietCount, best - beta);
   return best;
 }

@@ -251,7 +251,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   }
 
   const bool inCheck = pos.checkers != 0;
-  if (stopSearch || ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) ||
+  if (StopRequested() || ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) ||
       IsRepetition(ply))
     return ply >= 127 && !inCheck ? Evaluate() : 0;
 
@@ -518,7 +518,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
     }
 
     UnmakeMove(move, undo);
-    if (stopSearch) break;
+    if (StopRequested()) break;
 
     if (value > bestScoreHere) {
       bestScoreHere = value;
@@ -532,7 +532,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
     if (quiet && move != bestMoveHere && quietCount < MaxMoves) quiets[quietCount++] = move;
   }
 
-  if (stopSearch) return 0;
+  if (StopRequested()) return 0;
 
   if (moveCount == 0) {
     bestScoreHere = excludedMove != 0 ? alpha : inCheck ? ply - MateScore : 0;
