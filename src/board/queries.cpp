@@ -67,6 +67,14 @@ bool IsLegal(Move m, Bitboard pinned) {
   return true;
 }
 
+bool IsLegalMove(Move m) {
+  MoveList list;
+  const int n = GenerateLegal(0, list);
+  for (int i = 0; i < n; ++i)
+    if (list[i].move == m) return true;
+  return false;
+}
+
 bool IsPseudoLegal(Move m) {
   // Stored moves are 16-bit words; anything above is not a move of ours.
   if (m & ~0xFFFF) return false;
@@ -78,13 +86,8 @@ bool IsPseudoLegal(Move m) {
 
   // The rare special moves are checked against the full legal list.
   if ((pt == Pawn && IsCapture(m) && to == pos.epSquare && pos.board[to] == 0) ||
-      IsCastling(pt, from, to) || IsPromotion(m)) {
-    MoveList list;
-    const int n = GenerateLegal(0, list);
-    for (int i = 0; i < n; ++i)
-      if (list[i].move == m) return true;
-    return false;
-  }
+      IsCastling(pt, from, to) || IsPromotion(m))
+    return IsLegalMove(m);
 
   if (piece == 0 || ColorOf(piece) != us) return false;
   if (pos.colorBB[us] & SquareBB[to]) return false;

@@ -59,12 +59,8 @@ std::string PvToText(PvLine& line) {
     line.count = 0;
     return "";
   }
-  MoveEntry list[MaxMoves];
-  const int n = GenerateLegal(0, list);
   const Move first = line.moves[0];
-  bool found = false;
-  for (int i = 0; i < n && !found; ++i) found = list[i].move == first;
-  if (!found) {
+  if (!IsLegalMove(first)) {
     line.count = 0;
     return "";
   }

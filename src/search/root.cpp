@@ -62,11 +62,7 @@ void WaitForStop() {
 Move ExpectedReply() {
   if (principalVariation.count >= 2 && principalVariation.moves[0] == bestMove)
     return principalVariation.moves[1];
-  MoveList list;
-  int n = GenerateLegal(0, list);
-  bool legal = false;
-  for (int i = 0; i < n; ++i) legal |= list[i].move == bestMove;
-  if (!legal) return 0;
+  if (!IsLegalMove(bestMove)) return 0;
   CheckInfo ci;
   ComputeCheckInfo(ci);
   UndoInfo undo;
@@ -75,11 +71,7 @@ Move ExpectedReply() {
   MakeMove(bestMove, undo, GivesCheck(bestMove, ci));
   Move reply = 0;
   _hashRec e;
-  if (ProbeHash(pos.key, e) && e.move != 0) {
-    n = GenerateLegal(0, list);
-    for (int i = 0; i < n; ++i)
-      if (list[i].move == e.move) reply = e.move;
-  }
+  if (ProbeHash(pos.key, e) && e.move != 0 && IsLegalMove(e.move)) reply = e.move;
   UnmakeMove(bestMove, undo);
   searchPly = savedPly;
   selDepth = savedSel;
