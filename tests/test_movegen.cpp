@@ -157,17 +157,24 @@ std::vector<Move> Candidates() {
       }
     }
   }
-  // Castling, fully checked here: rights, rook at home, empty squares, no attacked square.
+  // Castling, from the rights and the rooks the FEN named: every square the king or the rook
+  // crosses or lands on empty but for the two of them, the king's start and the squares it
+  // crosses not attacked; its destination is left to the test after the move, as for any move.
   const int base = us == White ? 0 : 56;
-  const int rights = pos.castling >> (2 * us);
   const Piece rook = MakePiece(us, Rook);
-  if (pos.kingSquare[us] == base + 4 && !Attacked(base + 4, them)) {
-    if ((rights & 1) && pos.board[base + 7] == rook && !pos.board[base + 5] &&
-        !pos.board[base + 6] && !Attacked(base + 5, them) && !Attacked(base + 6, them))
-      out.push_back(MakeMoveWord(base + 4, base + 6));
-    if ((rights & 2) && pos.board[base] == rook && !pos.board[base + 1] && !pos.board[base + 2] &&
-        !pos.board[base + 3] && !Attacked(base + 3, them) && !Attacked(base + 2, them))
-      out.push_back(MakeMoveWord(base + 4, base + 2));
+  for (int wing = 0; wing < 2; ++wing) {
+    const int i = 2 * us + wing;
+    if (!(pos.castling & (1 << i))) continue;
+    const Square k = pos.kingSquare[us], r = pos.castlingRookSquare[i];
+    const Square kingTo = base + (wing ? 2 : 6), rookTo = base + (wing ? 3 : 5);
+    if (pos.board[r] != rook || Attacked(k, them)) continue;
+    bool ok = true;
+    auto blocked = [&](Square sq) { return pos.board[sq] != 0 && sq != k && sq != r; };
+    for (Square sq = std::min(k, kingTo); sq <= std::max(k, kingTo); ++sq)
+      if (blocked(sq) || (sq != k && sq != kingTo && Attacked(sq, them))) ok = false;
+    for (Square sq = std::min(r, rookTo); sq <= std::max(r, rookTo); ++sq)
+      if (blocked(sq)) ok = false;
+    if (ok) out.push_back(MakeCastlingMove(k, kingTo));
   }
   return out;
 }

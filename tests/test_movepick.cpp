@@ -36,6 +36,7 @@ Move Word(const std::string& t) {
   const Square from = TextToSquare(t.substr(0, 2)), to = TextToSquare(t.substr(2, 2));
   const PieceType promo = t.size() > 4 ? TypeOf(PieceFromChar(t[4])) : 0;
   const bool enPassant = TypeOn(from) == Pawn && FileOf(from) != FileOf(to) && PieceOn(to) == 0;
+  if (TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
   return MakeMoveWord(from, to, promo, PieceOn(to) != 0 || enPassant);
 }
 // The same from and to as a quiet word, as killers and counter moves are stored.

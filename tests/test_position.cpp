@@ -203,10 +203,10 @@ bool GivesCheckFromScratch(Move m) {
 
 const MakeCase kMakeCases[] = {
     {StartFen, MakeMoveWord(E2, E4), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(E1, G1), "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(E1, C1), "r3k2r/8/8/8/8/8/8/2KR3R b kq - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeMoveWord(E8, G8), "r4rk1/8/8/8/8/8/8/R3K2R w KQ - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeMoveWord(E8, C8), "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 6 0"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeCastlingMove(E1, G1), "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 6 0"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeCastlingMove(E1, C1), "r3k2r/8/8/8/8/8/8/2KR3R b kq - 6 0"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeCastlingMove(E8, G8), "r4rk1/8/8/8/8/8/8/R3K2R w KQ - 6 0"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeCastlingMove(E8, C8), "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 6 0"},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(H1, H2), "r3k2r/8/8/8/8/8/7R/R3K3 b Qkq - 6 0"},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(A1, A8, 0, true), "R3k2r/8/8/8/8/8/8/4K2R b Kk - 0 0"},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(E1, E2), "r3k2r/8/8/8/8/8/4K3/R6R b kq - 6 0"},

@@ -19,9 +19,12 @@ void Set(const std::string& fen) {
   ASSERT_EQ(SetPosition(fen), "") << fen;
 }
 
-// "e2e4", "e7e8q" style text to a move word; a trailing "x" sets the capture flag.
+// "e2e4", "e7e8q" style text to a move word; a trailing "x" sets the capture flag. A king's
+// two-square step on the current board is castling.
 Move Word(const std::string& text) {
-  Move m = TextToSquare(text.substr(0, 2)) | (TextToSquare(text.substr(2, 2)) << 6);
+  const Square from = TextToSquare(text.substr(0, 2)), to = TextToSquare(text.substr(2, 2));
+  if (TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
+  Move m = from | (to << 6);
   for (size_t i = 4; i < text.size(); ++i) {
     switch (text[i]) {
       case 'x': m |= CaptureFlag; break;

@@ -229,8 +229,9 @@ TEST(Spine, CommandWordsInTableOrder) {
       {"s", 13},      {"uci", 14},      {"list", 15},      {"l", 15},       {"valsuite", 16},
       {"v", 16},      {"testsuite", 17}, {"t", 17},        {"new", 18},     {"N", 18},
       {"fen", 20},    {"f", 20},        {"move", 21},      {"m", 21},       {"help", 22},
-      {"h", 22},      {"?", 22},        {"per", 23},       {"boa", 23},     {"e2e4", 23},
-      {"stop", 23},   {"debug", 23},    {"Nf3", 23},
+      {"h", 22},      {"?", 22},        {"new960", 23},    {"NEW960", 23},  {"per", 24},
+      {"boa", 24},    {"e2e4", 24},     {"stop", 24},      {"debug", 24},   {"Nf3", 24},
+      {"new96", 24},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandRowOf(c.word), c.row) << c.word;
 }

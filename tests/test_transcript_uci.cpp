@@ -16,6 +16,7 @@ const char* kUciLines =
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Ponder type check default false\n"
     "option name Clear Hash type button\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 std::string UciReply(int hash, int overhead) {

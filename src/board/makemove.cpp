@@ -1,5 +1,6 @@
 #include "board/makemove.h"
 
+#include "board/castling.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
 #include "board/psqt.h"
@@ -8,15 +9,6 @@ thread_local constinit int searchPly = 0;
 thread_local constinit int selDepth = 0;
 
 namespace {
-
-// And-ed into the rights for the from and the to square of every move.
-constexpr int CastlingMask[64] = {
-    253, 255, 255, 255, 252, 255, 255, 254,  // a1 clears Q, e1 K and Q, h1 K
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-    247, 255, 255, 255, 243, 255, 255, 251,  // a8 clears q, e8 k and q, h8 k
-};
 
 inline void AddPsq(Piece p, Square s) {
   const PackedScore v = PieceSquareTable[p][s];
@@ -57,7 +49,7 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
 
   u.capture = IsCapture(m);
   u.enPassant = u.capture && target == 0;
-  u.castle = type == King && (from - to == 2 || to - from == 2);
+  u.castle = IsCastling(m, type);
 
   uint64_t key = pos.key ^ ZobristSide;
   pos.rule50++;
@@ -90,34 +82,42 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
     pos.epSquare = NoSquare;
   }
 
-  pos.castling &= CastlingMask[from] & CastlingMask[to];
+  pos.castling &= pos.castlingRightsKept[from] & pos.castlingRightsKept[to];
   if (pos.castling != u.castling) key ^= ZobristCastling[u.castling] ^ ZobristCastling[pos.castling];
 
-  pos.board[from] = 0;
-  pos.board[to] = piece;
-  pos.colorBB[us] ^= fromTo;
-  pos.occupied ^= fromTo;
-  if (type == King)
-    pos.kingSquare[us] = to;
-  else
-    pos.pieceBB[type - 1] ^= fromTo;
-  SubPsq(piece, from);
-  AddPsq(piece, to);
-  key ^= PieceKey(us, type, from) ^ PieceKey(us, type, to);
-
   if (u.castle) {
-    const Square rookFrom = to > from ? to + 1 : to - 2;
-    const Square rookTo = to > from ? from + 1 : from - 1;
+    // Both are lifted before either is put down: in Chess960 the king may stay where it is,
+    // or king and rook may swap squares.
+    const Square rookFrom = CastlingRookFrom(m), rookTo = CastlingRookTo(m);
     const Piece rook = MakePiece(us, Rook);
-    const Bitboard rookBB = SquareBB[rookFrom] | SquareBB[rookTo];
-    pos.board[rookFrom] = 0;
+    capturedPiece = 0;  // the king's destination may hold its own rook
+    const Bitboard kingBB = SquareBB[from] ^ SquareBB[to];
+    const Bitboard rookBB = SquareBB[rookFrom] ^ SquareBB[rookTo];
+    pos.board[from] = pos.board[rookFrom] = 0;
+    pos.board[to] = piece;
     pos.board[rookTo] = rook;
-    pos.colorBB[us] ^= rookBB;
-    pos.occupied ^= rookBB;
+    pos.colorBB[us] ^= kingBB ^ rookBB;
+    pos.occupied ^= kingBB ^ rookBB;
     pos.pieceBB[Rook - 1] ^= rookBB;
+    pos.kingSquare[us] = to;
+    SubPsq(piece, from);
+    AddPsq(piece, to);
     SubPsq(rook, rookFrom);
     AddPsq(rook, rookTo);
-    key ^= PieceKey(us, Rook, rookFrom) ^ PieceKey(us, Rook, rookTo);
+    key ^= PieceKey(us, King, from) ^ PieceKey(us, King, to) ^ PieceKey(us, Rook, rookFrom) ^
+           PieceKey(us, Rook, rookTo);
+  } else {
+    pos.board[from] = 0;
+    pos.board[to] = piece;
+    pos.colorBB[us] ^= fromTo;
+    pos.occupied ^= fromTo;
+    if (type == King)
+      pos.kingSquare[us] = to;
+    else
+      pos.pieceBB[type - 1] ^= fromTo;
+    SubPsq(piece, from);
+    AddPsq(piece, to);
+    key ^= PieceKey(us, type, from) ^ PieceKey(us, type, to);
   }
 
   if (type == Pawn) {
@@ -162,31 +162,33 @@ void UnmakeMove(Move m, const UndoInfo& u) {
   const Bitboard fromTo = SquareBB[from] | SquareBB[to];
 
   if (u.castle) {
-    const Square rookFrom = to > from ? to + 1 : to - 2;
-    const Square rookTo = to > from ? from + 1 : from - 1;
-    const Bitboard rookBB = SquareBB[rookFrom] | SquareBB[rookTo];
-    pos.board[rookTo] = 0;
+    const Square rookFrom = CastlingRookFrom(m), rookTo = CastlingRookTo(m);
+    const Bitboard kingBB = SquareBB[from] ^ SquareBB[to];
+    const Bitboard rookBB = SquareBB[rookFrom] ^ SquareBB[rookTo];
+    pos.board[to] = pos.board[rookTo] = 0;
+    pos.board[from] = piece;
     pos.board[rookFrom] = MakePiece(us, Rook);
-    pos.colorBB[us] ^= rookBB;
-    pos.occupied ^= rookBB;
+    pos.colorBB[us] ^= kingBB ^ rookBB;
+    pos.occupied ^= kingBB ^ rookBB;
     pos.pieceBB[Rook - 1] ^= rookBB;
-  }
-
-  if (IsPromotion(m)) {
-    pos.pieceBB[type - 1] ^= SquareBB[to];
-    pos.pieceBB[Pawn - 1] ^= SquareBB[to];
-    piece = MakePiece(us, Pawn);
-    type = Pawn;
-  }
-
-  pos.board[to] = 0;
-  pos.board[from] = piece;
-  pos.colorBB[us] ^= fromTo;
-  pos.occupied ^= fromTo;
-  if (type == King)
     pos.kingSquare[us] = from;
-  else
-    pos.pieceBB[type - 1] ^= fromTo;
+  } else {
+    if (IsPromotion(m)) {
+      pos.pieceBB[type - 1] ^= SquareBB[to];
+      pos.pieceBB[Pawn - 1] ^= SquareBB[to];
+      piece = MakePiece(us, Pawn);
+      type = Pawn;
+    }
+
+    pos.board[to] = 0;
+    pos.board[from] = piece;
+    pos.colorBB[us] ^= fromTo;
+    pos.occupied ^= fromTo;
+    if (type == King)
+      pos.kingSquare[us] = from;
+    else
+      pos.pieceBB[type - 1] ^= fromTo;
+  }
 
   if (u.capture) {
     const Square capSq = u.enPassant ? to - PawnPush[us] : to;

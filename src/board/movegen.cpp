@@ -1,6 +1,7 @@
 #include "board/movegen.h"
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "core/bits.h"
 
 // The staged generators and GenerateLegal share one body per stage. The legal variant drops
@@ -223,6 +224,21 @@ inline void CollectOf(PieceTargets& pt, Color us, const LegalInfo& li) {
   }
 }
 
+// The castling right at index i: its path empty and no square the king crosses attacked. The
+// legal variant also checks the destination, with the castling rook lifted (in Chess960 that
+// rook may have screened it from an enemy rook or queen on the first rank).
+template <Color Us, bool Legal>
+inline bool CanCastle(int i, Bitboard occ) {
+  if (occ & pos.castlingEmpty[i]) return false;
+  for (Bitboard b = pos.castlingKingPass[i]; b;)
+    if (AttackedBy(Us ^ 1, PopLowest(b), occ)) return false;
+  if constexpr (Legal) {
+    const Square kingTo = (Us == White ? 0 : 56) + (i & 1 ? 2 : 6);
+    return !AttackedBy(Us ^ 1, kingTo, occ ^ SquareBB[pos.castlingRookSquare[i]]);
+  }
+  return true;
+}
+
 template <bool Legal>
 inline void CollectTargets(PieceTargets& pt, Color us, const LegalInfo& li) {
   pt.count = 0;
@@ -269,7 +285,6 @@ void CaptureStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Leg
 template <Color Us, bool Legal, class Sink>
 void QuietStage(Sink& sink, Bitboard target, const PieceTargets& pt, const LegalInfo& li) {
   using G = PawnGeometry<Us>;
-  constexpr Color Them = Us ^ 1;
   constexpr int Base = Us == White ? 0 : 56;
   // Quiet moves, pushes above all, go to empty squares whatever the caller's set holds.
   const Bitboard occ = pos.occupied;
@@ -280,12 +295,10 @@ void QuietStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Legal
 
   // King side first; the legal variant also keeps the king off an attacked destination.
   const int rights = pos.castling >> (2 * Us);
-  if ((rights & 1) && !(occ & (SquareBB[Base + 5] | SquareBB[Base + 6])) &&
-      !AttackedBy(Them, Base + 5, occ) && (!Legal || !AttackedBy(Them, Base + 6, occ)))
-    sink.Add((Base + 4) | ((Base + 6) << 6));
-  if ((rights & 2) && !(occ & (SquareBB[Base + 1] | SquareBB[Base + 2] | SquareBB[Base + 3])) &&
-      !AttackedBy(Them, Base + 3, occ) && (!Legal || !AttackedBy(Them, Base + 2, occ)))
-    sink.Add((Base + 4) | ((Base + 2) << 6));
+  if ((rights & 1) && CanCastle<Us, Legal>(CastlingIndex(Us, false), occ))
+    sink.Add(MakeCastlingMove(pos.kingSquare[Us], Base + 6));
+  if ((rights & 2) && CanCastle<Us, Legal>(CastlingIndex(Us, true), occ))
+    sink.Add(MakeCastlingMove(pos.kingSquare[Us], Base + 2));
 
   const Bitboard pawns = PiecesOf(Us, Pawn);
   const Bitboard single = Shift<G::Up>(Movable<Legal, G::Up>(pawns & ~G::Rank7, li)) & target;
@@ -487,20 +500,17 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
     }
   }
 
-  // Castling whose rook then attacks their king.
+  // Castling that checks, with the rook or by uncovering a line.
   {
-    constexpr Color Them = Us ^ 1;
     constexpr int Base = Us == White ? 0 : 56;
     const int rights = pos.castling >> (2 * Us);
-    const Bitboard theirKingBB = SquareBB[theirKing];
-    const Bitboard withoutKing = occ ^ SquareBB[Base + 4];
-    if ((rights & 1) && !(occ & (SquareBB[Base + 5] | SquareBB[Base + 6])) &&
-        !AttackedBy(Them, Base + 5, occ) && (RookAttacks(Base + 5, withoutKing) & theirKingBB))
-      out = Put(out, (Base + 4) | ((Base + 6) << 6));
-    if ((rights & 2) &&
-        !(occ & (SquareBB[Base + 1] | SquareBB[Base + 2] | SquareBB[Base + 3])) &&
-        !AttackedBy(Them, Base + 3, occ) && (RookAttacks(Base + 3, withoutKing) & theirKingBB))
-      out = Put(out, (Base + 4) | ((Base + 2) << 6));
+    const Square ksq = pos.kingSquare[Us];
+    if ((rights & 1) && CanCastle<Us, false>(CastlingIndex(Us, false), occ) &&
+        CastlingGivesCheck(MakeCastlingMove(ksq, Base + 6)))
+      out = Put(out, MakeCastlingMove(ksq, Base + 6));
+    if ((rights & 2) && CanCastle<Us, false>(CastlingIndex(Us, true), occ) &&
+        CastlingGivesCheck(MakeCastlingMove(ksq, Base + 2)))
+      out = Put(out, MakeCastlingMove(ksq, Base + 2));
   }
 
   // Pawn pushes, in four groups: single pushes onto a square that attacks their king, then

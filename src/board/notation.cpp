@@ -1,11 +1,16 @@
 #include "board/notation.h"
 
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/queries.h"
 #include "core/text.h"
 
+bool Chess960Option = false;
+
 std::string MoveToText(Move m) {
+  if (IsCastling(m, TypeOn(FromOf(m))) && (Chess960Option || !IsStandardCastling(m)))
+    return SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(m));
   std::string text = SquareToText(FromOf(m)) + SquareToText(ToOf(m));
   // The promotion letter is the white (upper case) one for both colours.
   if (IsPromotion(m)) text += PieceLetters[PromotionOf(m)];
@@ -16,6 +21,13 @@ std::string UciMoveText(Move m) {
   std::string text = MoveToText(m);
   if (IsPromotion(m)) text.back() = static_cast<char>(text.back() - 'A' + 'a');
   return text;
+}
+
+std::vector<std::string> CastlingTexts(Move m) {
+  if (!IsCastling(m, TypeOn(FromOf(m)))) return {};
+  std::vector<std::string> texts{SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(m))};
+  if (IsStandardCastling(m)) texts.push_back(SquareToText(FromOf(m)) + SquareToText(ToOf(m)));
+  return texts;
 }
 
 std::vector<std::string> MovesToSan(const MoveEntry* list, int count) {
@@ -39,12 +51,8 @@ std::vector<std::string> MovesToSan(const MoveEntry* list, int count) {
     w.letter = PieceLetters[PieceOn(w.from)];
     const std::string to = SquareToText(w.to);
 
-    if ((w.letter == 'K' && w.from == E1 && w.to == G1) ||
-        (w.letter == 'k' && w.from == E8 && w.to == G8)) {
-      w.san = "O-O";
-    } else if ((w.letter == 'K' && w.from == E1 && w.to == C1) ||
-               (w.letter == 'k' && w.from == E8 && w.to == C8)) {
-      w.san = "O-O-O";
+    if (IsCastling(m, TypeOf(PieceOn(w.from)))) {
+      w.san = FileOf(w.to) == 6 ? "O-O" : "O-O-O";
     } else {
       w.letter = PieceLetters[TypeOf(PieceOn(w.from))];
       w.san = IsCapture(m) ? "x" + to : to;

@@ -4,7 +4,17 @@
 #include <vector>
 #include "core/types.h"
 
+// UCI_Chess960: castling is written as the king taking its own rook ("e1h1"). Without it a
+// castling move whose king starts on the e-file and rook in the corner is written as the
+// king's two-square step ("e1g1"); any other castling is always written king-takes-rook,
+// which no other move can be mistaken for.
+extern bool Chess960Option;
+
+// The texts of a move of the current position (castling is told by the board).
 std::string MoveToText(Move m);
+// Every coordinate text that names the castling move: king-takes-rook, and the king's
+// two-square step where that is a standard castling. Empty for other moves.
+std::vector<std::string> CastlingTexts(Move m);
 // The move as the UCI protocol writes it to a front end: as MoveToText, but with the promotion
 // letter in lower case («e7e8q»), which front ends require.
 std::string UciMoveText(Move m);

@@ -1,5 +1,6 @@
 #include "board/position.h"
 
+#include "board/castling.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
 #include "core/platform.h"
@@ -76,6 +77,7 @@ uint64_t ComputeMaterialKey() {
 std::string SetPosition(const std::string& fen) {
   // 1. Reset.
   pos = Position{};
+  ClearCastlingSetup();
   pos.kingSquare[White] = pos.kingSquare[Black] = NoSquare;
   pos.epSquare = NoSquare;
   pos.sideToMove = White;
@@ -143,22 +145,8 @@ std::string SetPosition(const std::string& fen) {
     return "Side not to move is in check";
 
   // 13-14. Castling rights.
-  std::string rights = NextToken(source, ' ');
-  if (rights != "-") {
-    if (rights.empty()) return "Illegal castling rights";
-    for (char c : rights) {
-      int bit = c == 'K' ? CastleWK : c == 'Q' ? CastleWQ : c == 'k' ? CastleBK : c == 'q' ? CastleBQ : 0;
-      if (bit == 0 || (pos.castling & bit)) return "Illegal castling rights";
-      pos.castling |= bit;
-    }
-    const bool whiteKingHome = pos.kingSquare[White] == E1;
-    const bool blackKingHome = pos.kingSquare[Black] == E8;
-    if (((pos.castling & CastleWQ) && !(whiteKingHome && pos.board[A1] == MakePiece(White, Rook))) ||
-        ((pos.castling & CastleWK) && !(whiteKingHome && pos.board[H1] == MakePiece(White, Rook))) ||
-        ((pos.castling & CastleBQ) && !(blackKingHome && pos.board[A8] == MakePiece(Black, Rook))) ||
-        ((pos.castling & CastleBK) && !(blackKingHome && pos.board[H8] == MakePiece(Black, Rook))))
-      return "Illegal King or Rook positions according to castling rights";
-  }
+  const std::string rightsMessage = ReadCastlingField(NextToken(source, ' '));
+  if (!rightsMessage.empty()) return rightsMessage;
 
   // 15. En passant. A square is accepted only where a double step can have just ended
   // behind it: empty, on the sixth rank (White to move) or third (Black), with the pawn
@@ -228,11 +216,7 @@ std::string PositionToFen() {
     i = j;
   }
   fen += pos.sideToMove == White ? " w " : " b ";
-  if (pos.castling & CastleWK) fen += 'K';
-  if (pos.castling & CastleWQ) fen += 'Q';
-  if (pos.castling & CastleBK) fen += 'k';
-  if (pos.castling & CastleBQ) fen += 'q';
-  if (fen.back() == ' ') fen += '-';
+  fen += CastlingFieldText();
   fen += pos.epSquare == NoSquare ? " -" : " " + SquareToText(pos.epSquare);
   fen += " " + std::to_string(pos.rule50) + " 0";
   return fen;

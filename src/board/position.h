@@ -24,6 +24,14 @@ struct Position {
   int32_t psqMg;
   int32_t psqEg;
   int32_t pliesFromNull;
+  // The castling set-up, fixed when the position is set (in Chess960 king and rooks start
+  // elsewhere). Per right (WK, WQ, BK, BQ): the rook's square or -1, the squares that must be
+  // empty (king and that rook not counted), the squares the king crosses before its
+  // destination; per square, the rights a move from or to it keeps.
+  int8_t castlingRookSquare[4];
+  uint8_t castlingRightsKept[64];
+  Bitboard castlingEmpty[4];
+  Bitboard castlingKingPass[4];
 };
 
 extern thread_local constinit Position pos;

@@ -1,6 +1,7 @@
 #include "board/queries.h"
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "core/bits.h"
 
 namespace {
@@ -18,10 +19,6 @@ inline Bitboard AttacksOf(PieceType pt, Square s, Bitboard occ) {
 
 inline bool AttackedBy(Color them, Square s, Bitboard occ) {
   return (AttackersTo(s, occ) & pos.colorBB[them]) != 0;
-}
-
-inline bool IsCastling(PieceType pt, Square from, Square to) {
-  return pt == King && (to - from == 2 || from - to == 2);
 }
 
 // Would one of `side`'s sliders see the king on `ksq` over `occ`?
@@ -54,7 +51,11 @@ bool IsLegal(Move m, Bitboard pinned) {
 
   // The evasion generator has already kept the king off the checking lines, so the king is
   // not lifted here.
-  if (from == ksq) return !AttackedBy(them, to, pos.occupied);
+  if (from == ksq) {
+    // The castling rook is lifted: in Chess960 it may have screened the king's destination.
+    if (IsCastling(m, King)) return !AttackedBy(them, to, pos.occupied ^ SquareBB[CastlingRookFrom(m)]);
+    return !AttackedBy(them, to, pos.occupied);
+  }
 
   if (IsCapture(m) && pos.board[to] == 0) {
     const Bitboard occ =
@@ -80,13 +81,14 @@ bool IsPseudoLegal(Move m) {
   if (m & ~0xFFFF) return false;
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square from = FromOf(m), to = ToOf(m);
-  if (from == to) return false;
   const Piece piece = pos.board[from];
   const PieceType pt = TypeOf(piece);
+  // The rare special moves are checked against the full legal list (a Chess960 king may
+  // castle without moving).
+  if (IsCastling(m, pt)) return IsLegalMove(m);
+  if (from == to) return false;
 
-  // The rare special moves are checked against the full legal list.
-  if ((pt == Pawn && IsCapture(m) && to == pos.epSquare && pos.board[to] == 0) ||
-      IsCastling(pt, from, to) || IsPromotion(m))
+  if ((pt == Pawn && IsCapture(m) && to == pos.epSquare && pos.board[to] == 0) || IsPromotion(m))
     return IsLegalMove(m);
 
   if (piece == 0 || ColorOf(piece) != us) return false;
@@ -125,6 +127,7 @@ bool GivesCheck(Move m, const CheckInfo& ci) {
   const Square theirKing = ci.kingSquare;
 
   if (ci.checkSquares[pt - 1] & SquareBB[to]) return true;
+  if (IsCastling(m, pt)) return CastlingGivesCheck(m);
 
   if ((ci.discoverers & SquareBB[from]) && !(Between[from][theirKing] & SquareBB[to]) &&
       !(Between[to][theirKing] & SquareBB[from]))
@@ -139,15 +142,6 @@ bool GivesCheck(Move m, const CheckInfo& ci) {
     return SliderSees(us, theirKing, occ);
   }
 
-  if (IsCastling(pt, from, to)) {
-    const bool kingSide = to > from;
-    const Square rookFrom = kingSide ? from + 3 : from - 4;
-    const Square rookTo = kingSide ? from + 1 : from - 1;
-    if (!(PseudoAttacks[Rook][rookTo] & SquareBB[theirKing])) return false;
-    const Bitboard occ = (pos.occupied ^ SquareBB[from] ^ SquareBB[rookFrom]) |
-                         SquareBB[rookTo] | SquareBB[to];
-    return RookAttacks(rookTo, occ) & SquareBB[theirKing];
-  }
   return false;
 }
 
@@ -207,8 +201,7 @@ int Exchange(Move m) {
 }  // namespace
 
 int SeeValueOf(Move m) {
-  const Square from = FromOf(m), to = ToOf(m);
-  if (IsCastling(TypeOn(from), from, to)) return 0;
+  if (IsCastling(m, TypeOn(FromOf(m)))) return 0;
   return Exchange(m);
 }
 

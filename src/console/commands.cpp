@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -132,6 +134,19 @@ void MoveCommand(const std::string&, std::string& args) {
 
 void NewCommand(const std::string&, std::string&) {
   NewGame();
+  if (inputIsConsole) ShowBoard();
+}
+
+void New960Command(const std::string&, std::string& args) {
+  const std::string word = NextToken(args, ' ');
+  int64_t number = word.empty() ? static_cast<int64_t>(std::random_device{}() % 960) : -1;
+  if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos)
+    number = ParseClamped(word, -1, 0, 960);
+  if (number < 0 || number > 959) {
+    SendLine("Usage: new960 [0..959]");
+    return;
+  }
+  NewGameFrom(Chess960StartFen(static_cast<int>(number)));
   if (inputIsConsole) ShowBoard();
 }
 

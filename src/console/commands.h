@@ -13,6 +13,8 @@ void FenCommand(const std::string& word, std::string& args);
 void ListCommand(const std::string& word, std::string& args);
 void MoveCommand(const std::string& word, std::string& args);
 void NewCommand(const std::string& word, std::string& args);
+// «new960 N»: Chess960 start position N (0..959), «new960» a random one; then as "new".
+void New960Command(const std::string& word, std::string& args);
 // Takes back the last game move and shows the board; the dispatcher only calls it while the
 // game history holds a move.
 void UnmakeCommand(const std::string& word, std::string& args);

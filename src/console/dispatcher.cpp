@@ -71,6 +71,7 @@ const CommandRow kCommands[] = {
     {{"fen", "f"}, nullptr, FenCommand},
     {{"move", "m"}, nullptr, MoveCommand},
     {{"help", "h", "?"}, nullptr, HelpCommand},
+    {{"new960"}, nullptr, New960Command},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 

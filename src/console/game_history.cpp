@@ -49,6 +49,8 @@ MoveTextMatcher::MoveTextMatcher() {
     coordinates_.push_back(MoveToText(list[i].move));
     lowerSan_.push_back(ToLower(san_[i]));
     lowerCoordinates_.push_back(ToLower(coordinates_[i]));
+    for (const std::string& text : CastlingTexts(list[i].move))
+      if (text != coordinates_[i]) castlingTexts_.push_back({i, text});
   }
 }
 
@@ -57,8 +59,12 @@ Move MoveTextMatcher::Match(const std::string& text) const {
   int chosen = -1;
   for (int i = 0; i < count; ++i)
     if (san_[i] == text || coordinates_[i] == text) chosen = i;
+  const std::string lower = ToLower(text);
+  // The other spelling of a castling move; it names no other move, so the order is free.
+  if (chosen < 0)
+    for (const auto& [i, castling] : castlingTexts_)
+      if (castling == lower) chosen = i;
   if (chosen < 0) {
-    const std::string lower = ToLower(text);
     for (int i = 0; i < count; ++i)
       if (lowerSan_[i] == lower || lowerCoordinates_[i] == lower) chosen = i;
   }

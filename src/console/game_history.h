@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/makemove.h"
@@ -34,6 +35,7 @@ class MoveTextMatcher {
  private:
   std::vector<Move> moves_;
   std::vector<std::string> san_, coordinates_, lowerSan_, lowerCoordinates_;
+  std::vector<std::pair<int, std::string>> castlingTexts_;  // move index, lower-case text
 };
 inline Move MatchMoveText(const std::string& text) { return MoveTextMatcher().Match(text); }
 // Plays the legal move the text names (exact match first, then ignoring letter case; the last

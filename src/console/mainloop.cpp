@@ -88,8 +88,10 @@ void InitConsole() {
   ConsoleLine("");
 }
 
-void NewGame() {
-  SetBoard(StartFen, true);
+void NewGame() { NewGameFrom(StartFen); }
+
+void NewGameFrom(const std::string& fen) {
+  SetBoard(fen, true);
   HASH_SIZE = ResizeHashTable(HASH_SIZE);
   ResetLimitsForNewGame();
   ClearHistory();

@@ -15,6 +15,8 @@ void InitUnits();
 void InitConsole();
 // Start position, cleared table, cleared ordering tables and game history.
 void NewGame();
+// As NewGame, from another start position (a Chess960 one).
+void NewGameFrom(const std::string& fen);
 // "Clear Hash": empties the transposition table and every thread's statistics, pawn and
 // material tables, as a new game would, and leaves the position as it is.
 void ClearHash();

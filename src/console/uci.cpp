@@ -1,9 +1,12 @@
 #include "console/uci.h"
 
+#include "board/notation.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
+#include "board/notation.h"
 #include "board/position.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
@@ -108,6 +111,7 @@ void UciCommand(const std::string&, std::string&) {
   SendLine("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
   SendLine("option name Ponder type check default false");
   SendLine("option name Clear Hash type button");
+  SendLine("option name UCI_Chess960 type check default false");
   SendLine("uciok");
 }
 
@@ -145,6 +149,10 @@ void SetOptionCommand(const std::string&, std::string& args) {
     const std::string v = NextToken(rest, ' ');
     if (v == "true") PonderOption = true;
     if (v == "false") PonderOption = false;
+  } else if (name == "uci_chess960") {
+    const std::string v = NextToken(rest, ' ');
+    if (v == "true") Chess960Option = true;
+    if (v == "false") Chess960Option = false;
   }
   // Other names are ignored.
 }

@@ -64,8 +64,13 @@ constexpr Piece PieceFromChar(char c) {
 }
 
 // Move word: from (0-5), to (6-11), promotion type (12-14), capture flag (15). 0 = no move.
+// Castling is the king's move to its destination (g- or c-file). Where that is a two-square
+// step (always in standard chess) the word is the plain king move, which no other king move
+// can be; otherwise (Chess960: the king may start next to, or on, its destination) it carries
+// 1 in the promotion field, a value no promotion uses.
 constexpr Move CaptureFlag = 0x8000;
 constexpr Move PromotionMask = 0x7000;
+constexpr Move CastlingFlag = 0x1000;
 constexpr Move MakeMoveWord(Square from, Square to, PieceType promo = 0, bool capture = false) {
   return from | (to << 6) | (promo << 12) | (capture ? CaptureFlag : 0);
 }
@@ -73,7 +78,18 @@ constexpr Square FromOf(Move m) { return m & 63; }
 constexpr Square ToOf(Move m) { return (m >> 6) & 63; }
 constexpr PieceType PromotionOf(Move m) { return (m >> 12) & 7; }
 constexpr bool IsCapture(Move m) { return (m & CaptureFlag) != 0; }
-constexpr bool IsPromotion(Move m) { return (m & PromotionMask) != 0; }
+// Knight..Queen (2..5) all have bit 13 or 14 set; the castling value 1 has neither.
+constexpr bool IsPromotion(Move m) { return (m & 0x6000) != 0; }
+constexpr bool IsCastling(Move m, PieceType mover) {
+  const int step = (m & 63) - ((m >> 6) & 63);
+  return (m & PromotionMask) == CastlingFlag || (mover == King && (step == 2 || step == -2));
+}
+// Neither a capture nor a promotion (castling is a quiet move).
+constexpr bool IsQuiet(Move m) { return (m & (CaptureFlag | 0x6000)) == 0; }
+constexpr Move MakeCastlingMove(Square kingFrom, Square kingTo) {
+  const bool twoSquares = kingFrom - kingTo == 2 || kingTo - kingFrom == 2;
+  return kingFrom | (kingTo << 6) | (twoSquares ? 0 : CastlingFlag);
+}
 
 struct MoveEntry {
   int32_t move;

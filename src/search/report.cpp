@@ -70,11 +70,12 @@ std::string PvToText(PvLine& line) {
   SaveState(undo);
   // These makes are no part of the search: its ply marks stay as they were.
   const int savedPly = searchPly, savedSel = selDepth;
+  const std::string head = UciMoveText(first);  // read off the board before the move
   MakeMove(first, undo, GivesCheck(first, ci));
   PvLine rest;
   rest.count = std::min(line.count - 1, PvCapacity - 1);
   for (int i = 0; i < rest.count; ++i) rest.moves[i] = line.moves[i + 1];
-  std::string text = UciMoveText(first) + " " + PvToText(rest);
+  std::string text = head + " " + PvToText(rest);
   UnmakeMove(first, undo);
   searchPly = savedPly;
   selDepth = savedSel;

@@ -22,8 +22,6 @@
 
 namespace {
 
-inline bool IsQuiet(Move m) { return (m & 0xF000) == 0; }
-
 // Holds the "bestmove" of an unlimited search that ended by itself until the front end says
 // "stop"; "isready" is still answered and "quit" still ends the program. Any other command
 // ends the wait as a "stop" would and is left for the input loop, so nothing is lost.

@@ -27,8 +27,6 @@ namespace {
 constexpr int FutilityPieceValue[16] = {0, 206, 854, 915, 1380, 2682, 0, 0,
                                         0, 206, 854, 915, 1380, 2682, 0, 0};
 
-inline bool IsQuiet(Move m) { return (m & 0xF000) == 0; }
-
 // After a move: the child probes the table and evaluates soon, so both loads start now.
 inline void PrefetchEntries() {
   PrefetchHash(pos.key);
@@ -421,7 +419,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
                                  excludedMove == 0 && (bound & 1) && ttDepth >= depth - 3;
   Move killer1 = Killers[ply][0], killer2 = Killers[ply][1];
   Move counterMove = previousMove != 0 ? CounterMoves[pos.board[prevTo]][prevTo] : 0;
-  const bool ttCapture = (ttMove & 0xF000) != 0;
+  const bool ttCapture = !IsQuiet(ttMove);
   const bool likelyPv = (ttHit && bound == ExactBound) || pvNode;
   const bool exactNonPv = likelyPv && !pvNode;
   bool skipQuiets = false, moveCountPruning = false, singularQuiet = false;

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -41,19 +42,6 @@ void ReleasePerftHash() {
 }
 
 namespace {
-
-// Castling rights a move from or to the square takes away.
-constexpr int RightsLostAt(Square s) {
-  switch (s) {
-    case A1: return CastleWQ;
-    case E1: return CastleWK | CastleWQ;
-    case H1: return CastleWK;
-    case A8: return CastleBQ;
-    case E8: return CastleBK | CastleBQ;
-    case H8: return CastleBK;
-    default: return 0;
-  }
-}
 
 uint64_t PerftNode(int depth) {
   // The last ply is counted, not made (nor even written).
@@ -147,18 +135,17 @@ _hash KeyAfter(Move m) {
   const Square from = FromOf(m), to = ToOf(m);
   const PieceType pt = TypeOn(from);
   _hash key = pos.key ^ ZobristSide ^ PieceKey(us, pt, from) ^ PieceKey(us, pt, to);
+  if (pos.epSquare != NoSquare) key ^= ZobristEnPassant[pos.epSquare];
+  const int rights = pos.castling & pos.castlingRightsKept[from] & pos.castlingRightsKept[to];
+  if (rights != pos.castling) key ^= ZobristCastling[pos.castling] ^ ZobristCastling[rights];
+  // A castling king's destination may hold its own rook: that is no capture.
+  if (IsCastling(m, pt))
+    return key ^ PieceKey(us, Rook, CastlingRookFrom(m)) ^ PieceKey(us, Rook, CastlingRookTo(m));
   if (pos.board[to])
     key ^= PieceKey(them, TypeOn(to), to);
   else if (IsCapture(m))
     key ^= PieceKey(them, Pawn, to - PawnPush[us]);  // en passant
-  if (pos.epSquare != NoSquare) key ^= ZobristEnPassant[pos.epSquare];
-  const int rights = pos.castling & ~(RightsLostAt(from) | RightsLostAt(to));
-  if (rights != pos.castling) key ^= ZobristCastling[pos.castling] ^ ZobristCastling[rights];
-  if (pt == King && (to - from == 2 || from - to == 2)) {
-    const bool kingSide = to > from;
-    key ^= PieceKey(us, Rook, kingSide ? from + 3 : from - 4) ^
-           PieceKey(us, Rook, kingSide ? from + 1 : from - 1);
-  } else if (pt == Pawn) {
+  if (pt == Pawn) {
     if (to - from == 16 || from - to == 16)
       key ^= ZobristEnPassant[from + PawnPush[us]];
     else if (IsPromotion(m))
