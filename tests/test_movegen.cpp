@@ -409,6 +409,13 @@ TEST(MoveGen, MatchesReferenceGeneratorOverTrees) {
       {"4k2b/2R5/8/8/8/1n6/8/K6r w - - 0 1", 3},
       {"8/8/8/2k5/2pPp3/8/8/4K3 b - d3 0 1", 3},
       {"8/1R4kR/8/8/8/8/8/4K3 b - - 0 1", 3},
+      // Chess960 castling: king already on its destination, king and rook swapping squares,
+      // the king not moving, the rook over the king's start, a rook that screened the king.
+      {"1r4kr/pp3ppp/8/8/8/8/PP3PPP/1R4KR w HBhb - 0 1", 3},
+      {"3rkr2/8/8/8/8/8/8/3RKR2 w FDfd - 0 1", 3},
+      {"rk5r/p6p/8/8/8/8/P6P/RK5R b AHah - 0 1", 3},
+      {"2r1k1r1/8/8/8/8/8/8/r1RK2R1 w GCgc - 0 1", 3},
+      {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 2},
   };
   for (const Tree& t : trees) {
     Set(t.fen);

@@ -216,6 +216,15 @@ const MakeCase kMakeCases[] = {
     {"1r5k/P7/8/8/8/8/8/K7 w - - 3 1", MakeMoveWord(A7, A8, Queen), "Qr5k/8/8/8/8/8/8/K7 b - - 0 0"},
     {"k7/8/8/8/8/8/p7/1R5K b - - 3 1", MakeMoveWord(A2, B1, Rook, true), "k7/8/8/8/8/8/8/1r5K w - - 0 0"},
     {"k7/8/8/8/8/8/8/K6R w - - 3 1", MakeMoveWord(H1, H8), "k6R/8/8/8/8/8/8/K7 b - - 4 0"},
+    // Chess960 castling: king and rook swap, the king stays, the rook jumps the king's start,
+    // the rook stays, and the other side's rights survive.
+    {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", MakeCastlingMove(F1, G1), "4k3/8/8/8/8/8/8/5RK1 b - - 1 0"},
+    {"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", MakeCastlingMove(C1, C1), "4k3/8/8/8/8/8/8/2KR4 b - - 1 0"},
+    {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", MakeCastlingMove(B1, C1), "4k3/8/8/8/8/8/8/2KR4 b - - 1 0"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 w Dhb - 0 1", MakeCastlingMove(E1, C1), "1r4kr/8/8/8/8/8/3P4/2KR4 b kq - 1 0"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeCastlingMove(G8, G8), "1r3rk1/8/8/8/8/8/3P4/3RK3 w Q - 1 0"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeCastlingMove(G8, C8), "2kr3r/8/8/8/8/8/3P4/3RK3 w Q - 1 0"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeMoveWord(H8, H1), "1r4k1/8/8/8/8/8/3P4/3RK2r w Qq - 1 0"},
 };
 
 TEST(MakeUnmake, PlaysAndRestores) {

@@ -110,7 +110,8 @@ bool CastlingGivesCheck(Move m) {
 }
 
 bool IsStandardCastling(Move m) {
-  return FileOf(FromOf(m)) == 4 && FileOf(CastlingRookFrom(m)) == (FileOf(ToOf(m)) == 6 ? 7 : 0);
+  const Square rook = CastlingRookFrom(m);
+  return FileOf(FromOf(m)) == 4 && rook != NoSquare && FileOf(rook) == (FileOf(ToOf(m)) == 6 ? 7 : 0);
 }
 
 std::string Chess960StartFen(int number) {

@@ -9,7 +9,9 @@
 bool Chess960Option = false;
 
 std::string MoveToText(Move m) {
-  if (IsCastling(m, TypeOn(FromOf(m))) && (Chess960Option || !IsStandardCastling(m)))
+  // A word shaped like castling in a position without that right is written as it stands.
+  if (IsCastling(m, TypeOn(FromOf(m))) && CastlingRookFrom(m) != NoSquare &&
+      (Chess960Option || !IsStandardCastling(m)))
     return SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(m));
   std::string text = SquareToText(FromOf(m)) + SquareToText(ToOf(m));
   // The promotion letter is the white (upper case) one for both colours.
@@ -24,7 +26,7 @@ std::string UciMoveText(Move m) {
 }
 
 std::vector<std::string> CastlingTexts(Move m) {
-  if (!IsCastling(m, TypeOn(FromOf(m)))) return {};
+  if (!IsCastling(m, TypeOn(FromOf(m))) || CastlingRookFrom(m) == NoSquare) return {};
   std::vector<std::string> texts{SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(m))};
   if (IsStandardCastling(m)) texts.push_back(SquareToText(FromOf(m)) + SquareToText(ToOf(m)));
   return texts;

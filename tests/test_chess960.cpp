@@ -1,0 +1,178 @@
+// Chess960: castling rights in FEN, castling from any start square, its texts, the numbered
+// start positions and exact move counts.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/castling.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/queries.h"
+#include "test_support.h"
+#include "tools/perft.h"
+
+namespace {
+
+const char* const kBadRights = "Illegal castling rights";
+const char* const kBadPieces = "Illegal King or Rook positions according to castling rights";
+
+// The FEN as read and written again (without the move number, which is written as 0).
+std::string RoundTrip(const std::string& fen) {
+  InitEngineTablesOnce();
+  const std::string message = SetPosition(fen);
+  if (!message.empty()) return message;
+  return PositionToFen();
+}
+
+TEST(Chess960Fen, CastlingFieldReadAndWritten) {
+  struct Case {
+    const char* fen;
+    const char* result;  // the FEN written back, or the refusal
+  };
+  const Case cases[] = {
+      // Shredder letters of the outermost rooks are written as KQkq: standard FENs stay as they are.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR b HFhf - 3 1",
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR b KQkq - 3 0"},
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 0"},
+      // An inner rook keeps its file letter, in either form of input.
+      {"rk5r/8/8/8/8/8/8/RK2R2R w EAkq - 0 1", "rk5r/8/8/8/8/8/8/RK2R2R w EQkq - 0 0"},
+      {"rk5r/8/8/8/8/8/8/RK2R2R w QEha - 0 1", "rk5r/8/8/8/8/8/8/RK2R2R w EQkq - 0 0"},
+      {"r2rk3/8/8/8/8/8/8/4K3 w d - 0 1", "r2rk3/8/8/8/8/8/8/4K3 w d - 0 0"},
+      {"r2rk3/8/8/8/8/8/8/4K3 w a - 0 1", "r2rk3/8/8/8/8/8/8/4K3 w q - 0 0"},
+      // K and Q take the outermost rook on that side, wherever the king stands.
+      {"4k3/8/8/8/8/8/8/1R1K2R1 w KQ - 0 1", "4k3/8/8/8/8/8/8/1R1K2R1 w KQ - 0 0"},
+      {"rk6/8/8/8/8/8/8/6KR w Kq - 0 1", "rk6/8/8/8/8/8/8/6KR w Kq - 0 0"},
+      // Refusals.
+      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", kBadPieces},       // no rook on the king side
+      {"4k3/8/8/8/8/8/8/R3K2R w G - 0 1", kBadPieces},      // no rook on the named file
+      {"4k3/8/8/8/8/8/8/R3K2R w E - 0 1", kBadPieces},      // the king's own file
+      {"4k3/8/8/8/8/8/8/R3K2r w H - 0 1", kBadPieces},      // a rook of the other colour
+      {"4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1", kBadPieces},     // king off its first rank
+      {"8/4k3/8/8/8/8/8/4K3 w a - 0 1", kBadPieces},        // black king off its first rank
+      {"4k3/8/8/8/8/8/8/R3K1RR w KG - 0 1", kBadRights},    // two rights for one wing
+      {"4k3/8/8/8/8/8/8/R3K2R w AQ - 0 1", kBadRights},
+      {"4k3/8/8/8/8/8/8/R3K2R w KK - 0 1", kBadRights},
+      {"4k3/8/8/8/8/8/8/R3K2R w KI - 0 1", kBadRights},     // no such file
+      {"4k3/8/8/8/8/8/8/R3K2R w K-Q - 0 1", kBadRights},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RoundTrip(c.fen), c.result) << c.fen;
+}
+
+// The castling moves of the position, as the console writes them (UCI_Chess960 off, then on)
+// and in SAN.
+struct CastlingTexts {
+  std::string plain, chess960, san;
+};
+CastlingTexts CastlingOf(const std::string& fen) {
+  InitEngineTablesOnce();
+  EXPECT_EQ(SetPosition(fen), "") << fen;
+  MoveList list;
+  const int n = GenerateLegal(0, list);
+  const std::vector<std::string> san = MovesToSan(list, n);
+  CastlingTexts t;
+  auto add = [](std::string& to, const std::string& text) { to += (to.empty() ? "" : " ") + text; };
+  for (int i = 0; i < n; ++i) {
+    const Move m = list[i].move;
+    if (!IsCastling(m, TypeOn(FromOf(m)))) continue;
+    add(t.plain, MoveToText(m));
+    Chess960Option = true;
+    add(t.chess960, MoveToText(m));
+    Chess960Option = false;
+    add(t.san, san[i]);
+  }
+  return t;
+}
+
+const struct CastlingCase {
+  const char* name;
+  const char* fen;
+  const char* plain;
+  const char* chess960;
+  const char* san;
+} kCastlingCases[] = {
+    {"standard, both wings", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1 e1c1", "e1h1 e1a1",
+     "O-O O-O-O"},
+    {"standard, Black", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8 e8c8", "e8h8 e8a8",
+     "O-O O-O-O"},
+    {"king already on its destination", "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1h1 g1b1",
+     "g1h1 g1b1", "O-O O-O-O"},
+    {"rook already on its destination", "4k3/8/8/8/8/8/8/3RK3 w D - 0 1", "e1d1", "e1d1", "O-O-O"},
+    {"king and rook swap squares", "4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", "f1g1", "O-O"},
+    {"king does not move", "4k3/8/8/8/8/8/8/R1K5 w A - 0 1", "c1a1", "c1a1", "O-O-O"},
+    {"rook jumps over the king's start", "4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1a1", "b1a1", "O-O-O"},
+    {"black king next to its rook", "1kr5/8/8/8/8/8/8/4K3 b c - 0 1", "b8c8", "b8c8", "O-O"},
+    {"the b1 rook screened c1 from the a1 rook", "4k3/8/8/8/8/8/8/rRK5 w B - 0 1", "", "", ""},
+    {"the rook's path blocked", "4k3/8/8/8/8/8/8/RN4K1 w A - 0 1", "", "", ""},
+    {"the king's path blocked", "4k3/8/8/8/8/8/8/R1B3K1 w A - 0 1", "", "", ""},
+    {"a square the king crosses attacked", "4k3/8/8/8/8/8/3r4/R5K1 w A - 0 1", "", "", ""},
+    {"the king's start attacked", "4k3/8/8/8/8/8/6r1/R5K1 w A - 0 1", "", "", ""},
+    {"the king's destination attacked", "4k3/8/8/8/8/8/2r5/R5K1 w A - 0 1", "", "", ""},
+    {"the rook's squares may be attacked", "4k3/8/8/8/8/8/1r6/R5K1 w A - 0 1", "g1a1", "g1a1",
+     "O-O-O"},
+    {"check with the rook", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "e1h1", "O-O+"},
+    {"check through the king's start square", "8/8/8/8/8/8/8/R3K1k1 w Q - 0 1", "e1c1", "e1a1",
+     "O-O-O+"},
+    {"no check: the rook's file is shut", "5k2/8/8/8/8/8/4PPPP/4K2R w K - 0 1", "e1g1", "e1h1",
+     "O-O"},
+};
+
+TEST(Chess960Castling, LegalCastlingInBothNotations) {
+  for (const CastlingCase& c : kCastlingCases) {
+    const CastlingTexts t = CastlingOf(c.fen);
+    EXPECT_EQ(t.plain, c.plain) << c.name;
+    EXPECT_EQ(t.chess960, c.chess960) << c.name;
+    EXPECT_EQ(t.san, c.san) << c.name;
+  }
+}
+
+TEST(Chess960Castling, MoveWordsStayDistinctAndPassTheChecks) {
+  for (const CastlingCase& c : kCastlingCases) {
+    ASSERT_EQ(SetPosition(c.fen), "") << c.name;
+    MoveList list;
+    const int n = GenerateLegal(0, list);
+    std::set<uint16_t> words;
+    CheckInfo ci;
+    ComputeCheckInfo(ci);
+    for (int i = 0; i < n; ++i) {
+      const Move m = list[i].move;
+      // Every word fits the table's 16 bits, is unique, and passes the table-move checks.
+      EXPECT_EQ(m & ~0xFFFF, 0) << c.name;
+      EXPECT_TRUE(words.insert(static_cast<uint16_t>(m)).second) << c.name << " " << MoveToText(m);
+      EXPECT_TRUE(IsPseudoLegal(static_cast<uint16_t>(m))) << c.name << " " << MoveToText(m);
+      EXPECT_TRUE(IsLegal(m, ci.pinned)) << c.name << " " << MoveToText(m);
+      if (IsCastling(m, TypeOn(FromOf(m)))) {
+        EXPECT_EQ(SeeValueOf(m), 0) << c.name;
+      }
+    }
+  }
+}
+
+TEST(Chess960StartPositions, NumberedAsTheStandardTable) {
+  InitEngineTablesOnce();
+  EXPECT_EQ(Chess960StartFen(518), StartFen);
+  EXPECT_EQ(Chess960StartFen(0), "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1");
+  EXPECT_EQ(Chess960StartFen(1), "bqnbnrkr/pppppppp/8/8/8/8/PPPPPPPP/BQNBNRKR w KQkq - 0 1");
+  EXPECT_EQ(Chess960StartFen(959), "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1");
+  // All 960 are different, readable, with the king between the rooks and the bishops on
+  // squares of both colours.
+  std::set<std::string> seen;
+  for (int n = 0; n < 960; ++n) {
+    const std::string fen = Chess960StartFen(n);
+    ASSERT_EQ(SetPosition(fen), "") << n;
+    const std::string rank = fen.substr(fen.rfind('/') + 1, 8);
+    EXPECT_LT(rank.find('R'), rank.find('K')) << n;
+    EXPECT_GT(rank.rfind('R'), rank.find('K')) << n;
+    EXPECT_NE(rank.find('B') % 2, rank.rfind('B') % 2) << n;
+    EXPECT_EQ(pos.castling, 15) << n;
+    seen.insert(fen);
+  }
+  EXPECT_EQ(seen.size(), 960u);
+}
+
+}  // namespace
