@@ -175,4 +175,62 @@ TEST(Chess960StartPositions, NumberedAsTheStandardTable) {
   EXPECT_EQ(seen.size(), 960u);
 }
 
+// Published move counts of numbered start positions (0 to depth 6), matched independently by
+// a rules library's perft.
+TEST(Chess960Perft, StartPositions) {
+  InitEngineTablesOnce();
+  struct Case {
+    int number;
+    std::vector<uint64_t> counts;  // depth 1, 2, ...
+  };
+  const Case cases[] = {
+      {0, {20, 400, 9006, 201143, 4975808, 121983565}},
+      {1, {20, 400, 8948, 198393, 4863733}},
+      {2, {20, 400, 8988, 200096, 4916733}},
+      {3, {21, 441, 10238, 235990, 5965500}},
+      {87, {19, 361, 7630, 160541, 3802312}},
+      {100, {20, 400, 9026, 201178, 4958510}},
+      {330, {18, 324, 6680, 136995, 3192082}},
+      {518, {20, 400, 8902, 197281, 4865609}},
+      {777, {19, 361, 7718, 164507, 3916372}},
+      {912, {20, 400, 8832, 194215, 4733954}},
+      {959, {20, 400, 9006, 201143, 4973573}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetPosition(Chess960StartFen(c.number)), "") << c.number;
+    for (size_t d = 0; d < c.counts.size(); ++d)
+      EXPECT_EQ(Perft(static_cast<int>(d) + 1), c.counts[d]) << c.number << " depth " << d + 1;
+  }
+}
+
+// Positions built on the castling edge cases, to depth 4 (the move-generation tests walk
+// several of them node by node against their slow reference generator).
+TEST(Chess960Perft, CastlingEdgeCases) {
+  InitEngineTablesOnce();
+  struct Case {
+    const char* fen;
+    uint64_t counts[4];
+  };
+  const Case cases[] = {
+      {"6kr/8/8/8/8/8/8/6KR w Hh - 0 1", {11, 90, 1283, 18794}},
+      {"3rkr2/3p1p2/8/8/8/8/3P1P2/3RKR2 w FDfd - 0 1", {12, 142, 2168, 32167}},
+      {"1k3r2/5p2/8/8/8/8/5P2/1K3R2 w Ff - 0 1", {13, 163, 2444, 35826}},
+      {"1r2k1r1/8/8/8/8/8/8/R3K2R w HAgb - 0 1", {25, 617, 15138, 369764}},
+      {"2rk4/8/8/8/8/8/8/5KR1 w Gc - 0 1", {13, 168, 2745, 42548}},
+      {"1rk5/8/8/8/8/8/8/R1K5 w Ab - 0 1", {12, 142, 2093, 31612}},
+      {"rk6/8/8/8/8/8/8/RK6 w Aa - 0 1", {11, 92, 1351, 19894}},
+      {"3k4/8/8/8/8/8/8/rR1K3R w HB - 0 1", {18, 210, 4885, 69097}},
+      {"3k4/8/8/8/8/8/8/R4K1R w HA - 0 1", {26, 114, 3228, 17761}},
+      {"8/8/8/8/8/8/8/R4K1k w A - 0 1", {15, 18, 288, 944}},
+      {"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", {21, 91, 2446, 12409}},
+      {"4k3/8/8/8/8/8/8/RN4K1 w A - 0 1", {15, 70, 1380, 8334}},
+      {"1r2kr2/8/8/8/8/8/8/R3K2R w HA - 0 1", {23, 504, 11783, 274906}},
+      {"4k3/8/8/8/8/8/4r3/R3K2R w HA - 0 1", {3, 41, 842, 12032}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(Perft(d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
+  }
+}
+
 }  // namespace

@@ -54,6 +54,7 @@ void CheckMoveWords(const std::string& fen, uint32_t seed) {
     const Move m = legal[i].move;
     check(m ^ 0x8000);                 // the capture flag turned over
     check((m & 0x8FFF) | 0x5000);      // a queen promotion the move is not
+    check((m & 0x0FFF) | CastlingFlag);  // castling the move is not (or, in Chess960, is)
     check((m & ~0x0FC0) | (((ToOf(m) + 8) & 63) << 6));
   }
   for (int i = 0; i < 128; ++i) {
