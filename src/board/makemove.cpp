@@ -216,6 +216,30 @@ void UnmakeMove(Move m, const UndoInfo& u) {
   searchPly--;
 }
 
+uint64_t KeyAfter(Move m) {
+  const Color us = pos.sideToMove, them = us ^ 1;
+  const Square from = FromOf(m), to = ToOf(m);
+  const PieceType pt = TypeOn(from);
+  uint64_t key = pos.key ^ ZobristSide ^ PieceKey(us, pt, from) ^ PieceKey(us, pt, to);
+  if (pos.epSquare != NoSquare) key ^= ZobristEnPassant[pos.epSquare];
+  const int rights = pos.castling & pos.castlingRightsKept[from] & pos.castlingRightsKept[to];
+  if (rights != pos.castling) key ^= ZobristCastling[pos.castling] ^ ZobristCastling[rights];
+  // A castling king's destination may hold its own rook: that is no capture.
+  if (IsCastling(m, pt))
+    return key ^ PieceKey(us, Rook, CastlingRookFrom(m)) ^ PieceKey(us, Rook, CastlingRookTo(m));
+  if (pos.board[to])
+    key ^= PieceKey(them, TypeOn(to), to);
+  else if (IsCapture(m))
+    key ^= PieceKey(them, Pawn, to - PawnPush[us]);  // en passant
+  if (pt == Pawn) {
+    if (to - from == 16 || from - to == 16)
+      key ^= ZobristEnPassant[from + PawnPush[us]];
+    else if (IsPromotion(m))
+      key ^= PieceKey(us, Pawn, to) ^ PieceKey(us, PromotionOf(m), to);
+  }
+  return key;
+}
+
 void MakeNullMove() {
   if (pos.epSquare != NoSquare) {
     pos.key ^= ZobristEnPassant[pos.epSquare];

@@ -24,5 +24,8 @@ extern thread_local constinit int selDepth;
 void SaveState(UndoInfo& undo);
 void MakeMove(Move m, UndoInfo& undo, bool givesCheck);
 void UnmakeMove(Move m, const UndoInfo& undo);
+// The key of the position after the legal move `m`, without making it (what MakeMove would
+// give): to look a child up, or start loading its table entry, before making it.
+uint64_t KeyAfter(Move m);
 void MakeNullMove();
 void UnmakeNullMove(const UndoInfo& undo);

@@ -427,6 +427,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   MoveEntry list[MaxMoves];
   while (Move move = NextMove(list, ttMove, killer1, killer2, counterMove, ply, depth, skipQuiets)) {
     if (move == excludedMove || !IsLegal(move, ci.pinned)) continue;
+    // The child's table entry is a memory load away: start it while the move is weighed.
+    PrefetchHash(KeyAfter(move));
 
     ++moveCount;
     const Square from = FromOf(move), to = ToOf(move);

@@ -56,9 +56,6 @@ inline bool PerftHashProbe(_hash key, int depth, uint64_t& count) {
 uint64_t Perft(int depth);
 uint64_t PerftLeaf(int depth);
 
-// The key of the position after the legal move `m`, without making it (what MakeMove would
-// give). The counters look children up by it before making them.
-_hash KeyAfter(Move m);
 
 // The "perft" / "p" and "divide" / "d" commands; `args` is the rest of the command line.
 void PerftCommand(const std::string& args);

@@ -1,11 +1,12 @@
 #!/usr/bin/env node
 // Plays games between two engine processes through UCI, the way a match runner does, and
-// checks every move with chess.js, a rules library that shares nothing with the engine.
+// checks every move with chess.js, a rules library that shares nothing with the engine
+// (chessops for Chess960, which chess.js does not know).
 //
 //   node referee.js [--games N] [--tc BASE+INC] [--engine PATH] [--openings FILE]
 //                   [--seed N] [--parallel N] [--max-plies N] [--hash MB]
 //                   [--engine-b PATH] [--option NAME=VALUE] [--option-a NAME=VALUE]
-//                   [--option-b NAME=VALUE]
+//                   [--option-b NAME=VALUE] [--chess960]
 //
 // Engine B is the same program as engine A unless --engine-b names another; --option sets a
 // UCI option for both, --option-a and --option-b for one (each may be given again). With two
@@ -20,6 +21,13 @@
 //
 // UCI writes a promotion in lower case ("e7e8q"), and front ends reject any other form, so a
 // "bestmove" with an upper-case promotion letter is malformed here too.
+//
+// With --chess960 each pair of games starts from one of the 960 start positions (in the usual
+// numbering, 518 being the standard one) drawn with the seed instead of an opening, both
+// engines get "setoption name UCI_Chess960 value true", and castling is written as the king
+// taking its own rook ("e1h1"), in the "position" commands as in the "bestmove" answers. The
+// start FENs carry Shredder castling letters ("HAha"). An engine that does not offer the
+// option fails the game.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -46,7 +54,9 @@ function parseArgs(argv) {
     hash: 0,  // 0: the engine's own default
     engineB: null,
     options: [[], []],
+    chess960: false,
   };
+  let openingsGiven = false;
   const option = (text) => {
     const eq = text.indexOf('=');
     if (eq <= 0) throw new Error(`an option is NAME=VALUE, not ${text}`);
@@ -61,7 +71,7 @@ function parseArgs(argv) {
     if (a === '--games') opts.games = parseInt(next(), 10);
     else if (a === '--tc') opts.tc = next();
     else if (a === '--engine') opts.engine = path.resolve(next());
-    else if (a === '--openings') opts.openings = path.resolve(next());
+    else if (a === '--openings') { opts.openings = path.resolve(next()); openingsGiven = true; }
     else if (a === '--seed') opts.seed = parseInt(next(), 10);
     else if (a === '--parallel') opts.parallel = parseInt(next(), 10);
     else if (a === '--max-plies') opts.maxPlies = parseInt(next(), 10);
@@ -70,6 +80,7 @@ function parseArgs(argv) {
     else if (a === '--option') { const o = option(next()); opts.options[0].push(o); opts.options[1].push(o); }
     else if (a === '--option-a') opts.options[0].push(option(next()));
     else if (a === '--option-b') opts.options[1].push(option(next()));
+    else if (a === '--chess960') opts.chess960 = true;
     else if (/^\d+$/.test(a)) opts.games = parseInt(a, 10);
     else throw new Error(`unknown argument ${a}`);
   }
@@ -79,6 +90,8 @@ function parseArgs(argv) {
   opts.incMs = Math.round(parseFloat(m[2]) * 1000);
   if (!(opts.games > 0) || !(opts.parallel > 0) || !(opts.maxPlies > 0))
     throw new Error('--games, --parallel and --max-plies must be positive');
+  if (opts.chess960 && openingsGiven)
+    throw new Error('--chess960 games start from the Chess960 start positions, not from --openings');
   return opts;
 }
 
@@ -92,6 +105,35 @@ function mulberry32(seed) {
     t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
+}
+
+// The back rank of Chess960 start position n (0..959) in the usual numbering: the bishop on
+// the light squares from n mod 4, the one on the dark squares from the next base-4 digit, the
+// queen on one of the six squares left, the knights by the table below on two of the five
+// left, and rook, king, rook on the last three in that order.
+const KNIGHT_PLACES = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]];
+
+function chess960BackRank(n) {
+  if (!(Number.isInteger(n) && n >= 0 && n < 960)) throw new Error(`no Chess960 start position ${n}`);
+  const rank = Array(8).fill(null);
+  rank[2 * (n % 4) + 1] = 'B';
+  rank[2 * (Math.floor(n / 4) % 4)] = 'B';
+  const free = () => rank.flatMap((p, file) => (p ? [] : [file]));
+  rank[free()[Math.floor(n / 16) % 6]] = 'Q';
+  const knights = KNIGHT_PLACES[Math.floor(n / 96)].map((k) => free()[k]);
+  for (const f of knights) rank[f] = 'N';
+  const [a, k, h] = free();
+  rank[a] = 'R'; rank[k] = 'K'; rank[h] = 'R';
+  return rank.join('');
+}
+
+// Castling rights as the files of the rooks (Shredder-FEN): with X-FEN's KQkq an engine would
+// have to guess which rook is meant once a second one stands on the same side.
+function chess960Fen(n) {
+  const back = chess960BackRank(n);
+  const rooks = [...back].flatMap((p, file) => (p === 'R' ? ['abcdefgh'[file]] : [])).reverse();
+  const castling = rooks.join('').toUpperCase() + rooks.join('');
+  return `${back.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${back} w ${castling} - 0 1`;
 }
 
 const nowMs = () => Number(process.hrtime.bigint()) / 1e6;
@@ -175,10 +217,17 @@ class Engine {
       throw new GameFailure(`${this.name} wrote lines that are not UCI: ${JSON.stringify(this.unexpected.slice(0, 3))}`);
   }
 
-  async start(stats, hash, options) {
+  async start(stats, hash, options, chess960) {
     this.send('uci');
-    await this.waitFor((l) => l === 'uciok', START_LIMIT_MS, '"uciok"');
+    const { seen } = await this.waitFor((l) => l === 'uciok', START_LIMIT_MS, '"uciok"');
     if (hash) this.send(`setoption name Hash value ${hash}`);
+    if (chess960) {
+      // Without the option the engine would read king-takes-rook castling as nonsense; say so
+      // rather than report the illegal moves that follow.
+      if (!seen.some((l) => /^option name UCI_Chess960 type check( |$)/i.test(l)))
+        throw new GameFailure(`${this.name} does not offer the option UCI_Chess960`);
+      this.send('setoption name UCI_Chess960 value true');
+    }
     for (const [name, value] of options) this.send(`setoption name ${name} value ${value}`);
     await this.isReady(stats, false);
   }
@@ -234,6 +283,7 @@ function legalUci(chess) {
   return new Map(chess.moves({ verbose: true }).map((m) => [m.from + m.to + (m.promotion || ''), m]));
 }
 
+// The referee's rules, in this order, over a position that answers these questions.
 function referee(chess, plies, maxPlies) {
   if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', reason: 'mate' };
   if (chess.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
@@ -244,9 +294,88 @@ function referee(chess, plies, maxPlies) {
   return null;
 }
 
+// Standard games, with chess.js.
+class StandardGame {
+  constructor(fen) { this.chess = new Chess(fen); }
+  end(plies, maxPlies) { return referee(this.chess, plies, maxPlies); }
+  turn() { return this.chess.turn(); }
+  legal() { return legalUci(this.chess); }
+  play(move) { this.chess.move({ from: move.from, to: move.to, promotion: move.promotion }); }
+}
+
+// Chess960 games, with chessops (loaded in main, as it is an ES module). chessops keeps no
+// history, so the repetitions are counted here, on the FEN without the move counters (which
+// holds the en passant square only when the capture is legal).
+let chessops = null;
+
+async function loadChessops() {
+  const [{ Chess: Position }, { parseFen, makeFen }, { makeUci, squareRank }] = await Promise.all([
+    import('chessops/chess'), import('chessops/fen'), import('chessops/util')]);
+  chessops = { Position, parseFen, makeFen, makeUci, squareRank };
+}
+
+class Chess960Game {
+  constructor(fen) {
+    const { Position, parseFen } = chessops;
+    const setup = parseFen(fen);
+    if (setup.isErr) throw new Error(`chessops cannot read the FEN ${fen}: ${setup.error.message}`);
+    const pos = Position.fromSetup(setup.value);
+    if (pos.isErr) throw new Error(`chessops rejects the position ${fen}: ${pos.error.message}`);
+    this.pos = pos.value;
+    this.counts = new Map();
+    this.count();
+  }
+
+  count() {
+    const key = chessops.makeFen(this.pos.toSetup(), { epd: true });
+    const n = (this.counts.get(key) || 0) + 1;
+    this.counts.set(key, n);
+    this.repeated = n >= 3;
+  }
+
+  end(plies, maxPlies) {
+    const pos = this.pos, ctx = pos.ctx();
+    return referee({
+      isCheckmate: () => pos.isCheckmate(ctx),
+      isStalemate: () => pos.isStalemate(ctx),
+      isInsufficientMaterial: () => pos.isInsufficientMaterial(),
+      isThreefoldRepetition: () => this.repeated,
+      isDrawByFiftyMoves: () => pos.halfmoves >= 100,
+      turn: () => this.turn(),
+    }, plies, maxPlies);
+  }
+
+  turn() { return this.pos.turn === 'white' ? 'w' : 'b'; }
+
+  // chessops gives a castling move as the king going to its own rook's square, the form the
+  // engines must write. (Its isLegal would also take the king's two-square step, so it is not
+  // used to judge a move.)
+  legal() {
+    const { makeUci, squareRank } = chessops;
+    const moves = new Map();
+    for (const [from, dests] of this.pos.allDests()) {
+      const pawn = this.pos.board.pawn.has(from);
+      for (const to of dests) {
+        const promotions = pawn && (squareRank(to) === 0 || squareRank(to) === 7)
+          ? ['queen', 'rook', 'bishop', 'knight'] : [undefined];
+        for (const promotion of promotions) {
+          const move = promotion ? { from, to, promotion } : { from, to };
+          moves.set(makeUci(move), move);
+        }
+      }
+    }
+    return moves;
+  }
+
+  play(move) {
+    this.pos.play(move);
+    this.count();
+  }
+}
+
 async function playGame(game, engines, opts, stats) {
   const { fen } = game;
-  const chess = new Chess(fen);
+  const chess = opts.chess960 ? new Chess960Game(fen) : new StandardGame(fen);
   const white = engines[game.whiteIndex], black = engines[1 - game.whiteIndex];
   const clock = { w: opts.baseMs, b: opts.baseMs };
   const used = { w: 0, b: 0 }, allowed = { w: opts.baseMs, b: opts.baseMs };
@@ -257,11 +386,11 @@ async function playGame(game, engines, opts, stats) {
     await e.isReady(stats, false);
   }
   for (;;) {
-    const end = referee(chess, moves.length, opts.maxPlies);
+    const end = chess.end(moves.length, opts.maxPlies);
     if (end) return { ...end, moves, used, allowed };
     const side = chess.turn();
     const engine = side === 'w' ? white : black;
-    const legal = legalUci(chess);
+    const legal = chess.legal();
 
     engine.send(moves.length ? `position fen ${fen} moves ${moves.join(' ')}` : `position fen ${fen}`);
     const started = nowMs();
@@ -301,7 +430,7 @@ async function playGame(game, engines, opts, stats) {
       stats.depthSum += depth;
       stats.depthCount++;
     }
-    chess.move({ from: move.from, to: move.to, promotion: move.promotion });
+    chess.play(move);
     moves.push(text);
   }
 }
@@ -330,7 +459,7 @@ async function runWorker(queue, opts, stats, results, workDir) {
   const fresh = async () => {
     engines = [new Engine(opts.engine, 'engine A', workDir),
                new Engine(opts.engineB || opts.engine, 'engine B', workDir)];
-    for (let k = 0; k < 2; ++k) await engines[k].start(stats, opts.hash, opts.options[k]);
+    for (let k = 0; k < 2; ++k) await engines[k].start(stats, opts.hash, opts.options[k], opts.chess960);
   };
   while (queue.length) {
     const game = queue.shift();
@@ -363,14 +492,20 @@ async function runWorker(queue, opts, stats, results, workDir) {
 function printGame(r) {
   const g = r.game;
   const names = g.whiteIndex === 0 ? 'A-B' : 'B-A';
+  const start = g.chess960 ? `chess960 ${pad(g.openingIndex, 4)}` : `opening ${pad(g.openingIndex + 1, 5)}`;
   if (r.failure) {
-    console.log(`game ${pad(g.number, 4)} opening ${pad(g.openingIndex + 1, 5)} ${names}  FAILED: ${r.failure}`);
+    console.log(`game ${pad(g.number, 4)} ${start} ${names}  FAILED: ${r.failure}`);
     const moves = g.moves && g.moves.length ? ` moves ${g.moves.join(' ')}` : '';
-    console.log(`    to repeat it: position fen ${g.fen}${moves}`);
+    if (g.chess960) {
+      console.log(`    to repeat it (Chess960 start position ${g.openingIndex}): setoption name UCI_Chess960 value true`);
+      console.log(`    position fen ${g.fen}${moves}`);
+    } else {
+      console.log(`    to repeat it: position fen ${g.fen}${moves}`);
+    }
     if (r.stderr) console.log(`    stderr: ${r.stderr.slice(0, 1000)}`);
     return;
   }
-  console.log(`game ${pad(g.number, 4)} opening ${pad(g.openingIndex + 1, 5)} ${names}  ${pad(r.result, 7)} ${pad(r.reason, 21)} ` +
+  console.log(`game ${pad(g.number, 4)} ${start} ${names}  ${pad(r.result, 7)} ${pad(r.reason, 21)} ` +
               `${pad(r.moves.length, 3)} plies  white ${seconds(r.used.w)}/${seconds(r.allowed.w)} s  ` +
               `black ${seconds(r.used.b)}/${seconds(r.allowed.b)} s`);
 }
@@ -389,7 +524,10 @@ async function main() {
       process.exit(2);
     }
   }
-  const openings = fs.readFileSync(opts.openings, 'latin1').split(/\r?\n/).map((l) => l.trim()).filter(Boolean);
+  if (opts.chess960) await loadChessops();
+  // The start positions, numbered 0..959 in Chess960, or the lines of the openings file.
+  const openings = opts.chess960 ? Array.from({ length: 960 }, (_, n) => chess960Fen(n))
+    : fs.readFileSync(opts.openings, 'latin1').split(/\r?\n/).map((l) => l.trim()).filter(Boolean);
   const random = mulberry32(opts.seed);
   const order = openings.map((_, i) => i);
   for (let i = order.length - 1; i > 0; --i) {
@@ -400,14 +538,20 @@ async function main() {
   const queue = [];
   for (let n = 0; n < opts.games; ++n) {
     const openingIndex = order[Math.floor(n / 2) % order.length];
-    queue.push({ number: n + 1, openingIndex, fen: openings[openingIndex], whiteIndex: n % 2 });
+    queue.push({ number: n + 1, openingIndex, fen: openings[openingIndex], whiteIndex: n % 2, chess960: opts.chess960 });
   }
-  for (const g of queue) new Chess(g.fen);  // the rules library must accept every opening
+  // The rules library must accept every opening.
+  for (const g of queue) opts.chess960 ? new Chess960Game(g.fen) : new Chess(g.fen);
 
   const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tuvrik-referee-'));
   const parallel = Math.min(opts.parallel, opts.games);
-  console.log(`referee: ${opts.games} games at ${opts.tc} (seconds + increment), openings from ` +
-              `${path.relative(process.cwd(), opts.openings) || opts.openings} (seed ${opts.seed}), ${parallel} at a time`);
+  if (opts.chess960) {
+    console.log(`referee: ${opts.games} Chess960 games at ${opts.tc} (seconds + increment), start positions ` +
+                `drawn with seed ${opts.seed}, ${parallel} at a time`);
+  } else {
+    console.log(`referee: ${opts.games} games at ${opts.tc} (seconds + increment), openings from ` +
+                `${path.relative(process.cwd(), opts.openings) || opts.openings} (seed ${opts.seed}), ${parallel} at a time`);
+  }
   const stats = new Stats();
   const results = [];
   const started = nowMs();
@@ -433,7 +577,7 @@ async function main() {
     used += r.used.w + r.used.b;
     allowed += r.allowed.w + r.allowed.b;
   }
-  console.log(`results: ${done.length} games played to the end: white won ${tally['1-0']}, black won ${tally['0-1']}, ` +
+  console.log(`results: ${done.length}${opts.chess960 ? ' Chess960' : ''} games played to the end: white won ${tally['1-0']}, black won ${tally['0-1']}, ` +
               `drawn ${tally['1/2-1/2']}; by ${Object.entries(reasons).map(([k, v]) => `${k} ${v}`).join(', ') || '-'}`);
   console.log(`score: engine A ${score[0]} - ${score[1]} engine B`);
   const different = opts.engineB || JSON.stringify(opts.options[0]) !== JSON.stringify(opts.options[1]);
@@ -454,7 +598,12 @@ async function main() {
   process.exit(failures.length ? 1 : 0);
 }
 
-main().catch((e) => {
-  console.error(`referee: ${e.stack || e}`);
-  process.exit(2);
-});
+if (require.main === module) {
+  main().catch((e) => {
+    console.error(`referee: ${e.stack || e}`);
+    process.exit(2);
+  });
+}
+
+// For scripts that check the start positions or the rules wrappers against something else.
+module.exports = { chess960BackRank, chess960Fen, loadChessops, StandardGame, Chess960Game };
