@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "board/position.h"
 #include "core/bits.h"
@@ -16,6 +17,19 @@
 thread_local constinit PackedScore evalScore{};
 
 namespace {
+
+// The value depends on the fifty-move count as well as on the position, so both make the key.
+struct EvalCacheEntry {
+  uint64_t key;
+  int32_t value;
+};
+constexpr int EvalCacheSize = 1 << 14;  // 256 KiB a thread: close to the core
+EvalCacheEntry mainEvalCache[EvalCacheSize];
+thread_local constinit EvalCacheEntry* evalCache = mainEvalCache;
+
+inline uint64_t EvalCacheKey() {
+  return pos.key ^ (static_cast<uint64_t>(pos.rule50) * 0x9E3779B97F4A7C15ULL);
+}
 
 constexpr int kTempo = 28;
 
@@ -65,6 +79,31 @@ void InitEvaluation() { MapPawnTable(); }
 void ClearEvalTables() {
   std::memset(static_cast<void*>(PawnTable), 0, sizeof(PawnEntry) * PawnTableSize);
   std::memset(static_cast<void*>(MaterialTable), 0, sizeof(MaterialEntry) * MaterialTableSize);
+  std::memset(static_cast<void*>(evalCache), 0, sizeof(EvalCacheEntry) * EvalCacheSize);
+}
+
+bool AllocateThreadEvalCache() {
+  if (evalCache != mainEvalCache) return true;
+  EvalCacheEntry* table = new (std::nothrow) EvalCacheEntry[EvalCacheSize]();
+  if (!table) return false;
+  evalCache = table;
+  return true;
+}
+
+void ReleaseThreadEvalCache() {
+  if (evalCache == mainEvalCache) return;
+  delete[] evalCache;
+  evalCache = mainEvalCache;
+}
+
+int CachedEvaluate() {
+  const uint64_t key = EvalCacheKey();
+  EvalCacheEntry& e = evalCache[key & (EvalCacheSize - 1)];
+  if (e.key == key) return e.value;
+  const int v = Evaluate();
+  e.key = key;
+  e.value = v;
+  return v;
 }
 
 bool LazyExit(int threshold) { return LazyExitAt(Widen(evalScore), threshold + LazyMargin()); }

@@ -12,11 +12,19 @@ void InitEvaluation();
 
 // Value of the global position for the side to move.
 int Evaluate();
+// The same value, for the search: positions it meets again (transpositions, re-searches) are
+// answered from a small table of the calling thread's recent evaluations. Unlike Evaluate it
+// leaves evalScore as it was when it answers from the table.
+int CachedEvaluate();
+// A helper thread's own evaluation table (the main thread's is static); false when it cannot
+// be had.
+bool AllocateThreadEvalCache();
+void ReleaseThreadEvalCache();
 // True when the score so far is so lopsided that the remaining terms cannot matter.
 bool LazyExit(int threshold);
 // Middle-game and end-game halves blended by the phase of the current material entry and
 // with the end-game half scaled; White's view.
 int ScaleAndTaper(PackedScore score);
 
-// Empties the calling thread's pawn and material tables.
+// Empties the calling thread's pawn, material and evaluation tables.
 void ClearEvalTables();

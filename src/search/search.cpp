@@ -79,7 +79,7 @@ inline int StaticEvaluation(int ply, int ttEval) {
   else if (ss.evalKey == pos.key)
     v = ss.staticEval;
   else
-    v = Evaluate();
+    v = CachedEvaluate();
   ss.staticEval = v;
   ss.evalKey = pos.key;
   return v;

@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "core/platform.h"
 #include "eval/kpk.h"
+#include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "search/history.h"
@@ -65,6 +66,7 @@ void ReleaseThreadTables() {
   std::lock_guard<std::mutex> lock(pool.mutex);
   UnmapPawnTable();
   ReleaseThreadMaterialTable();
+  ReleaseThreadEvalCache();
   ReleaseThreadHistory();
 }
 
@@ -93,7 +95,8 @@ void* HelperMain(void* arg) {
   bool ready;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    ready = MapPawnTable() && AllocateThreadMaterialTable() && AllocateThreadHistory();
+    ready = MapPawnTable() && AllocateThreadMaterialTable() && AllocateThreadEvalCache() &&
+            AllocateThreadHistory();
     if (!ready) pool.startFailed = true;
     seen = pool.generation;
     --pool.running;
