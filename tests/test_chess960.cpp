@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/castling.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -149,6 +150,16 @@ TEST(Chess960Castling, MoveWordsStayDistinctAndPassTheChecks) {
       if (IsCastling(m, TypeOn(FromOf(m)))) {
         EXPECT_EQ(SeeValueOf(m), 0) << c.name;
       }
+      // Check detection against the position after the move, worked out from scratch.
+      const bool gives = GivesCheck(m, ci);
+      const std::string text = MoveToText(m);
+      UndoInfo undo;
+      SaveState(undo);
+      MakeMove(m, undo, true);
+      const Color them = pos.sideToMove;
+      EXPECT_EQ(gives, (AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[them ^ 1]) != 0)
+          << c.name << " " << text;
+      UnmakeMove(m, undo);
     }
   }
 }
