@@ -295,10 +295,9 @@ void QuietStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Legal
 
   // King side first; the legal variant also keeps the king off an attacked destination.
   const int rights = pos.castling >> (2 * Us);
-  if ((rights & 1) && CanCastle<Us, Legal>(CastlingIndex(Us, false), occ))
-    sink.Add(MakeCastlingMove(pos.kingSquare[Us], Base + 6));
-  if ((rights & 2) && CanCastle<Us, Legal>(CastlingIndex(Us, true), occ))
-    sink.Add(MakeCastlingMove(pos.kingSquare[Us], Base + 2));
+  for (int wing = 0; wing < 2; ++wing)
+    if ((rights & (1 << wing)) && CanCastle<Us, Legal>(CastlingIndex(Us, wing), occ))
+      sink.Add(MakeCastlingMove(pos.kingSquare[Us], Base + (wing ? 2 : 6)));
 
   const Bitboard pawns = PiecesOf(Us, Pawn);
   const Bitboard single = Shift<G::Up>(Movable<Legal, G::Up>(pawns & ~G::Rank7, li)) & target;
@@ -504,13 +503,11 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
   {
     constexpr int Base = Us == White ? 0 : 56;
     const int rights = pos.castling >> (2 * Us);
-    const Square ksq = pos.kingSquare[Us];
-    if ((rights & 1) && CanCastle<Us, false>(CastlingIndex(Us, false), occ) &&
-        CastlingGivesCheck(MakeCastlingMove(ksq, Base + 6)))
-      out = Put(out, MakeCastlingMove(ksq, Base + 6));
-    if ((rights & 2) && CanCastle<Us, false>(CastlingIndex(Us, true), occ) &&
-        CastlingGivesCheck(MakeCastlingMove(ksq, Base + 2)))
-      out = Put(out, MakeCastlingMove(ksq, Base + 2));
+    for (int wing = 0; wing < 2; ++wing) {
+      if (!(rights & (1 << wing)) || !CanCastle<Us, false>(CastlingIndex(Us, wing), occ)) continue;
+      const Move m = MakeCastlingMove(pos.kingSquare[Us], Base + (wing ? 2 : 6));
+      if (CastlingGivesCheck(m)) out = Put(out, m);
+    }
   }
 
   // Pawn pushes, in four groups: single pushes onto a square that attacks their king, then
