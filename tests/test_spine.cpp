@@ -229,9 +229,9 @@ TEST(Spine, CommandWordsInTableOrder) {
       {"s", 13},      {"uci", 14},      {"list", 15},      {"l", 15},       {"valsuite", 16},
       {"v", 16},      {"testsuite", 17}, {"t", 17},        {"new", 18},     {"N", 18},
       {"fen", 20},    {"f", 20},        {"move", 21},      {"m", 21},       {"help", 22},
-      {"h", 22},      {"?", 22},        {"new960", 23},    {"NEW960", 23},  {"per", 24},
-      {"boa", 24},    {"e2e4", 24},     {"stop", 24},      {"debug", 24},   {"Nf3", 24},
-      {"new96", 24},
+      {"h", 22},      {"?", 22},        {"new960", 23},    {"NEW960", 23},  {"datagen", 24},
+      {"per", 25},    {"boa", 25},      {"e2e4", 25},      {"stop", 25},    {"debug", 25},
+      {"Nf3", 25},    {"new96", 25},    {"data", 25},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandRowOf(c.word), c.row) << c.word;
 }

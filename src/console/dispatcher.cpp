@@ -4,6 +4,7 @@
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/uci.h"
+#include "learn/datagen.h"
 #include "core/pages.h"
 #include "core/platform.h"
 #include "core/text.h"
@@ -37,6 +38,7 @@ void PerftSuiteRow(const std::string&, std::string&) { PerftSuiteCommand(ShowBoa
 void BenchRow(const std::string&, std::string&) { BenchCommand(ExecuteCommand); }
 void ValSuiteRow(const std::string&, std::string&) { ValSuiteCommand(ShowBoard); }
 void TestSuiteRow(const std::string&, std::string&) { TestSuiteCommand(ShowBoard, NewGame); }
+void DatagenRow(const std::string&, std::string& args) { DatagenCommand(args); }
 
 struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
@@ -72,6 +74,7 @@ const CommandRow kCommands[] = {
     {{"move", "m"}, nullptr, MoveCommand},
     {{"help", "h", "?"}, nullptr, HelpCommand},
     {{"new960"}, nullptr, New960Command},
+    {{"datagen"}, nullptr, DatagenRow},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 

@@ -1,0 +1,477 @@
+#include "learn/datagen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "board/queries.h"
+#include "core/bits.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "eval/evaluate.h"
+#include "learn/packed.h"
+#include "search/gamekeys.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/root.h"
+
+#ifndef TUVRIK_OPENINGS_FILE
+#define TUVRIK_OPENINGS_FILE "openings.epd"
+#endif
+
+namespace {
+
+const char* const kUsage = "Usage: datagen <file> <positions> [threads] [nodes] [seed]";
+
+// Scores are the search's, in evaluation units from the side to move's view.
+constexpr int kKeepBound = 2000;      // a position scored beyond this is decided: not kept
+constexpr int kWinBound = 1500;       // adjudicated a win once both sides agree this long:
+constexpr int kWinPlies = 8;          //   four moves each
+constexpr int kDrawBound = 10;        // adjudicated a draw after move kDrawFromMove when the
+constexpr int kDrawPlies = 16;        //   score stays this close for eight moves each
+constexpr int kDrawFromMove = 40;
+constexpr int kMaxGamePlies = 600;    // a game this long is scored a draw
+constexpr int kMinRandomPlies = 4, kMaxRandomPlies = 8;
+constexpr int kOpeningTries = 100;    // random plies that end the game are tried again,
+constexpr int kOpeningBound = 600;    //   and so are those that leave one side this far ahead
+// Every game starts from an empty table of this size, whatever the Hash setting, so a run is
+// the same on any set-up; at a few thousand nodes per move it is never full.
+constexpr int kGameHashMegabytes = 16;
+constexpr int kProgressMs = 2000;
+constexpr int kPollMs = 50;
+
+// SplitMix64: small, fast and the same on every platform, unlike the library's distributions.
+struct Random {
+  uint64_t state;
+  uint64_t Next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+};
+
+// A whole number in [lo, hi], or false.
+bool ParseNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) {
+  if (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int64_t v = std::strtoll(word.c_str(), nullptr, 10);
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// The opening FENs of the file: the first four fields of each line, with the two clocks when
+// they follow. Lines the FEN reader refuses are left out.
+std::vector<std::string> ReadOpenings(const std::string& path, bool& readable) {
+  std::vector<std::string> fens;
+  std::ifstream in(path);
+  readable = static_cast<bool>(in);
+  if (!readable) return fens;
+  const Position saved = pos;
+  for (std::string line; std::getline(in, line);) {
+    std::string rest = Trim(line);
+    std::string fen;
+    for (int field = 0; field < 6; ++field) {
+      std::string word = NextToken(rest, ' ');
+      if (word.empty()) break;
+      if (field >= 4 && word.find_first_not_of("0123456789") != std::string::npos) break;
+      fen += (field ? " " : "") + word;
+    }
+    if (!fen.empty() && SetPosition(fen).empty()) fens.push_back(fen);
+  }
+  pos = saved;
+  return fens;
+}
+
+// ---- The game side: runs in a process of its own. ----
+
+struct GameSetup {
+  const std::vector<std::string>* openings;
+  int64_t nodes;
+  uint64_t seed;
+};
+
+size_t NoInputWaiting() { return 0; }
+std::string NoInputRead(size_t) { return ""; }
+bool NoInputEnded() { return false; }
+
+// A game move, as the console plays one: the search's ply counters stay, and the repetition
+// test learns the position it left.
+void PlayGameMove(Move m) {
+  const int ply = searchPly, deepest = selDepth;
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  const bool givesCheck = GivesCheck(m, ci);
+  const uint64_t keyBefore = pos.key;
+  UndoInfo undo;
+  SaveState(undo);
+  MakeMove(m, undo, givesCheck);
+  PushGameKey(keyBefore);
+  searchPly = ply;
+  selDepth = deepest;
+}
+
+// The position has occurred twice before within the reach of the fifty-move rule.
+bool IsThreefold() {
+  const int count = static_cast<int>(GameKeys.size());
+  int seen = 0;
+  for (int back = 2; back <= pos.rule50 && back <= count; back += 2)
+    if (GameKeys[count - back] == pos.key && ++seen == 2) return true;
+  return false;
+}
+
+// No sequence of moves can mate: bare kings, a single minor piece, or bishops all on squares of
+// one colour.
+bool IsInsufficientMaterial() {
+  if (TypeBB(Pawn) | TypeBB(Rook) | TypeBB(Queen)) return false;
+  const Bitboard knights = TypeBB(Knight), bishops = TypeBB(Bishop);
+  if (PopCount(knights | bishops) <= 1) return true;
+  constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;
+  return knights == 0 && ((bishops & kDarkSquares) == 0 || (bishops & ~kDarkSquares) == 0);
+}
+
+// A fixed-node search of the current position by the normal search; false when it found no
+// move (possible only at a handful of nodes).
+bool SearchMove(int64_t nodes, Move& move, int& score) {
+  limits.nodeLimit = nodes;
+  limits.depthLimit = DefaultDepthLimit;
+  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+  limits.testSuiteMode = false;
+  ResetSearchRequest();
+  PrepareSearch();
+  searchPly = 0;
+  rootMoveCount = GenerateLegal(0, rootMoves);
+  IterativeDeepening();
+  move = bestMove;
+  score = bestScore;
+  return move != 0 && score > NoScore;
+}
+
+// Sets up the opening and the random plies; false when the random plies ended the game.
+bool SetUpOpening(const GameSetup& setup, Random& rng) {
+  const std::vector<std::string>& openings = *setup.openings;
+  SetBoard(openings[rng.Below(static_cast<int>(openings.size()))], false);
+  const int plies = kMinRandomPlies + rng.Below(kMaxRandomPlies - kMinRandomPlies + 1);
+  MoveList list;
+  for (int i = 0; i < plies; ++i) {
+    const int n = GenerateLegal(0, list);
+    if (n == 0) return false;
+    PlayGameMove(list[rng.Below(n)].move);
+  }
+  return CountLegalMoves() > 0 && pos.rule50 < 100 && !IsInsufficientMaterial();
+}
+
+// A new game for this search: empty table, statistics and evaluation caches.
+void ClearSearchTables() {
+  InitHash(kGameHashMegabytes);
+  ResetLimitsForNewGame();
+  ClearHistory();
+  ClearEvalTables();
+}
+
+// Plays one game and returns its kept records, results filled in.
+std::vector<TrainingRecord> PlayGame(const GameSetup& setup, uint64_t gameIndex) {
+  Random rng{setup.seed ^ (gameIndex * 0xD1B54A32D192ED03ULL)};
+  rng.Next();
+  std::vector<TrainingRecord> records;
+  // The first search doubles as the test of the opening: a lopsided one is replaced.
+  Move move = 0;
+  int score = NoScore;
+  bool ready = false;
+  for (int t = 0; t < kOpeningTries && !ready; ++t) {
+    if (!SetUpOpening(setup, rng)) continue;
+    ClearSearchTables();
+    ready = SearchMove(setup.nodes, move, score) && score > -kOpeningBound && score < kOpeningBound;
+  }
+  if (!ready) return records;
+
+  std::vector<Color> movers;
+  int whiteResult = RecordResultDraw;  // from White's view
+  int winStreak = 0, winSign = 0, drawStreak = 0;
+  for (int ply = 0;; ++ply) {
+    const int legal = CountLegalMoves();
+    if (legal == 0) {
+      if (pos.checkers) whiteResult = pos.sideToMove == White ? RecordResultLoss : RecordResultWin;
+      break;
+    }
+    if (pos.rule50 >= 100 || IsThreefold() || IsInsufficientMaterial() || ply >= kMaxGamePlies) break;
+
+    if (ply > 0 && !SearchMove(setup.nodes, move, score)) {
+      MoveList list;
+      GenerateLegal(0, list);
+      move = list[0].move;
+      score = NoScore;
+    }
+    const bool scored = score > NoScore;
+    if (scored && !pos.checkers && IsQuiet(move) && score > -kKeepBound && score < kKeepBound) {
+      records.emplace_back();
+      PackRecord(pos, score, RecordResultDraw, records.back());
+      movers.push_back(pos.sideToMove);
+    }
+
+    // Adjudication on the score from White's view, which both sides' searches must share.
+    const int white = pos.sideToMove == White ? score : -score;
+    const int sign = !scored ? 0 : white >= kWinBound ? 1 : white <= -kWinBound ? -1 : 0;
+    winStreak = sign != 0 && sign == winSign ? winStreak + 1 : sign != 0 ? 1 : 0;
+    winSign = sign;
+    const bool late = pos.gamePly / 2 >= kDrawFromMove;
+    drawStreak = scored && late && white >= -kDrawBound && white <= kDrawBound ? drawStreak + 1 : 0;
+    if (winStreak >= kWinPlies) {
+      whiteResult = winSign > 0 ? RecordResultWin : RecordResultLoss;
+      break;
+    }
+    if (drawStreak >= kDrawPlies) break;
+
+    PlayGameMove(move);
+  }
+  for (size_t i = 0; i < records.size(); ++i)
+    SetRecordResult(records[i], movers[i] == White ? whiteResult : RecordResultWin - whiteResult);
+  return records;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A game process: games first, first + stride, ... each sent whole as a count and its records.
+[[noreturn]] void GameProcess(const GameSetup& setup, uint64_t first, uint64_t stride, int out) {
+  // Nothing of the search may reach the console or read its input.
+  const int devNull = open("/dev/null", O_WRONLY);
+  if (devNull >= 0) dup2(devNull, 1);
+  SetPollInputSource({NoInputWaiting, NoInputRead, NoInputEnded});
+  MIN_TIME_TO_SHOW_STATS = INT_MAX;
+  MIN_TIME_TO_SHOW_MOVE_STATS = INT_MAX;
+  MultiPv = 1;
+  for (uint64_t game = first;; game += stride) {
+    const std::vector<TrainingRecord> records = PlayGame(setup, game);
+    const uint32_t count = static_cast<uint32_t>(records.size());
+    if (!WriteAll(out, &count, sizeof count) ||
+        !WriteAll(out, records.data(), records.size() * sizeof(TrainingRecord)))
+      _exit(0);
+  }
+}
+
+// ---- The console side. ----
+
+struct GameWorker {
+  pid_t pid = -1;
+  int fd = -1;
+  std::string pending;  // bytes of a game not yet complete
+};
+
+void EndWorkers(std::vector<GameWorker>& workers) {
+  for (GameWorker& w : workers) {
+    if (w.pid > 0) kill(w.pid, SIGKILL);
+    if (w.fd >= 0) close(w.fd);
+  }
+  for (GameWorker& w : workers)
+    if (w.pid > 0) waitpid(w.pid, nullptr, 0);
+  workers.clear();
+}
+
+std::string ClockText(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
+}
+
+}  // namespace
+
+const char* DefaultOpeningsFile() { return TUVRIK_OPENINGS_FILE; }
+
+bool ParseDatagenArgs(const std::string& args, DatagenSettings& out) {
+  std::string rest = args;
+  DatagenSettings s;
+  s.output = NextToken(rest, ' ');
+  int64_t v;
+  if (s.output.empty() || !ParseNumber(NextToken(rest, ' '), 1, INT64_MAX / 2, s.positions)) return false;
+  std::string word = NextToken(rest, ' ');
+  if (!word.empty()) {
+    if (!ParseNumber(word, 1, MaxDatagenThreads, v)) return false;
+    s.threads = static_cast<int>(v);
+  }
+  if (!(word = NextToken(rest, ' ')).empty() && !ParseNumber(word, 1, DefaultNodeLimit - 1, s.nodes))
+    return false;
+  if (!(word = NextToken(rest, ' ')).empty()) {
+    if (!ParseNumber(word, 0, INT64_MAX, v)) return false;
+    s.seed = static_cast<uint64_t>(v);
+  }
+  s.openings = NextToken(rest, ' ');
+  if (s.openings.empty()) s.openings = DefaultOpeningsFile();
+  if (!Trim(rest).empty()) return false;
+  out = s;
+  return true;
+}
+
+DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input) {
+  DatagenOutcome outcome;
+  bool readable;
+  const std::vector<std::string> openings = ReadOpenings(settings.openings, readable);
+  if (!readable) {
+    SendLine("datagen: cannot read the openings file " + settings.openings);
+    return outcome;
+  }
+  if (openings.empty()) {
+    SendLine("datagen: no opening position in " + settings.openings);
+    return outcome;
+  }
+  std::FILE* file = std::fopen(settings.output.c_str(), "wb");
+  if (!file) {
+    SendLine("datagen: cannot write " + settings.output);
+    return outcome;
+  }
+
+  // Whatever is buffered goes out now, or every game process would write it again.
+  ConsoleFlush();
+  std::fflush(stdout);
+  const GameSetup setup{&openings, settings.nodes, settings.seed};
+  std::vector<GameWorker> workers;
+  for (int i = 0; i < settings.threads; ++i) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      for (GameWorker& w : workers) close(w.fd);
+      GameProcess(setup, static_cast<uint64_t>(i), static_cast<uint64_t>(settings.threads), fds[1]);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      break;
+    }
+    GameWorker w;
+    w.pid = pid;
+    w.fd = fds[0];
+    workers.push_back(w);
+  }
+  if (static_cast<int>(workers.size()) < settings.threads)
+    SendLine("datagen: " + std::to_string(settings.threads) + " game processes not available, using " +
+             std::to_string(workers.size()));
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point lastReport = start;
+  const bool inputOpen = input.waiting() > 0 || !input.ended();
+  bool stopped = false, failed = false, writeFailed = false;
+  std::vector<char> buffer(1 << 16);
+  std::vector<pollfd> polls;
+  while (outcome.positions < settings.positions && !stopped && !workers.empty()) {
+    polls.clear();
+    for (const GameWorker& w : workers) polls.push_back({w.fd, POLLIN, 0});
+    poll(polls.data(), polls.size(), kPollMs);
+    for (size_t i = 0; i < workers.size(); ++i) {
+      if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      GameWorker& w = workers[i];
+      const ssize_t n = read(w.fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = true;  // a game process died; the others go on
+        close(w.fd);
+        waitpid(w.pid, nullptr, 0);
+        w.fd = -1;
+        w.pid = -1;
+        continue;
+      }
+      w.pending.append(buffer.data(), static_cast<size_t>(n));
+      // Whole games only, in the order each process finished them.
+      while (w.pending.size() >= 4 && outcome.positions < settings.positions) {
+        uint32_t count;
+        std::memcpy(&count, w.pending.data(), 4);
+        const size_t bytes = 4 + size_t{count} * sizeof(TrainingRecord);
+        if (w.pending.size() < bytes) break;
+        if (count > 0) {
+          writeFailed = std::fwrite(w.pending.data() + 4, 1, bytes - 4, file) != bytes - 4 ||
+                        std::fflush(file) != 0;
+          if (writeFailed) break;
+          outcome.positions += count;
+          ++outcome.games;
+        }
+        w.pending.erase(0, bytes);
+      }
+      if (writeFailed) break;
+    }
+    std::erase_if(workers, [](const GameWorker& w) { return w.pid < 0; });
+    if (writeFailed) break;
+
+    // Input as during a search: "stop" and "quit" end the run, "isready" is answered.
+    if (const size_t waiting = input.waiting()) {
+      const std::string line = ToLower(input.read(waiting));
+      if (line == "isready") SendLine("readyok");
+      if (line == "stop") stopped = true;
+      if (line == "quit" || line == "q") stopped = outcome.quit = true;
+    } else if (inputOpen && input.ended()) {
+      stopped = true;
+    }
+
+    const Clock::time_point now = Clock::now();
+    if (now - lastReport >= std::chrono::milliseconds(kProgressMs) && outcome.positions < settings.positions) {
+      lastReport = now;
+      const double seconds = std::chrono::duration<double>(now - start).count();
+      const double rate = outcome.positions / seconds;
+      const int64_t left = rate > 0 ? static_cast<int64_t>((settings.positions - outcome.positions) / rate) : 0;
+      SendLine("datagen: " + std::to_string(outcome.positions) + " positions, " +
+               std::to_string(static_cast<int64_t>(rate)) + " pos/s, " +
+               (rate > 0 ? ClockText(left) : std::string("--:--:--")) + " left");
+    }
+  }
+  EndWorkers(workers);
+  if (std::fclose(file) != 0) writeFailed = true;
+
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (writeFailed) SendLine("datagen: writing " + settings.output + " failed");
+  else if (failed && outcome.positions < settings.positions && !stopped)
+    SendLine("datagen: the game processes ended unexpectedly");
+  outcome.ok = !writeFailed;
+  SendLine(std::string("datagen: ") + (stopped ? "stopped, " : "") + std::to_string(outcome.positions) +
+           " positions from " + std::to_string(outcome.games) + " games written to " + settings.output +
+           " in " + ClockText(static_cast<int64_t>(seconds)));
+  return outcome;
+}
+
+namespace {
+size_t StandardWaiting() { return InputWaiting(); }
+std::string StandardRead(size_t n) { return ReadInput(n); }
+bool StandardEnded() { return InputEnded(); }
+}  // namespace
+
+void DatagenCommand(const std::string& args) {
+  DatagenSettings settings;
+  if (!ParseDatagenArgs(args, settings)) {
+    SendLine(kUsage);
+    return;
+  }
+  const DatagenOutcome outcome = RunDatagen(settings, {StandardWaiting, StandardRead, StandardEnded});
+  // As during a search: "quit" ends the program once the file is closed.
+  if (outcome.quit) {
+    ConsoleFlush();
+    std::fflush(stdout);
+    std::exit(0);
+  }
+}

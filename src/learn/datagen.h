@@ -1,0 +1,44 @@
+// Self-play games that make training data: «datagen <file> <positions> [threads] [nodes]
+// [seed] [openings]». Each game starts from an opening of the file plus a few random plies and
+// is played by the normal search at a fixed node count per move; its quiet positions are kept
+// with the search's score and, once the game is over, its result.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "search/limits.h"
+
+struct DatagenSettings {
+  std::string output;
+  int64_t positions = 0;
+  int threads = 1;
+  int64_t nodes = 5000;
+  uint64_t seed = 1;
+  std::string openings;
+};
+
+constexpr int MaxDatagenThreads = 256;
+
+// Reads the command's arguments; false (nothing set that matters) when they do not make sense.
+bool ParseDatagenArgs(const std::string& args, DatagenSettings& out);
+
+// The opening file used when the command names none.
+const char* DefaultOpeningsFile();
+
+// What a run did. quit: "quit" was typed; the caller ends the program.
+struct DatagenOutcome {
+  int64_t positions = 0;
+  int64_t games = 0;
+  bool ok = false;  // the file was written (false: a message said why not)
+  bool quit = false;
+};
+
+// Plays the games, one process per thread (each its own search with its own tables), and
+// writes whole games to the file until it holds at least the asked number of positions or the
+// input says "stop" / "quit" or ends (input that had already ended before the run cannot stop
+// it: the command then came from the command line or the input's last line). Prints progress
+// and a final line.
+DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input);
+
+// The console command, on standard input.
+void DatagenCommand(const std::string& args);
