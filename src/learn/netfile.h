@@ -1,0 +1,54 @@
+// The network file: its layout, saving, checked loading, and the plain integer inference
+// that defines what a network's numbers mean (the engine's fast inference must agree with it).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "learn/packed.h"
+
+// Two perspectives of 768 inputs each: (own or other colour, piece type, square seen from that
+// side). One hidden layer of `hidden` units shared by both, squared clipped ReLU, one output.
+constexpr int NetInputs = 768;
+constexpr int NetVersion = 1;
+constexpr int NetQA = 255;    // first layer's fixed-point unit
+constexpr int NetQB = 64;     // output layer's fixed-point unit
+constexpr int NetScale = 400; // output 1.0 is 400 centipawns
+constexpr int NetMaxHidden = 1 << 16;
+// Weights kept within +-1.98 (in float) so that 32 active features plus the bias stay far
+// inside int16, and clamp(acc, 0, QA) * W2 fits int16 too; the loader refuses anything wider.
+constexpr float NetWeightClip = 1.98f;
+constexpr int NetMaxW1 = 505;  // round(1.98 * QA)
+constexpr int NetMaxW2 = 127;  // round(1.98 * QB)
+constexpr size_t NetHeaderBytes = 44;
+
+struct NetworkData {
+  int hidden = 0;
+  std::vector<int16_t> w1;  // [NetInputs][hidden], the hidden weights of one feature together
+  std::vector<int16_t> b1;  // [hidden]
+  std::vector<int16_t> w2;  // [2 * hidden], the side to move's half first
+  int32_t b2 = 0;
+};
+
+// The input index of a piece (colour * 8 + type, type 1..6) on a square, for one perspective.
+// A side sees its own pieces first and the board from its own side, so a position and its
+// colour mirror give the same two accumulators, swapped.
+constexpr int NetworkFeature(int perspective, int piece, int square) {
+  return ((piece >> 3) == perspective ? 0 : 384) + ((piece & 7) - 1) * 64 +
+         (perspective == 0 ? square : square ^ 56);
+}
+
+size_t NetworkPayloadBytes(int hidden);
+// FNV-1a, 64 bits.
+uint64_t NetworkChecksum(const uint8_t* bytes, size_t size);
+
+// Each returns "" on success, else the reason; on failure the output is left as it was.
+std::string SaveNetwork(const std::string& path, const NetworkData& net);
+std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out);
+std::string LoadNetwork(const std::string& path, NetworkData& out);
+
+// The network's value in centipawns from the side to move's view, computed from scratch;
+// every piece's type must be 1..6.
+int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces, int count,
+                             int sideToMove);

@@ -1,0 +1,62 @@
+// Trains the evaluation network from training records: a float copy of the network, Adam on
+// mini-batches whose gradients several threads compute, and quantisation to the file's integers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "learn/netfile.h"
+#include "learn/packed.h"
+
+struct TrainerOptions {
+  int hidden = 256;
+  int epochs = 10;
+  int batch = 16384;
+  double lr = 0.001;
+  double lrEnd = 0.00005;  // the rate falls along a cosine from lr to this over all the steps
+  double weightDecay = 0;
+  double wdl = 0.3;         // weight of the game result in the target, the rest is the score
+  int threads = 1;
+  double validation = 0.02; // fraction of the records held out
+  uint64_t seed = 1;
+  double scale = 0;         // K of sigmoid(score / K); must be set (FitScale) before training
+};
+
+// The network in float, laid out as the file: w1 is [NetInputs][hidden]. Its output times
+// NetScale is centipawns. The hidden size is a multiple of 8, so the units go in vectors.
+struct FloatNetwork {
+  int hidden = 0;
+  std::vector<float> w1, b1, w2;
+  float b2 = 0;
+};
+
+struct EpochReport {
+  int epoch = 0;              // 0: the untrained network, before the first step
+  double trainLoss = -1;      // mean over the epoch's batches; -1 at epoch 0
+  double validationLoss = 0;
+  double positionsPerSecond = 0;
+  double seconds = 0;         // since training began
+  size_t trainPositions = 0, validationPositions = 0;
+};
+
+// Appends the file's records; tailBytes is set to the size of an incomplete last record
+// (a file still being written), which is left out. Returns "" or the reason it failed.
+std::string ReadRecords(const std::string& path, std::vector<TrainingRecord>& out,
+                        size_t& tailBytes);
+
+// The K for which sigmoid(score / K) best predicts the game results (least squares).
+double FitScale(const std::vector<TrainingRecord>& records);
+
+void InitFloatNetwork(FloatNetwork& net, int hidden, uint64_t seed);
+double EvaluateFloatNetwork(const FloatNetwork& net, const PieceOnSquare* pieces, int count,
+                            int sideToMove);  // centipawns, side to move's view
+NetworkData QuantiseNetwork(const FloatNetwork& net);
+
+// Shuffles the records with the seed, holds out the validation part, and trains net (set up
+// afresh) for the options' epochs, calling report before the first and after every epoch.
+// The same seed and thread count give the same network. Returns "" or the reason it refused.
+std::string TrainNetwork(const TrainerOptions& options, std::vector<TrainingRecord>& records,
+                         FloatNetwork& net,
+                         const std::function<void(const EpochReport&, const FloatNetwork&)>& report);

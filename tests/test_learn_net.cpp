@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "learn/netfile.h"
+#include "learn/trainer.h"
+
+namespace {
+
+// A scratch folder for the test's files, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tuvrik-net-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path_); }
+  std::string File(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  int c;
+  while (f && (c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+  if (f) std::fclose(f);
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+uint64_t Next(uint64_t& s) {
+  s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+  return s >> 33;
+}
+
+NetworkData RandomNetwork(int hidden, uint64_t seed) {
+  NetworkData n;
+  n.hidden = hidden;
+  n.w1.resize(NetInputs * hidden);
+  n.b1.resize(hidden);
+  n.w2.resize(2 * hidden);
+  for (auto& w : n.w1) w = static_cast<int16_t>(static_cast<int>(Next(seed) % 161) - 60);
+  for (auto& b : n.b1) b = static_cast<int16_t>(static_cast<int>(Next(seed) % 201) - 100);
+  for (auto& w : n.w2) w = static_cast<int16_t>(static_cast<int>(Next(seed) % 255) - 127);
+  n.b2 = -12345;
+  return n;
+}
+
+bool SameNetwork(const NetworkData& a, const NetworkData& b) {
+  return a.hidden == b.hidden && a.w1 == b.w1 && a.b1 == b.b1 && a.w2 == b.w2 && a.b2 == b.b2;
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void FixChecksum(std::vector<uint8_t>& b) {
+  const uint64_t sum = NetworkChecksum(b.data() + NetHeaderBytes, b.size() - NetHeaderBytes);
+  for (int i = 0; i < 8; ++i) b[36 + i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
+// The pieces and side to move of a FEN's first two fields.
+int FenPieces(const std::string& fen, PieceOnSquare out[32], int& sideToMove) {
+  const char* letters = " PNBRQK  pnbrqk";
+  int n = 0, rank = 7, file = 0;
+  size_t i = 0;
+  for (; fen[i] != ' '; ++i) {
+    const char c = fen[i];
+    if (c == '/') --rank, file = 0;
+    else if (c >= '1' && c <= '8') file += c - '0';
+    else out[n++] = {static_cast<uint8_t>(rank * 8 + file++),
+                     static_cast<uint8_t>(std::strchr(letters, c) - letters)};
+  }
+  sideToMove = fen[i + 1] == 'b';
+  return n;
+}
+
+// Records in the training file's layout, built here by hand.
+TrainingRecord MakeRecord(const PieceOnSquare* pieces, int count, int stm, int score, int result) {
+  TrainingRecord r{};
+  uint64_t occupied = 0;
+  int code[64] = {};
+  for (int k = 0; k < count; ++k) {
+    occupied |= 1ULL << pieces[k].square;
+    code[pieces[k].square] = pieces[k].piece;
+  }
+  int n = 0;
+  for (int s = 0; s < 64; ++s)
+    if (occupied >> s & 1) r.bytes[8 + n / 2] |= static_cast<uint8_t>(code[s] << (4 * (n & 1))), ++n;
+  for (int i = 0; i < 8; ++i) r.bytes[i] = static_cast<uint8_t>(occupied >> (8 * i));
+  r.bytes[24] = static_cast<uint8_t>(stm << 7 | 64);
+  r.bytes[26] = 1;
+  r.bytes[28] = static_cast<uint8_t>(score & 0xFF);
+  r.bytes[29] = static_cast<uint8_t>((score >> 8) & 0xFF);
+  r.bytes[30] = static_cast<uint8_t>(result);
+  return r;
+}
+
+// Random positions scored by material from the side to move's view, with results drawn so
+// that sigmoid(score / 200) is the chance of a win: something a network can learn quickly.
+std::vector<TrainingRecord> MaterialRecords(int count, uint64_t seed) {
+  const int value[7] = {0, 100, 300, 300, 500, 900, 0};
+  std::vector<TrainingRecord> records;
+  while (static_cast<int>(records.size()) < count) {
+    PieceOnSquare p[32];
+    bool used[64] = {};
+    int n = 0, material = 0;
+    auto place = [&](int piece, int lo, int hi) {
+      int s;
+      do s = lo + static_cast<int>(Next(seed) % (hi - lo)); while (used[s]);
+      used[s] = true;
+      p[n++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(piece)};
+    };
+    place(6, 0, 64);
+    place(14, 0, 64);
+    const int extra = static_cast<int>(Next(seed) % 12);
+    for (int k = 0; k < extra; ++k) {
+      const int type = 1 + static_cast<int>(Next(seed) % 5), colour = static_cast<int>(Next(seed) % 2);
+      type == 1 ? place(colour * 8 + type, 8, 56) : place(colour * 8 + type, 0, 64);
+      material += colour == 0 ? value[type] : -value[type];
+    }
+    const int stm = static_cast<int>(Next(seed) % 2);
+    const int score = stm == 0 ? material : -material;
+    const double win = 1 / (1 + std::exp(-score / 200.0));
+    const double u = (Next(seed) % 10000) / 10000.0;
+    const int result = u < win * 0.9 ? 2 : u < win * 0.9 + 0.1 ? 1 : 0;
+    records.push_back(MakeRecord(p, n, stm, score, result));
+  }
+  return records;
+}
+
+FloatNetwork Dequantise(const NetworkData& q) {
+  FloatNetwork f;
+  f.hidden = q.hidden;
+  for (int16_t w : q.w1) f.w1.push_back(w / 255.0f);
+  for (int16_t b : q.b1) f.b1.push_back(b / 255.0f);
+  for (int16_t w : q.w2) f.w2.push_back(w / 64.0f);
+  f.b2 = q.b2 / (255.0f * 64.0f);
+  return f;
+}
+
+}  // namespace
+
+TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
+  ScratchDir dir;
+  const NetworkData net = RandomNetwork(8, 7);
+  const std::string path = dir.File("a.nnue");
+  ASSERT_EQ(SaveNetwork(path, net), "");
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), NetHeaderBytes + 2 * (768 * 8 + 8 + 16) + 4);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "TVRKNNUE");
+  EXPECT_EQ(bytes[16], 8);  // hidden
+  NetworkData loaded;
+  ASSERT_EQ(LoadNetwork(path, loaded), "");
+  EXPECT_TRUE(SameNetwork(loaded, net));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  NetworkData odd = net;
+  odd.w2.pop_back();
+  EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
+  EXPECT_EQ(SaveNetwork(dir.File("no/such/folder.nnue"), net), "cannot write file");
+}
+
+struct BadFile {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&)> spoil;
+  const char* error;
+};
+
+TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
+  ScratchDir dir;
+  const std::string path = dir.File("good.nnue");
+  ASSERT_EQ(SaveNetwork(path, RandomNetwork(4, 3)), "");
+  const std::vector<uint8_t> good = ReadBytes(path);
+  const BadFile cases[] = {
+      {"magic", [](auto& b) { b[3] = 'X'; }, "wrong magic"},
+      {"version", [](auto& b) { Put32(b, 8, 2); }, "unsupported version 2"},
+      {"inputs", [](auto& b) { Put32(b, 12, 769); }, "wrong sizes"},
+      {"hidden 0", [](auto& b) { Put32(b, 16, 0); }, "wrong sizes"},
+      {"outputs", [](auto& b) { Put32(b, 20, 2); }, "wrong sizes"},
+      {"hidden larger than the payload", [](auto& b) { Put32(b, 16, 5); }, "truncated"},
+      {"quantisation", [](auto& b) { Put32(b, 24, 127); }, "unsupported quantisation"},
+      {"short header", [](auto& b) { b.resize(30); }, "truncated"},
+      {"empty", [](auto& b) { b.clear(); }, "truncated"},
+      {"payload cut", [](auto& b) { b.pop_back(); }, "truncated"},
+      {"trailing byte", [](auto& b) { b.push_back(0); }, "trailing bytes"},
+      {"payload changed", [](auto& b) { b[NetHeaderBytes + 100] ^= 1; }, "checksum mismatch"},
+      {"checksum changed", [](auto& b) { b[40] ^= 0x80; }, "checksum mismatch"},
+      {"weight too wide", [](auto& b) { b[NetHeaderBytes] = 0xFF, b[NetHeaderBytes + 1] = 0x7F, FixChecksum(b); },
+       "weights out of range"},
+  };
+  const NetworkData before = RandomNetwork(2, 99);
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    c.spoil(bytes);
+    NetworkData out = before;
+    EXPECT_EQ(ParseNetwork(bytes.data(), bytes.size(), out), c.error) << c.name;
+    EXPECT_TRUE(SameNetwork(out, before)) << c.name;
+    WriteBytes(path, bytes);
+    EXPECT_EQ(LoadNetwork(path, out), c.error) << c.name;
+    EXPECT_TRUE(SameNetwork(out, before)) << c.name;
+  }
+  NetworkData out = before;
+  EXPECT_EQ(LoadNetwork(dir.File("missing.nnue"), out), "cannot open file");
+  EXPECT_TRUE(SameNetwork(out, before));
+}
+
+TEST(NetworkReference, HandMadeNetworkGivesTheHandValue) {
+  // Two hidden units; white king e1, pawn e2, black king e8. White's view sees its king as
+  // feature 324, its pawn as 12 and the black king as 764; black's view sees its own king as
+  // 324, the white king as 764 and the pawn as 436.
+  NetworkData net;
+  net.hidden = 2;
+  net.w1.assign(768 * 2, 0);
+  net.w1[12 * 2 + 0] = 200;
+  net.w1[324 * 2 + 0] = 50;
+  net.w1[436 * 2 + 1] = 300;
+  net.b1 = {0, 20};
+  net.w2 = {64, -32, 10, 5};
+  net.b2 = 1000;
+  PieceOnSquare pieces[32];
+  int stm = 0;
+  const int n = FenPieces("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", pieces, stm);
+  ASSERT_EQ(n, 3);
+  // White to move: accumulators (250, 20) and (50, 255 clamped from 320).
+  // (250*250*64 - 20*20*32 + 50*50*10 + 255*255*5) / 255 = 17009; (17009 + 1000) * 400 / 16320.
+  EXPECT_EQ(EvaluateNetworkReference(net, pieces, n, 0), 441);
+  // Black to move: the halves swap; -1293800 / 255 = -5073 and -4073 * 400 / 16320 = -99.83,
+  // both cut toward zero.
+  EXPECT_EQ(EvaluateNetworkReference(net, pieces, n, 1), -99);
+}
+
+TEST(NetworkReference, ColourMirrorGivesTheSameValue) {
+  const NetworkData net = RandomNetwork(16, 5);
+  const char* fens[] = {
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+  };
+  for (const char* fen : fens) {
+    PieceOnSquare pieces[32], mirrored[32];
+    int stm = 0;
+    const int n = FenPieces(fen, pieces, stm);
+    for (int k = 0; k < n; ++k)
+      mirrored[k] = {static_cast<uint8_t>(pieces[k].square ^ 56), static_cast<uint8_t>(pieces[k].piece ^ 8)};
+    const int value = EvaluateNetworkReference(net, pieces, n, stm);
+    EXPECT_EQ(EvaluateNetworkReference(net, mirrored, n, 1 - stm), value) << fen;
+    EXPECT_NE(EvaluateNetworkReference(net, pieces, n, 1 - stm), value) << fen;  // stm matters
+  }
+}
+
+TEST(Trainer, ReadsWholeRecordsAndNamesMissingFiles) {
+  ScratchDir dir;
+  const std::vector<TrainingRecord> records = MaterialRecords(3, 1);
+  std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(records.data()),
+                             reinterpret_cast<const uint8_t*>(records.data()) + 3 * 32);
+  bytes.resize(2 * 32 + 16);  // a file whose last record is still being written
+  WriteBytes(dir.File("part.bin"), bytes);
+  std::vector<TrainingRecord> read;
+  size_t tail = 0;
+  EXPECT_EQ(ReadRecords(dir.File("part.bin"), read, tail), "");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(tail, 16u);
+  EXPECT_EQ(std::memcmp(read.data(), records.data(), 64), 0);
+  EXPECT_EQ(ReadRecords(dir.File("none.bin"), read, tail), "cannot open " + dir.File("none.bin"));
+  EXPECT_EQ(read.size(), 2u);
+}
+
+TEST(Trainer, LearnsMaterialAndItsQuantisedNetworkAgrees) {
+  std::vector<TrainingRecord> records = MaterialRecords(4000, 11);
+  const double k = FitScale(records);
+  EXPECT_GT(k, 140);  // the results were drawn with K = 200
+  EXPECT_LT(k, 280);
+
+  const TrainerOptions o{.hidden = 16, .epochs = 6, .batch = 128, .lr = 0.01, .lrEnd = 0.001,
+                         .wdl = 0.2, .threads = 2, .validation = 0.1, .scale = k};
+  std::vector<EpochReport> reports;
+  FloatNetwork net;
+  ASSERT_EQ(TrainNetwork(o, records, net, [&](const EpochReport& r, const FloatNetwork&) { reports.push_back(r); }), "");
+  ASSERT_EQ(reports.size(), 7u);
+  EXPECT_EQ(reports[0].validationPositions, 400u);
+  EXPECT_LT(reports.back().validationLoss, reports[0].validationLoss * 0.5);
+  EXPECT_LT(reports.back().validationLoss, reports[1].validationLoss);
+
+  // The integers compute the float network of the rounded weights, up to the cuts of the
+  // two divisions; the rounding itself moves the value by a few centipawns.
+  const NetworkData q = QuantiseNetwork(net);
+  const FloatNetwork rounded = Dequantise(q);
+  double worst = 0, squares = 0, spread = 0, worstRounded = 0;
+  for (size_t i = 3600; i < records.size(); ++i) {
+    PieceOnSquare pieces[32];
+    int stm = 0;
+    const int n = RecordPieces(records[i], pieces, stm);
+    const double f = EvaluateFloatNetwork(net, pieces, n, stm);
+    const int v = EvaluateNetworkReference(q, pieces, n, stm);
+    worstRounded = std::max(worstRounded, std::abs(v - EvaluateFloatNetwork(rounded, pieces, n, stm)));
+    worst = std::max(worst, std::abs(v - f));
+    squares += (v - f) * (v - f);
+    spread = std::max(spread, std::abs(f));
+  }
+  EXPECT_LT(worstRounded, 1.5);
+  EXPECT_LT(std::sqrt(squares / 400), 8.0);
+  EXPECT_LT(worst, 40.0);
+  EXPECT_GT(spread, 300.0);  // the network does score material, not just zero
+}
+
+TEST(Trainer, SameSeedGivesTheSameNetwork) {
+  TrainerOptions o{.hidden = 8, .epochs = 2, .batch = 64, .seed = 42, .scale = 200};
+  FloatNetwork a, b, c;
+  std::vector<TrainingRecord> first = MaterialRecords(600, 3), second = first, third = first;
+  ASSERT_EQ(TrainNetwork(o, first, a, nullptr), "");
+  ASSERT_EQ(TrainNetwork(o, second, b, nullptr), "");
+  EXPECT_TRUE(SameNetwork(QuantiseNetwork(a), QuantiseNetwork(b)));
+  EXPECT_EQ(a.w1, b.w1);
+  o.seed = 43;
+  ASSERT_EQ(TrainNetwork(o, third, c, nullptr), "");
+  EXPECT_NE(a.w1, c.w1);
+}
