@@ -284,7 +284,7 @@ TEST(Trainer, ReadsWholeRecordsAndNamesMissingFiles) {
   EXPECT_EQ(read.size(), 2u);
 }
 
-TEST(Trainer, LearnsMaterialAndItsQuantisedNetworkAgrees) {
+TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
   std::vector<TrainingRecord> records = MaterialRecords(4000, 11);
   const double k = FitScale(records);
   EXPECT_GT(k, 140);  // the results were drawn with K = 200
