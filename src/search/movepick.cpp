@@ -32,18 +32,18 @@ enum QuiescenceStage : int32_t {
 constexpr int EvasionBand = 1048576;
 
 // Swaps the best-scored remaining entry (the first among equals) to pickIndex and takes it.
+// The maximum first, then its first place: two passes without a data-dependent branch in the
+// first, which the compiler vectorises.
 inline MoveEntry& SelectBest(MoveEntry* list, StackEntry& st) {
-  int best = st.pickIndex;
-  int bestScore = list[best].score;
-  for (int i = best + 1; i < st.pickCount; ++i)
-    if (list[i].score > bestScore) {
-      best = i;
-      bestScore = list[i].score;
-    }
-  if (best != st.pickIndex) {
+  const int start = st.pickIndex, end = st.pickCount;
+  int bestScore = list[start].score;
+  for (int i = start + 1; i < end; ++i) bestScore = list[i].score > bestScore ? list[i].score : bestScore;
+  int best = start;
+  while (list[best].score != bestScore) ++best;
+  if (best != start) {
     const MoveEntry tmp = list[best];
-    list[best] = list[st.pickIndex];
-    list[st.pickIndex] = tmp;
+    list[best] = list[start];
+    list[start] = tmp;
   }
   return list[st.pickIndex++];
 }
