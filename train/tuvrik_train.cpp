@@ -1,4 +1,6 @@
 // tuvrik-train: trains the evaluation network from datagen's files and writes the network file.
+#include <sched.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -17,14 +19,14 @@ const char* const kUsage =
     "Usage: tuvrik-train --data FILE [FILE ...] --out NET [options]\n"
     "  --data FILE ...   training records (datagen's files), one or more\n"
     "  --out NET         network file to write, after every epoch and at the end\n"
-    "  --hidden N        hidden units (default 256)\n"
+    "  --hidden N        hidden units, a multiple of 8 (default 256)\n"
     "  --epochs N        passes over the data (default 10)\n"
     "  --batch N         positions per step (default 16384)\n"
     "  --lr X            Adam's starting learning rate (default 0.001)\n"
     "  --lr-end X        rate reached at the end, along a cosine (default 0.00005)\n"
     "  --wd X            decoupled weight decay (default 0)\n"
     "  --wdl X           weight of the game result in the target, 0..1 (default 0.3)\n"
-    "  --threads N       threads (default: the machine's cores)\n"
+    "  --threads N       threads (default: the cores this process may use)\n"
     "  --val X           fraction held out for validation (default 0.02)\n"
     "  --seed N          seed of the shuffle and the first weights (default 1)\n"
     "  --scale K|auto    K of sigmoid(score / K); auto fits it to the results (default auto)\n"
@@ -53,7 +55,11 @@ bool ParseInteger(const char* text, long long lo, long long hi, long long& out) 
 
 int main(int argc, char** argv) {
   TrainerOptions o;
-  o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // The cores this process may run on (taskset narrows them), not all the machine's.
+  cpu_set_t cpus;
+  o.threads = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                  ? std::max(1, CPU_COUNT(&cpus))
+                  : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::string> files;
   std::string out;
   for (int i = 1; i < argc; ++i) {
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
     auto integer = [&](long long lo, long long hi) { return ParseInteger(value, lo, hi, n); };
     bool ok = true;
     if (arg == "--out") out = value;
-    else if (arg == "--hidden") ok = integer(1, NetMaxHidden) && (o.hidden = static_cast<int>(n), true);
+    else if (arg == "--hidden") ok = integer(8, NetMaxHidden) && n % 8 == 0 && (o.hidden = static_cast<int>(n), true);
     else if (arg == "--epochs") ok = integer(0, 100000) && (o.epochs = static_cast<int>(n), true);
     else if (arg == "--batch") ok = integer(1, 1 << 24) && (o.batch = static_cast<int>(n), true);
     else if (arg == "--threads") ok = integer(1, 1024) && (o.threads = static_cast<int>(n), true);
