@@ -214,6 +214,9 @@ TEST(AbuseTranscript, SetOptionWithAbsurdNamesAndValues) {
       "setoption name Threads value 100000",
       "setoption name Nonsense value 5",
       "setoption name UCI_Chess960 value maybe",
+      "setoption name EvalNetwork value maybe",
+      "setoption name EvalFile",
+      "setoption name EvalFile value",
       "setoption name " + std::string(10000, 'H') + " value 32",
       std::string("setoption name Hash\0 value 32", 29),
       "setoption name Hash value 32 and more words",
@@ -227,7 +230,7 @@ TEST(AbuseTranscript, SetOptionWithAbsurdNamesAndValues) {
   // Only the two "uci" answers; the one setting that made sense is the last Hash of 32.
   const size_t second = r.output.find("id name", 1);
   ASSERT_NE(second, std::string::npos) << r.output;
-  EXPECT_EQ(Count(r.output, "\n"), 20) << r.output;
+  EXPECT_EQ(Count(r.output, "\n"), 24) << r.output;
   EXPECT_NE(r.output.find("option name Hash type spin default 128 min 16 max 8192"), std::string::npos);
   EXPECT_NE(r.output.find("option name Hash type spin default 32 min 16 max 8192", second),
             std::string::npos) << r.output;

@@ -17,6 +17,8 @@ const char* kUciLines =
     "option name Ponder type check default false\n"
     "option name Clear Hash type button\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name EvalNetwork type check default false\n"
+    "option name EvalFile type string default <built-in>\n"
     "uciok\n";
 
 std::string UciReply(int hash, int overhead) {

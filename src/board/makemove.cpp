@@ -1,6 +1,7 @@
 #include "board/makemove.h"
 
 #include "board/castling.h"
+#include "board/featurelog.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
 #include "board/psqt.h"
@@ -40,6 +41,7 @@ void SaveState(UndoInfo& u) {
 }
 
 void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
+  if (featureLog) LogMoveFeatures(m);
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square from = FromOf(m), to = ToOf(m);
   const Piece piece = pos.board[from];
@@ -154,6 +156,7 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
 }
 
 void UnmakeMove(Move m, const UndoInfo& u) {
+  if (featureLog) LogUndoFeatures();
   pos.sideToMove ^= 1;
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square from = FromOf(m), to = ToOf(m);
@@ -241,6 +244,7 @@ uint64_t KeyAfter(Move m) {
 }
 
 void MakeNullMove() {
+  if (featureLog) LogNullMoveFeatures();
   if (pos.epSquare != NoSquare) {
     pos.key ^= ZobristEnPassant[pos.epSquare];
     pos.epSquare = NoSquare;
@@ -251,6 +255,7 @@ void MakeNullMove() {
 }
 
 void UnmakeNullMove(const UndoInfo& u) {
+  if (featureLog) LogUndoFeatures();
   pos.sideToMove ^= 1;
   pos.epSquare = u.epSquare;
   pos.key = u.key;

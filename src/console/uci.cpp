@@ -11,6 +11,7 @@
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/settings.h"
+#include "eval/nnue.h"
 #include "core/platform.h"
 #include "core/text.h"
 #include "search/limits.h"
@@ -100,6 +101,37 @@ std::string TakeRequestWords(const std::string& line) {
   return rest;
 }
 
+// The text after "value" as typed (a path keeps its letter case and inner blanks).
+std::string OptionValueText(const std::string& args) {
+  const std::string lower = ToLower(args);
+  size_t at = lower.find(" value ");
+  if (at == std::string::npos) return "";
+  std::string v = args.substr(at + 7);
+  const size_t first = v.find_first_not_of(" \t");
+  const size_t last = v.find_last_not_of(" \t\r");
+  return first == std::string::npos ? "" : v.substr(first, last - first + 1);
+}
+
+void SetEvalFile(const std::string& path) {
+  if (path.empty() || path == BuiltInNetworkName) {
+    if (NetworkName() == BuiltInNetworkName) return;
+    // Back to the built-in network: read it again from the program.
+    const std::string error = LoadBuiltInNetwork();
+    if (!error.empty()) {
+      SendLine("info string EvalFile " + std::string(BuiltInNetworkName) + " not loaded: " + error);
+      return;
+    }
+  } else {
+    const std::string error = LoadNetworkFile(path);
+    if (!error.empty()) {
+      SendLine("info string EvalFile " + path + " not loaded: " + error + "; keeping " + NetworkName());
+      return;
+    }
+  }
+  SendLine("info string EvalFile " + NetworkName() + " loaded");
+  if (NetworkEnabled) ClearHash();
+}
+
 }  // namespace
 
 void UciCommand(const std::string&, std::string&) {
@@ -112,6 +144,8 @@ void UciCommand(const std::string&, std::string&) {
   SendLine("option name Ponder type check default false");
   SendLine("option name Clear Hash type button");
   SendLine("option name UCI_Chess960 type check default false");
+  SendLine("option name EvalNetwork type check default false");
+  SendLine(std::string("option name EvalFile type string default ") + BuiltInNetworkName);
   SendLine("uciok");
 }
 
@@ -153,6 +187,21 @@ void SetOptionCommand(const std::string&, std::string& args) {
     const std::string v = NextToken(rest, ' ');
     if (v == "true") Chess960Option = true;
     if (v == "false") Chess960Option = false;
+  } else if (name == "evalnetwork") {
+    const std::string v = NextToken(rest, ' ');
+    if (v != "true" && v != "false") return;
+    const bool on = v == "true";
+    if (on && !InitNetwork()) {
+      SendLine("info string EvalNetwork: the built-in network cannot be read");
+      return;
+    }
+    if (on != NetworkEnabled) {
+      NetworkEnabled = on;
+      // Stored static evaluations are the other evaluation's.
+      ClearHash();
+    }
+  } else if (name == "evalfile") {
+    SetEvalFile(OptionValueText(args));
   }
   // Other names are ignored.
 }

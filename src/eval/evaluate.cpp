@@ -11,6 +11,7 @@
 #include "eval/common.h"
 #include "eval/kingsafety.h"
 #include "eval/material.h"
+#include "eval/nnue.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 
@@ -130,6 +131,7 @@ int Evaluate() {
   const MaterialEntry* me = ProbeMaterial();
   // Known endings answer at once, already from the side to move's view.
   if (me->specialEval) return me->specialEval();
+  if (NetworkEnabled) return NetworkEvaluate() * std::max(0, 100 - pos.rule50) / 100;
 
   const PawnEntry* pe = ProbePawns();
   Score score = S(pos.psqMg + me->imbalance, pos.psqEg + me->imbalance) + Widen(pe->structureScore[White]) -

@@ -1,5 +1,7 @@
 #include "search/threads.h"
 
+#include "board/featurelog.h"
+
 #include <pthread.h>
 
 #include <condition_variable>
@@ -68,6 +70,7 @@ void ReleaseThreadTables() {
   ReleaseThreadMaterialTable();
   ReleaseThreadEvalCache();
   ReleaseThreadHistory();
+  ReleaseFeatureLog();
 }
 
 // The helper's side of one job.

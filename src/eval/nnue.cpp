@@ -1,0 +1,223 @@
+#include "eval/nnue.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+#include "board/featurelog.h"
+#include "board/position.h"
+#include "core/bits.h"
+#include "eval/nnue_data.h"
+#include "learn/netfile.h"
+
+bool NetworkEnabled = false;
+
+namespace {
+
+NetworkData network;
+bool networkReady = false;
+std::string networkName = BuiltInNetworkName;
+bool plainCode = false;
+unsigned networkId = 1;  // changes with every network installed
+
+// A chain longer than this is cheaper to refresh than to walk.
+constexpr int MaxUpdateSteps = 12;
+
+inline const int16_t* FeatureWeights(int perspective, int piece, int square) {
+  return network.w1.data() + static_cast<size_t>(NetworkFeature(perspective, piece, square)) * network.hidden;
+}
+
+inline int16_t* AccumulatorAt(int step, int perspective) {
+  return featureLog->accumulators + (static_cast<size_t>(step) * 2 + perspective) * network.hidden;
+}
+
+// out = in + the added pieces' weights - the removed pieces' weights.
+void ApplyStep(const int16_t* in, int16_t* out, const FeatureStep& s, int perspective) {
+  const int h = network.hidden;
+  const int16_t* add[2];
+  const int16_t* sub[2];
+  for (int i = 0; i < s.added; ++i) add[i] = FeatureWeights(perspective, s.add[i].piece, s.add[i].square);
+  for (int i = 0; i < s.removed; ++i) sub[i] = FeatureWeights(perspective, s.remove[i].piece, s.remove[i].square);
+#if defined(__AVX2__)
+  if (!plainCode) {
+    for (int j = 0; j < h; j += 16) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
+      for (int i = 0; i < s.added; ++i)
+        v = _mm256_add_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add[i] + j)));
+      for (int i = 0; i < s.removed; ++i)
+        v = _mm256_sub_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub[i] + j)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), v);
+    }
+    return;
+  }
+#endif
+  for (int j = 0; j < h; ++j) {
+    int v = in[j];
+    for (int i = 0; i < s.added; ++i) v += add[i][j];
+    for (int i = 0; i < s.removed; ++i) v -= sub[i][j];
+    out[j] = static_cast<int16_t>(v);
+  }
+}
+
+// Both perspectives' accumulators of the current position, from its pieces.
+void Refresh(int16_t* white, int16_t* black) {
+  const int h = network.hidden;
+  std::memcpy(white, network.b1.data(), sizeof(int16_t) * h);
+  std::memcpy(black, network.b1.data(), sizeof(int16_t) * h);
+  for (Bitboard b = pos.occupied; b;) {
+    const Square s = PopLowest(b);
+    const Piece p = pos.board[s];
+    const int16_t* ww = FeatureWeights(White, p, s);
+    const int16_t* wb = FeatureWeights(Black, p, s);
+    for (int j = 0; j < h; ++j) {
+      white[j] = static_cast<int16_t>(white[j] + ww[j]);
+      black[j] = static_cast<int16_t>(black[j] + wb[j]);
+    }
+  }
+}
+
+// The output layer on the side to move's and the other side's accumulators.
+int Output(const int16_t* us, const int16_t* them) {
+  const int h = network.hidden;
+  const int16_t* w2 = network.w2.data();
+  int64_t sum = 0;
+#if defined(__AVX2__)
+  if (!plainCode) {
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(NetQA);
+    for (int half = 0; half < 2; ++half) {
+      const int16_t* acc = half == 0 ? us : them;
+      const int16_t* w = w2 + half * h;
+      // Each 32-bit lane gains at most 2 * 255 * 255 * 127 per step: 64 steps stay inside it.
+      for (int start = 0; start < h; start += 64 * 16) {
+        const int end = start + 64 * 16 < h ? start + 64 * 16 : h;
+        __m256i lanes = _mm256_setzero_si256();
+        for (int j = start; j < end; j += 16) {
+          __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + j));
+          a = _mm256_min_epi16(_mm256_max_epi16(a, zero), top);
+          const __m256i aw = _mm256_mullo_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j)));
+          lanes = _mm256_add_epi32(lanes, _mm256_madd_epi16(aw, a));
+        }
+        alignas(32) int32_t parts[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(parts), lanes);
+        for (int32_t p : parts) sum += p;
+      }
+    }
+    return static_cast<int>((sum / NetQA + network.b2) * NetScale / (NetQA * NetQB));
+  }
+#endif
+  for (int half = 0; half < 2; ++half) {
+    const int16_t* acc = half == 0 ? us : them;
+    const int16_t* w = w2 + half * h;
+    for (int j = 0; j < h; ++j) {
+      const int32_t a = acc[j] < 0 ? 0 : acc[j] > NetQA ? NetQA : acc[j];
+      sum += static_cast<int32_t>(a * w[j]) * a;
+    }
+  }
+  return static_cast<int>((sum / NetQA + network.b2) * NetScale / (NetQA * NetQB));
+}
+
+// This thread's log, sized for the network in use and holding nothing of another network.
+bool PrepareLog() {
+  if (!EnsureFeatureLog(network.hidden)) return false;
+  if (featureLog->network != networkId) {
+    for (FeatureStep& s : featureLog->steps) s.computed = false;
+    featureLog->network = networkId;
+  }
+  return true;
+}
+
+// Brings the accumulator at the log's top up to date: from the nearest computed step below
+// when the steps between link up to it, else from the pieces.
+void UpdateTop() {
+  FeatureLog& log = *featureLog;
+  const int top = log.top;
+  FeatureStep& t = log.steps[top];
+  if (t.computed && t.key == pos.key) return;
+  int base = top;
+  while (base > 0 && top - base < MaxUpdateSteps && !log.steps[base].computed) --base;
+  const bool linked = base < top && log.steps[base].computed && log.steps[base + 1].parentKey == log.steps[base].key;
+  if (linked) {
+    for (int i = base + 1; i <= top; ++i) {
+      FeatureStep& s = log.steps[i];
+      ApplyStep(AccumulatorAt(i - 1, White), AccumulatorAt(i, White), s, White);
+      ApplyStep(AccumulatorAt(i - 1, Black), AccumulatorAt(i, Black), s, Black);
+      s.computed = true;
+      s.key = i < top ? log.steps[i + 1].parentKey : pos.key;
+    }
+  } else {
+    Refresh(AccumulatorAt(top, White), AccumulatorAt(top, Black));
+    t.computed = true;
+    t.key = pos.key;
+  }
+}
+
+bool Install(NetworkData&& net, const std::string& name) {
+  if (net.hidden % 16 != 0) return false;
+  network = std::move(net);
+  networkName = name;
+  networkReady = true;
+  ++networkId;
+  // Every thread's log is sized for the old network; each makes a new one when it next
+  // evaluates.
+  return true;
+}
+
+}  // namespace
+
+bool InitNetwork() { return networkReady || LoadBuiltInNetwork().empty(); }
+
+std::string LoadBuiltInNetwork() {
+  NetworkData net;
+  const size_t size = static_cast<size_t>(tuvrik_network_block_end - tuvrik_network_block);
+  const std::string error = ParseNetwork(tuvrik_network_block, size, net);
+  if (!error.empty()) return error;
+  if (!Install(std::move(net), BuiltInNetworkName)) return "hidden size is not a multiple of 16";
+  return "";
+}
+
+std::string LoadNetworkFile(const std::string& path) {
+  NetworkData net;
+  const std::string error = LoadNetwork(path, net);
+  if (!error.empty()) return error;
+  if (net.hidden % 16 != 0) return "hidden size " + std::to_string(net.hidden) + " is not a multiple of 16";
+  Install(std::move(net), path);
+  return "";
+}
+
+const std::string& NetworkName() { return networkName; }
+
+int NetworkEvaluate() {
+  if (!networkReady && !InitNetwork()) return 0;
+  if (!PrepareLog()) return NetworkEvaluateFromScratch();
+  UpdateTop();
+  const int top = featureLog->top;
+  const Color us = pos.sideToMove;
+  return Output(AccumulatorAt(top, us), AccumulatorAt(top, us ^ 1));
+}
+
+int NetworkEvaluateFromScratch() {
+  if (!networkReady && !InitNetwork()) return 0;
+  std::vector<int16_t> acc(2 * static_cast<size_t>(network.hidden));
+  int16_t* white = acc.data();
+  int16_t* black = acc.data() + network.hidden;
+  Refresh(white, black);
+  return pos.sideToMove == White ? Output(white, black) : Output(black, white);
+}
+
+void SetNetworkPlainCode(bool plain) { plainCode = plain; }
+
+bool NetworkAccumulatorIsExact() {
+  if (!networkReady && !InitNetwork()) return false;
+  if (!PrepareLog()) return false;
+  UpdateTop();
+  const int h = network.hidden;
+  std::vector<int16_t> acc(2 * static_cast<size_t>(h));
+  Refresh(acc.data(), acc.data() + h);
+  const int top = featureLog->top;
+  return std::memcmp(AccumulatorAt(top, White), acc.data(), sizeof(int16_t) * h) == 0 &&
+         std::memcmp(AccumulatorAt(top, Black), acc.data() + h, sizeof(int16_t) * h) == 0;
+}

@@ -1,0 +1,245 @@
+// The network evaluation: the incremental accumulator against a full refresh over every kind of
+// move, the vector and plain code against each other and the reference inference, and EvalFile
+// loading through the pipe.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/castling.h"
+#include "board/featurelog.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/queries.h"
+#include "eval/evaluate.h"
+#include "eval/nnue.h"
+#include "learn/netfile.h"
+#include "transcript.h"
+
+namespace {
+
+const std::string kNetworkFile = std::string(TUVRIK_DATA_DIR) + "/../../src/eval/tuvrik.nnue";
+
+// Positions with castling both ways, en passant for both sides, promotions with and without
+// capture, checks and Chess960 castling (rooks on unusual files, king next to its rook).
+const char* const kPlayoutFens[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 3",
+    "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 1",
+    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+    "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+    "1rk1r3/8/8/8/8/8/8/1RK1R3 w BEbe - 0 1",
+    "rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w AEae - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+};
+
+void Play(Move m, UndoInfo& u) {
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
+  SaveState(u);
+  MakeMove(m, u, GivesCheck(m, ci));
+}
+
+struct NetworkOn {
+  NetworkOn() {
+    EXPECT_TRUE(InitNetwork());
+    NetworkEnabled = true;
+  }
+  ~NetworkOn() {
+    NetworkEnabled = false;
+    SetNetworkPlainCode(false);
+  }
+};
+
+// Every legal move of every ply along a seeded playout, each child checked against a full
+// refresh after the move, after a null move from it, and after going back.
+TEST(Network, IncrementalAccumulatorEqualsRefreshAtEveryNode) {
+  NetworkOn on;
+  std::mt19937 rng(20261225);
+  int checked = 0;
+  for (const char* fen : kPlayoutFens) {
+    SCOPED_TRACE(fen);
+    Chess960Option = true;
+    ASSERT_TRUE(SetPosition(fen).empty());
+    ASSERT_TRUE(NetworkAccumulatorIsExact());
+    std::vector<Move> line;
+    std::vector<UndoInfo> undos(40);
+    for (int ply = 0; ply < 40; ++ply) {
+      MoveEntry list[MaxMoves];
+      const int n = GenerateLegal(0, list);
+      if (n == 0) break;
+      for (int i = 0; i < n; ++i) {
+        UndoInfo u;
+        const Move m = list[i].move;
+        Play(m, u);
+        ASSERT_TRUE(NetworkAccumulatorIsExact()) << MoveToText(m) << " at ply " << ply;
+        if (!pos.checkers) {
+          UndoInfo nu;
+          SaveState(nu);
+          MakeNullMove();
+          ASSERT_TRUE(NetworkAccumulatorIsExact()) << "null move after " << MoveToText(m);
+          UnmakeNullMove(nu);
+        }
+        UnmakeMove(m, u);
+        ++checked;
+      }
+      ASSERT_TRUE(NetworkAccumulatorIsExact()) << "back at ply " << ply;
+      const Move m = list[rng() % n].move;
+      Play(m, undos[ply]);
+      line.push_back(m);
+    }
+    // All the way back: each position's accumulator is the one stored for it, or remade.
+    for (int ply = static_cast<int>(line.size()) - 1; ply >= 0; --ply) {
+      UnmakeMove(line[ply], undos[ply]);
+      ASSERT_TRUE(NetworkAccumulatorIsExact()) << "unwinding at ply " << ply;
+    }
+    Chess960Option = false;
+  }
+  EXPECT_GT(checked, 5000);
+}
+
+// A line longer than the log: the log wraps, and evaluations stay exact on the way down and
+// back up.
+TEST(Network, LogThatWrapsStaysExact) {
+  NetworkOn on;
+  ASSERT_TRUE(SetPosition("4k3/8/8/8/8/8/8/R3K3 w - - 0 1").empty());
+  // a1-a2, e8-e7, a2-a1, e7-e8
+  const Move shuttle[4] = {MakeMoveWord(0, 8), MakeMoveWord(60, 52), MakeMoveWord(8, 0), MakeMoveWord(52, 60)};
+  std::vector<UndoInfo> undos(FeatureLogSteps + 40);
+  for (int i = 0; i < FeatureLogSteps + 40; ++i) {
+    Play(shuttle[i % 4], undos[i]);
+    if (i % 37 == 0 || i >= FeatureLogSteps - 3) ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+  }
+  for (int i = FeatureLogSteps + 39; i >= 0; --i) {
+    UnmakeMove(shuttle[i % 4], undos[i]);
+    if (i % 37 == 0 || i >= FeatureLogSteps) ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+  }
+}
+
+// A position set from a FEN while moves are logged is noticed: no stale accumulator is used.
+TEST(Network, NewPositionIsNeverEvaluatedFromAStaleAccumulator) {
+  NetworkOn on;
+  ASSERT_TRUE(SetPosition(kPlayoutFens[1]).empty());
+  const int kiwipete = NetworkEvaluate();
+  ASSERT_TRUE(SetPosition(kPlayoutFens[0]).empty());
+  const int start = NetworkEvaluate();
+  EXPECT_EQ(start, NetworkEvaluateFromScratch());
+  UndoInfo u;
+  Play(MakeMoveWord(12, 28), u);  // e2e4
+  EXPECT_TRUE(NetworkAccumulatorIsExact());
+  ASSERT_TRUE(SetPosition(kPlayoutFens[1]).empty());
+  EXPECT_EQ(NetworkEvaluate(), kiwipete);
+}
+
+TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
+  NetworkOn on;
+  NetworkData net;
+  ASSERT_EQ(LoadNetwork(kNetworkFile, net), "");
+  for (const char* fen : kPlayoutFens) {
+    SCOPED_TRACE(fen);
+    Chess960Option = true;
+    ASSERT_TRUE(SetPosition(fen).empty());
+    Chess960Option = false;
+    PieceOnSquare pieces[32];
+    int count = 0;
+    for (int s = 0; s < 64; ++s)
+      if (pos.board[s]) pieces[count++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(pos.board[s])};
+    const int reference = EvaluateNetworkReference(net, pieces, count, pos.sideToMove);
+    SetNetworkPlainCode(false);
+    EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
+    EXPECT_EQ(NetworkEvaluate(), reference);
+    SetNetworkPlainCode(true);
+    EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
+    EXPECT_EQ(NetworkEvaluate(), reference);
+  }
+}
+
+// The colour mirror of a position has the same value: the inputs are seen from each side.
+TEST(Network, ColourMirrorHasTheSameValue) {
+  NetworkOn on;
+  const char* const pairs[][2] = {
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+       "r3k2r/pppbbppp/2n2q1P/1P2p3/3pn3/BN2PNP1/P1PPQPB1/R3K2R b KQkq - 0 1"},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "8/4p1p1/8/1r3P1K/kp5R/3P4/2P5/8 b - - 0 1"},
+  };
+  for (const auto& p : pairs) {
+    ASSERT_TRUE(SetPosition(p[0]).empty());
+    const int a = NetworkEvaluateFromScratch();
+    ASSERT_TRUE(SetPosition(p[1]).empty());
+    EXPECT_EQ(NetworkEvaluateFromScratch(), a) << p[0];
+  }
+}
+
+// With the network on, the static evaluation is the network's, damped by the fifty-move count,
+// except in endings the material table hands to a function of their own.
+TEST(Network, EvaluateUsesTheNetworkExceptInKnownEndings) {
+  NetworkOn on;
+  ASSERT_TRUE(SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3").empty());
+  EXPECT_EQ(Evaluate(), NetworkEvaluate());
+  ASSERT_TRUE(SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 50 30").empty());
+  EXPECT_EQ(Evaluate(), NetworkEvaluate() * 50 / 100);
+  ASSERT_TRUE(SetPosition("8/8/8/3k4/8/8/8/R3K3 w - - 0 1").empty());  // KRK
+  const int special = Evaluate();
+  NetworkEnabled = false;
+  EXPECT_EQ(special, Evaluate());
+}
+
+std::string WriteBytes(const std::string& name, const std::string& bytes) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// EvalFile: a good file is taken, a bad one refused with the reason while the network in use
+// stays (the evaluation shown by «eval» is unchanged), and <built-in> goes back.
+TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
+  const std::string good = ReadBytes(kNetworkFile);
+  ASSERT_GT(good.size(), NetHeaderBytes);
+  std::string badMagic = good;
+  badMagic[0] = 'X';
+  std::string badSum = good;
+  badSum[good.size() - 3] ^= 1;
+  const std::string goodPath = WriteBytes("net_good.nnue", good);
+  const std::string truncated = WriteBytes("net_short.nnue", good.substr(0, good.size() / 2));
+  const std::string magic = WriteBytes("net_magic.nnue", badMagic);
+  const std::string sum = WriteBytes("net_sum.nnue", badSum);
+
+  EngineOptions options;
+  options.args = {"setoption name EvalNetwork value true",
+                  "setoption name EvalFile value " + goodPath,
+                  "setoption name EvalFile value " + truncated,
+                  "setoption name EvalFile value " + magic,
+                  "setoption name EvalFile value " + sum,
+                  "setoption name EvalFile value /no/such/dir/net.nnue",
+                  "setoption name EvalFile value <built-in>",
+                  "position startpos",
+                  "go depth 6"};
+  const TranscriptResult r = RunTranscript("quit\n", options);
+  EXPECT_EQ(r.exitCode, 0);
+  const auto has = [&](const std::string& text) { return r.output.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("info string EvalFile " + goodPath + " loaded\n")) << r.output;
+  EXPECT_TRUE(has("info string EvalFile " + truncated + " not loaded: truncated; keeping " + goodPath + "\n"))
+      << r.output;
+  EXPECT_TRUE(has("info string EvalFile " + magic + " not loaded: wrong magic; keeping " + goodPath + "\n"));
+  EXPECT_TRUE(has("info string EvalFile " + sum + " not loaded: checksum mismatch; keeping " + goodPath + "\n"));
+  EXPECT_TRUE(has("info string EvalFile /no/such/dir/net.nnue not loaded: cannot open file; keeping " +
+                  goodPath + "\n"));
+  EXPECT_TRUE(has("info string EvalFile <built-in> loaded\n"));
+  EXPECT_TRUE(has("bestmove "));
+}
+
+}  // namespace
