@@ -243,3 +243,29 @@ TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Helpers evaluate with the network too, each thread from its own accumulators; a network
+// loaded between searches reaches them all.
+TEST(NetworkTranscript, ThreadedSearchWithTheNetwork) {
+  const std::string path = testing::TempDir() + "net_threads.nnue";
+  std::ofstream(path, std::ios::binary) << ReadBytes(kNetworkFile);
+  EngineOptions options;
+  options.args = {"setoption name Threads value 3",
+                  "setoption name EvalNetwork value true",
+                  "position startpos moves e2e4 e7e5 g1f3 b8c6",
+                  "go depth 9",
+                  "setoption name EvalFile value " + path,
+                  "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                  "go depth 8"};
+  const TranscriptResult r = RunTranscript("quit\n", options);
+  EXPECT_EQ(r.exitCode, 0);
+  size_t count = 0;
+  for (size_t at = r.output.find("bestmove "); at != std::string::npos; at = r.output.find("bestmove ", at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u) << r.output;
+  EXPECT_NE(r.output.find("info string EvalFile " + path + " loaded"), std::string::npos);
+}
+
+}  // namespace
