@@ -225,6 +225,7 @@ TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
                   "setoption name EvalFile value " + magic,
                   "setoption name EvalFile value " + sum,
                   "setoption name EvalFile value /no/such/dir/net.nnue",
+                  "setoption name EvalFile value /dev/zero",
                   "setoption name EvalFile value <built-in>",
                   "position startpos",
                   "go depth 6"};
@@ -238,6 +239,7 @@ TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
   EXPECT_TRUE(has("info string EvalFile " + sum + " not loaded: checksum mismatch; keeping " + goodPath + "\n"));
   EXPECT_TRUE(has("info string EvalFile /no/such/dir/net.nnue not loaded: cannot open file; keeping " +
                   goodPath + "\n"));
+  EXPECT_TRUE(has("info string EvalFile /dev/zero not loaded: file too large; keeping " + goodPath + "\n"));
   EXPECT_TRUE(has("info string EvalFile <built-in> loaded\n"));
   EXPECT_TRUE(has("bestmove "));
 }

@@ -125,7 +125,15 @@ std::string LoadNetwork(const std::string& path, NetworkData& out) {
   std::vector<uint8_t> bytes;
   uint8_t buf[1 << 16];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  // No network is near this size; a device or a runaway file (/dev/zero) stops here.
+  constexpr size_t kMaxFileBytes = size_t{64} << 20;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    bytes.insert(bytes.end(), buf, buf + n);
+    if (bytes.size() > kMaxFileBytes) {
+      std::fclose(f);
+      return "file too large";
+    }
+  }
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) return "cannot read file";

@@ -27,7 +27,8 @@ bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) 
 std::string Bounded(const std::string& line, int& slowLeft) {
   std::string rest = line;
   const std::string word = ToLower(NextToken(rest, ' '));
-  if (IsOneOf(word, {"perftsuite", "pe", "testsuite", "t", "valsuite", "v", "bench", "be"}))
+  // Long runs; datagen also starts processes and writes files.
+  if (IsOneOf(word, {"perftsuite", "pe", "testsuite", "t", "valsuite", "v", "bench", "be", "datagen"}))
     return "";
   if (IsOneOf(word, {"perft", "p", "divide", "d"})) {
     std::string args = rest;
