@@ -138,6 +138,15 @@ TEST(Network, NewPositionIsNeverEvaluatedFromAStaleAccumulator) {
   EXPECT_TRUE(NetworkAccumulatorIsExact());
   ASSERT_TRUE(SetPosition(kPlayoutFens[1]).empty());
   EXPECT_EQ(NetworkEvaluate(), kiwipete);
+  // As a front end may send it: a move played from an evaluated position, then a new position
+  // and a move from that, with no evaluation between.
+  ASSERT_TRUE(SetPosition(kPlayoutFens[0]).empty());
+  NetworkEvaluate();
+  Play(MakeMoveWord(12, 28), u);  // e2e4
+  ASSERT_TRUE(SetPosition(kPlayoutFens[1]).empty());
+  UndoInfo u2;
+  Play(MakeMoveWord(0, 3), u2);  // a1d1
+  EXPECT_TRUE(NetworkAccumulatorIsExact());
 }
 
 TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {

@@ -11,13 +11,14 @@ thread_local constinit FeatureLog* featureLog = nullptr;
 
 namespace {
 
-// The next step; past the end the log starts again at 0, and the step's parent link no longer
-// matches what is stored below it, so the evaluation refreshes.
+// The next step; past the end the log starts again at 0, where its parent no longer matches
+// the position stored below it, so the evaluation refreshes.
 inline FeatureStep& PushStep() {
   FeatureLog& log = *featureLog;
   log.top = log.top + 1 < FeatureLogSteps ? log.top + 1 : 0;
   FeatureStep& s = log.steps[log.top];
   s.parentKey = pos.key;
+  s.key = 0;
   s.computed = false;
   s.added = s.removed = 0;
   return s;

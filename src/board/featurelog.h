@@ -13,7 +13,7 @@ struct PieceChange {
 
 struct FeatureStep {
   uint64_t parentKey;  // the key of the position the step's move was made from
-  uint64_t key;        // the position whose accumulator is stored, when `computed`
+  uint64_t key;        // the key of the position after it: the one the accumulator is for
   bool computed;
   uint8_t added, removed;
   PieceChange add[2], remove[2];
@@ -33,10 +33,12 @@ struct FeatureLog {
 // nothing.
 extern thread_local constinit FeatureLog* featureLog;
 
-// Called by MakeMove before the board changes, and by the null move and the unmakes.
+// Called by MakeMove before the board changes, and by the null move and the unmakes; the
+// moves call LogMoveDone once the new key is known.
 void LogMoveFeatures(Move m);
 void LogNullMoveFeatures();
 void LogUndoFeatures();
+inline void LogMoveDone(uint64_t key) { featureLog->steps[featureLog->top].key = key; }
 
 // A log for `hidden` units per perspective on this thread (a new one when the size differs);
 // false when there is no memory for it.

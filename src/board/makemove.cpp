@@ -153,6 +153,7 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
   pos.pliesFromNull++;
   if (++searchPly > selDepth) selDepth = searchPly;
   pos.checkers = givesCheck ? AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[us] : 0;
+  if (featureLog) LogMoveDone(pos.key);
 }
 
 void UnmakeMove(Move m, const UndoInfo& u) {
@@ -252,6 +253,7 @@ void MakeNullMove() {
   pos.key ^= ZobristSide;
   pos.pliesFromNull = 0;
   pos.sideToMove ^= 1;
+  if (featureLog) LogMoveDone(pos.key);
 }
 
 void UnmakeNullMove(const UndoInfo& u) {

@@ -131,7 +131,8 @@ bool PrepareLog() {
 }
 
 // Brings the accumulator at the log's top up to date: from the nearest computed step below
-// when the steps between link up to it, else from the pieces.
+// when every step from there on was made from the position the step before it led to (a
+// position set in between breaks the chain), else from the pieces.
 void UpdateTop() {
   FeatureLog& log = *featureLog;
   const int top = log.top;
@@ -139,14 +140,14 @@ void UpdateTop() {
   if (t.computed && t.key == pos.key) return;
   int base = top;
   while (base > 0 && top - base < MaxUpdateSteps && !log.steps[base].computed) --base;
-  const bool linked = base < top && log.steps[base].computed && log.steps[base + 1].parentKey == log.steps[base].key;
+  bool linked = base < top && log.steps[base].computed && t.key == pos.key;
+  for (int i = base + 1; linked && i <= top; ++i) linked = log.steps[i].parentKey == log.steps[i - 1].key;
   if (linked) {
     for (int i = base + 1; i <= top; ++i) {
       FeatureStep& s = log.steps[i];
       ApplyStep(AccumulatorAt(i - 1, White), AccumulatorAt(i, White), s, White);
       ApplyStep(AccumulatorAt(i - 1, Black), AccumulatorAt(i, Black), s, Black);
       s.computed = true;
-      s.key = i < top ? log.steps[i + 1].parentKey : pos.key;
     }
   } else {
     Refresh(AccumulatorAt(top, White), AccumulatorAt(top, Black));
