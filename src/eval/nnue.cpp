@@ -156,15 +156,16 @@ void UpdateTop() {
   }
 }
 
-bool Install(NetworkData&& net, const std::string& name) {
-  if (net.hidden % 16 != 0) return false;
+// "" once the network is in use, else why it cannot be (the one in use then stays).
+std::string Install(NetworkData&& net, const std::string& name) {
+  // The vector code steps through the hidden units 16 at a time.
+  if (net.hidden % 16 != 0) return "hidden size " + std::to_string(net.hidden) + " is not a multiple of 16";
   network = std::move(net);
   networkName = name;
   networkReady = true;
+  // Each thread's log notices the new network when it next evaluates.
   ++networkId;
-  // Every thread's log is sized for the old network; each makes a new one when it next
-  // evaluates.
-  return true;
+  return "";
 }
 
 }  // namespace
@@ -176,17 +177,14 @@ std::string LoadBuiltInNetwork() {
   const size_t size = static_cast<size_t>(tuvrik_network_block_end - tuvrik_network_block);
   const std::string error = ParseNetwork(tuvrik_network_block, size, net);
   if (!error.empty()) return error;
-  if (!Install(std::move(net), BuiltInNetworkName)) return "hidden size is not a multiple of 16";
-  return "";
+  return Install(std::move(net), BuiltInNetworkName);
 }
 
 std::string LoadNetworkFile(const std::string& path) {
   NetworkData net;
   const std::string error = LoadNetwork(path, net);
   if (!error.empty()) return error;
-  if (net.hidden % 16 != 0) return "hidden size " + std::to_string(net.hidden) + " is not a multiple of 16";
-  Install(std::move(net), path);
-  return "";
+  return Install(std::move(net), path);
 }
 
 const std::string& NetworkName() { return networkName; }
