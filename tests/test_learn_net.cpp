@@ -50,21 +50,22 @@ uint64_t Next(uint64_t& s) {
   return s >> 33;
 }
 
-NetworkData RandomNetwork(int hidden, uint64_t seed) {
+NetworkData RandomNetwork(int hidden, uint64_t seed, int outputs = 1) {
   NetworkData n;
   n.hidden = hidden;
+  n.outputs = outputs;
   n.w1.resize(NetInputs * hidden);
   n.b1.resize(hidden);
-  n.w2.resize(2 * hidden);
+  n.w2.resize(2 * hidden * outputs);
   for (auto& w : n.w1) w = static_cast<int16_t>(static_cast<int>(Next(seed) % 161) - 60);
   for (auto& b : n.b1) b = static_cast<int16_t>(static_cast<int>(Next(seed) % 201) - 100);
   for (auto& w : n.w2) w = static_cast<int16_t>(static_cast<int>(Next(seed) % 255) - 127);
-  n.b2 = -12345;
+  for (int b = 0; b < outputs; ++b) n.b2.push_back(-12345 + 3000 * b);
   return n;
 }
 
 bool SameNetwork(const NetworkData& a, const NetworkData& b) {
-  return a.hidden == b.hidden && a.w1 == b.w1 && a.b1 == b.b1 && a.w2 == b.w2 && a.b2 == b.b2;
+  return a.hidden == b.hidden && a.outputs == b.outputs && a.w1 == b.w1 && a.b1 == b.b1 && a.w2 == b.w2 && a.b2 == b.b2;
 }
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -149,10 +150,11 @@ std::vector<TrainingRecord> MaterialRecords(int count, uint64_t seed) {
 FloatNetwork Dequantise(const NetworkData& q) {
   FloatNetwork f;
   f.hidden = q.hidden;
+  f.outputs = q.outputs;
   for (int16_t w : q.w1) f.w1.push_back(w / 255.0f);
   for (int16_t b : q.b1) f.b1.push_back(b / 255.0f);
   for (int16_t w : q.w2) f.w2.push_back(w / 64.0f);
-  f.b2 = q.b2 / (255.0f * 64.0f);
+  for (int32_t b : q.b2) f.b2.push_back(b / (255.0f * 64.0f));
   return f;
 }
 
@@ -175,6 +177,15 @@ TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
   NetworkData odd = net;
   odd.w2.pop_back();
   EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
+  odd = net;
+  odd.outputs = 2;
+  EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
+
+  const NetworkData bucketed = RandomNetwork(8, 8, 8);
+  ASSERT_EQ(SaveNetwork(path, bucketed), "");
+  EXPECT_EQ(ReadBytes(path).size(), NetHeaderBytes + 2 * (768 * 8 + 8 + 8 * 16) + 8 * 4);
+  ASSERT_EQ(LoadNetwork(path, loaded), "");
+  EXPECT_TRUE(SameNetwork(loaded, bucketed));
   EXPECT_EQ(SaveNetwork(dir.File("no/such/folder.nnue"), net), "cannot write file");
 }
 
@@ -194,7 +205,9 @@ TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
       {"version", [](auto& b) { Put32(b, 8, 2); }, "unsupported version 2"},
       {"inputs", [](auto& b) { Put32(b, 12, 769); }, "wrong sizes"},
       {"hidden 0", [](auto& b) { Put32(b, 16, 0); }, "wrong sizes"},
-      {"outputs", [](auto& b) { Put32(b, 20, 2); }, "wrong sizes"},
+      {"outputs 0", [](auto& b) { Put32(b, 20, 0); }, "wrong sizes"},
+      {"outputs 17", [](auto& b) { Put32(b, 20, 17); }, "wrong sizes"},
+      {"outputs larger than the payload", [](auto& b) { Put32(b, 20, 2); }, "truncated"},
       {"hidden larger than the payload", [](auto& b) { Put32(b, 16, 5); }, "truncated"},
       {"quantisation", [](auto& b) { Put32(b, 24, 127); }, "unsupported quantisation"},
       {"short header", [](auto& b) { b.resize(30); }, "truncated"},
@@ -234,7 +247,7 @@ TEST(NetworkReference, HandMadeNetworkGivesTheHandValue) {
   net.w1[436 * 2 + 1] = 300;
   net.b1 = {0, 20};
   net.w2 = {64, -32, 10, 5};
-  net.b2 = 1000;
+  net.b2 = {1000};
   PieceOnSquare pieces[32];
   int stm = 0;
   const int n = FenPieces("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", pieces, stm);
@@ -267,6 +280,36 @@ TEST(NetworkReference, ColourMirrorGivesTheSameValue) {
   }
 }
 
+TEST(NetworkReference, PieceCountPicksTheOutputBucket) {
+  struct Row {
+    int pieces, outputs, bucket;
+  };
+  const Row rows[] = {{2, 1, 0}, {32, 1, 0}, {2, 8, 0}, {5, 8, 0}, {6, 8, 1}, {17, 8, 3},
+                      {29, 8, 6}, {30, 8, 7}, {32, 8, 7}, {0, 8, 0}, {40, 8, 7}, {32, 16, 15}};
+  for (const Row& r : rows)
+    EXPECT_EQ(NetworkBucket(r.pieces, r.outputs), r.bucket) << r.pieces << " pieces, " << r.outputs;
+
+  // A bucketed network values each position as the one-output network of its bucket's weights.
+  const NetworkData net = RandomNetwork(16, 21, 8);
+  const char* fens[] = {
+      "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+  };
+  for (const char* fen : fens) {
+    PieceOnSquare pieces[32];
+    int stm = 0;
+    const int n = FenPieces(fen, pieces, stm);
+    const int bucket = NetworkBucket(n, 8);
+    NetworkData single = net;
+    single.outputs = 1;
+    single.w2.assign(net.w2.begin() + bucket * 32, net.w2.begin() + (bucket + 1) * 32);
+    single.b2 = {net.b2[bucket]};
+    EXPECT_EQ(EvaluateNetworkReference(net, pieces, n, stm), EvaluateNetworkReference(single, pieces, n, stm)) << fen;
+  }
+}
+
 TEST(Trainer, ReadsWholeRecordsAndNamesMissingFiles) {
   ScratchDir dir;
   const std::vector<TrainingRecord> records = MaterialRecords(3, 1);
@@ -290,36 +333,39 @@ TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
   EXPECT_GT(k, 140);  // the results were drawn with K = 200
   EXPECT_LT(k, 280);
 
-  const TrainerOptions o{.hidden = 16, .epochs = 6, .batch = 128, .lr = 0.01, .lrEnd = 0.001,
-                         .wdl = 0.2, .threads = 2, .validation = 0.1, .scale = k};
-  std::vector<EpochReport> reports;
-  FloatNetwork net;
-  ASSERT_EQ(TrainNetwork(o, records, net, [&](const EpochReport& r, const FloatNetwork&) { reports.push_back(r); }), "");
-  ASSERT_EQ(reports.size(), 7u);
-  EXPECT_EQ(reports[0].validationPositions, 400u);
-  EXPECT_LT(reports.back().validationLoss, reports[0].validationLoss * 0.5);
-  EXPECT_LT(reports.back().validationLoss, reports[1].validationLoss);
+  for (const int outputs : {1, 4}) {
+    SCOPED_TRACE(outputs);
+    const TrainerOptions o{.hidden = 16, .outputs = outputs, .epochs = 6, .batch = 128, .lr = 0.01,
+                           .lrEnd = 0.001, .wdl = 0.2, .threads = 2, .validation = 0.1, .scale = k};
+    std::vector<EpochReport> reports;
+    FloatNetwork net;
+    ASSERT_EQ(TrainNetwork(o, records, net, [&](const EpochReport& r, const FloatNetwork&) { reports.push_back(r); }), "");
+    ASSERT_EQ(reports.size(), 7u);
+    EXPECT_EQ(reports[0].validationPositions, 400u);
+    EXPECT_LT(reports.back().validationLoss, reports[0].validationLoss * 0.5);
+    EXPECT_LT(reports.back().validationLoss, reports[1].validationLoss);
 
-  // The integers compute the float network of the rounded weights, up to the cuts of the
-  // two divisions; the rounding itself moves the value by a few centipawns.
-  const NetworkData q = QuantiseNetwork(net);
-  const FloatNetwork rounded = Dequantise(q);
-  double worst = 0, squares = 0, spread = 0, worstRounded = 0;
-  for (size_t i = 3600; i < records.size(); ++i) {
-    PieceOnSquare pieces[32];
-    int stm = 0;
-    const int n = RecordPieces(records[i], pieces, stm);
-    const double f = EvaluateFloatNetwork(net, pieces, n, stm);
-    const int v = EvaluateNetworkReference(q, pieces, n, stm);
-    worstRounded = std::max(worstRounded, std::abs(v - EvaluateFloatNetwork(rounded, pieces, n, stm)));
-    worst = std::max(worst, std::abs(v - f));
-    squares += (v - f) * (v - f);
-    spread = std::max(spread, std::abs(f));
+    // The integers compute the float network of the rounded weights, up to the cuts of the
+    // two divisions; the rounding itself moves the value by a few centipawns.
+    const NetworkData q = QuantiseNetwork(net);
+    const FloatNetwork rounded = Dequantise(q);
+    double worst = 0, squares = 0, spread = 0, worstRounded = 0;
+    for (size_t i = 3600; i < records.size(); ++i) {
+      PieceOnSquare pieces[32];
+      int stm = 0;
+      const int n = RecordPieces(records[i], pieces, stm);
+      const double f = EvaluateFloatNetwork(net, pieces, n, stm);
+      const int v = EvaluateNetworkReference(q, pieces, n, stm);
+      worstRounded = std::max(worstRounded, std::abs(v - EvaluateFloatNetwork(rounded, pieces, n, stm)));
+      worst = std::max(worst, std::abs(v - f));
+      squares += (v - f) * (v - f);
+      spread = std::max(spread, std::abs(f));
+    }
+    EXPECT_LT(worstRounded, 1.5);
+    EXPECT_LT(std::sqrt(squares / 400), 8.0);
+    EXPECT_LT(worst, 40.0);
+    EXPECT_GT(spread, 300.0);  // the network does score material, not just zero
   }
-  EXPECT_LT(worstRounded, 1.5);
-  EXPECT_LT(std::sqrt(squares / 400), 8.0);
-  EXPECT_LT(worst, 40.0);
-  EXPECT_GT(spread, 300.0);  // the network does score material, not just zero
 }
 
 TEST(Trainer, SameSeedGivesTheSameNetwork) {

@@ -3,6 +3,7 @@
 // loading through the pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -151,25 +152,49 @@ TEST(Network, NewPositionIsNeverEvaluatedFromAStaleAccumulator) {
 
 TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
   NetworkOn on;
-  NetworkData net;
-  ASSERT_EQ(LoadNetwork(kNetworkFile, net), "");
-  for (const char* fen : kPlayoutFens) {
-    SCOPED_TRACE(fen);
-    Chess960Option = true;
-    ASSERT_TRUE(SetPosition(fen).empty());
-    Chess960Option = false;
-    PieceOnSquare pieces[32];
-    int count = 0;
-    for (int s = 0; s < 64; ++s)
-      if (pos.board[s]) pieces[count++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(pos.board[s])};
-    const int reference = EvaluateNetworkReference(net, pieces, count, pos.sideToMove);
-    SetNetworkPlainCode(false);
-    EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
-    EXPECT_EQ(NetworkEvaluate(), reference);
-    SetNetworkPlainCode(true);
-    EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
-    EXPECT_EQ(NetworkEvaluate(), reference);
+  NetworkData builtIn;
+  ASSERT_EQ(LoadNetwork(kNetworkFile, builtIn), "");
+  // The same first layer with eight output buckets, each its own variation of the last layer,
+  // so a wrong bucket shows as a wrong value.
+  NetworkData bucketed = builtIn;
+  const std::vector<int16_t> w2 = builtIn.w2;
+  bucketed.outputs = 8;
+  bucketed.w2.clear();
+  bucketed.b2.clear();
+  for (int b = 0; b < 8; ++b) {
+    for (size_t i = 0; i < w2.size(); ++i)
+      bucketed.w2.push_back(static_cast<int16_t>(std::clamp(w2[i] + (static_cast<int>(i) % 7 - 3) * b, -127, 127)));
+    bucketed.b2.push_back(builtIn.b2[0] + 20000 * b);
   }
+  const std::string bucketedFile = ::testing::TempDir() + "tuvrik_bucketed.nnue";
+  ASSERT_EQ(SaveNetwork(bucketedFile, bucketed), "");
+  struct Case {
+    const NetworkData* net;
+    std::string file;
+  };
+  for (const Case& c : {Case{&builtIn, ""}, Case{&bucketed, bucketedFile}}) {
+    SCOPED_TRACE(c.file.empty() ? "built-in" : c.file);
+    ASSERT_EQ(c.file.empty() ? LoadBuiltInNetwork() : LoadNetworkFile(c.file), "");
+    for (const char* fen : kPlayoutFens) {
+      SCOPED_TRACE(fen);
+      Chess960Option = true;
+      ASSERT_TRUE(SetPosition(fen).empty());
+      Chess960Option = false;
+      PieceOnSquare pieces[32];
+      int count = 0;
+      for (int s = 0; s < 64; ++s)
+        if (pos.board[s]) pieces[count++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(pos.board[s])};
+      const int reference = EvaluateNetworkReference(*c.net, pieces, count, pos.sideToMove);
+      SetNetworkPlainCode(false);
+      EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
+      EXPECT_EQ(NetworkEvaluate(), reference);
+      SetNetworkPlainCode(true);
+      EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
+      EXPECT_EQ(NetworkEvaluate(), reference);
+    }
+  }
+  ASSERT_EQ(LoadBuiltInNetwork(), "");
+  std::remove(bucketedFile.c_str());
 }
 
 // The colour mirror of a position has the same value: the inputs are seen from each side.

@@ -80,10 +80,13 @@ void Refresh(int16_t* white, int16_t* black) {
   }
 }
 
-// The output layer on the side to move's and the other side's accumulators.
+// The output layer on the side to move's and the other side's accumulators, the output unit
+// picked by the number of pieces on the board.
 int Output(const int16_t* us, const int16_t* them) {
   const int h = network.hidden;
-  const int16_t* w2 = network.w2.data();
+  const int bucket = NetworkBucket(PopCount(pos.occupied), network.outputs);
+  const int16_t* w2 = network.w2.data() + static_cast<size_t>(bucket) * 2 * h;
+  const int32_t b2 = network.b2[bucket];
   int64_t sum = 0;
 #if defined(__AVX2__)
   if (!plainCode) {
@@ -106,7 +109,7 @@ int Output(const int16_t* us, const int16_t* them) {
         for (int32_t p : parts) sum += p;
       }
     }
-    return static_cast<int>((sum / NetQA + network.b2) * NetScale / (NetQA * NetQB));
+    return static_cast<int>((sum / NetQA + b2) * NetScale / (NetQA * NetQB));
   }
 #endif
   for (int half = 0; half < 2; ++half) {
@@ -117,7 +120,7 @@ int Output(const int16_t* us, const int16_t* them) {
       sum += static_cast<int32_t>(a * w[j]) * a;
     }
   }
-  return static_cast<int>((sum / NetQA + network.b2) * NetScale / (NetQA * NetQB));
+  return static_cast<int>((sum / NetQA + b2) * NetScale / (NetQA * NetQB));
 }
 
 // This thread's log, sized for the network in use and holding nothing of another network.

@@ -21,8 +21,10 @@ uint64_t Get(const uint8_t* p, int bytes) {
 
 bool SizesMatch(const NetworkData& net) {
   const size_t h = static_cast<size_t>(net.hidden);
-  return net.hidden > 0 && net.hidden <= NetMaxHidden && net.w1.size() == NetInputs * h &&
-         net.b1.size() == h && net.w2.size() == 2 * h;
+  const size_t o = static_cast<size_t>(net.outputs);
+  return net.hidden > 0 && net.hidden <= NetMaxHidden && net.outputs > 0 &&
+         net.outputs <= NetMaxOutputs && net.w1.size() == NetInputs * h && net.b1.size() == h &&
+         net.w2.size() == 2 * h * o && net.b2.size() == o;
 }
 
 bool WithinBounds(const std::vector<int16_t>& v, int limit) {
@@ -31,9 +33,9 @@ bool WithinBounds(const std::vector<int16_t>& v, int limit) {
 
 }  // namespace
 
-size_t NetworkPayloadBytes(int hidden) {
-  const size_t h = static_cast<size_t>(hidden);
-  return 2 * (NetInputs * h + h + 2 * h) + 4;
+size_t NetworkPayloadBytes(int hidden, int outputs) {
+  const size_t h = static_cast<size_t>(hidden), o = static_cast<size_t>(outputs);
+  return 2 * (NetInputs * h + h + 2 * h * o) + 4 * o;
 }
 
 uint64_t NetworkChecksum(const uint8_t* bytes, size_t size) {
@@ -48,17 +50,17 @@ uint64_t NetworkChecksum(const uint8_t* bytes, size_t size) {
 std::string SaveNetwork(const std::string& path, const NetworkData& net) {
   if (!SizesMatch(net)) return "wrong sizes";
   std::vector<uint8_t> payload;
-  payload.reserve(NetworkPayloadBytes(net.hidden));
+  payload.reserve(NetworkPayloadBytes(net.hidden, net.outputs));
   for (int16_t w : net.w1) Put(payload, static_cast<uint16_t>(w), 2);
   for (int16_t b : net.b1) Put(payload, static_cast<uint16_t>(b), 2);
   for (int16_t w : net.w2) Put(payload, static_cast<uint16_t>(w), 2);
-  Put(payload, static_cast<uint32_t>(net.b2), 4);
+  for (int32_t b : net.b2) Put(payload, static_cast<uint32_t>(b), 4);
 
   std::vector<uint8_t> file(kMagic, kMagic + 8);
   Put(file, NetVersion, 4);
   Put(file, NetInputs, 4);
   Put(file, static_cast<uint32_t>(net.hidden), 4);
-  Put(file, 1, 4);
+  Put(file, static_cast<uint32_t>(net.outputs), 4);
   Put(file, NetQA, 4);
   Put(file, NetQB, 4);
   Put(file, NetScale, 4);
@@ -86,13 +88,14 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   const uint32_t inputs = static_cast<uint32_t>(Get(bytes + 12, 4));
   const uint32_t hidden = static_cast<uint32_t>(Get(bytes + 16, 4));
   const uint32_t outputs = static_cast<uint32_t>(Get(bytes + 20, 4));
-  if (inputs != NetInputs || outputs != 1 || hidden == 0 || hidden > NetMaxHidden)
+  if (inputs != NetInputs || outputs == 0 || outputs > NetMaxOutputs || hidden == 0 ||
+      hidden > NetMaxHidden)
     return "wrong sizes";
   if (static_cast<int32_t>(Get(bytes + 24, 4)) != NetQA ||
       static_cast<int32_t>(Get(bytes + 28, 4)) != NetQB ||
       static_cast<int32_t>(Get(bytes + 32, 4)) != NetScale)
     return "unsupported quantisation";
-  const size_t payloadBytes = NetworkPayloadBytes(static_cast<int>(hidden));
+  const size_t payloadBytes = NetworkPayloadBytes(static_cast<int>(hidden), static_cast<int>(outputs));
   if (size < NetHeaderBytes + payloadBytes) return "truncated";
   if (size > NetHeaderBytes + payloadBytes) return "trailing bytes";
   const uint8_t* p = bytes + NetHeaderBytes;
@@ -100,6 +103,7 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
 
   NetworkData net;
   net.hidden = static_cast<int>(hidden);
+  net.outputs = static_cast<int>(outputs);
   auto read16 = [&p](std::vector<int16_t>& v, size_t n) {
     v.resize(n);
     for (auto& x : v) {
@@ -109,8 +113,12 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   };
   read16(net.w1, NetInputs * static_cast<size_t>(hidden));
   read16(net.b1, hidden);
-  read16(net.w2, 2 * static_cast<size_t>(hidden));
-  net.b2 = static_cast<int32_t>(Get(p, 4));
+  read16(net.w2, 2 * static_cast<size_t>(hidden) * outputs);
+  net.b2.resize(outputs);
+  for (auto& b : net.b2) {
+    b = static_cast<int32_t>(Get(p, 4));
+    p += 4;
+  }
   // The engine adds these in int16; wider weights could overflow where this reference does not.
   if (!WithinBounds(net.w1, NetMaxW1) || !WithinBounds(net.b1, NetMaxW1) ||
       !WithinBounds(net.w2, NetMaxW2))
@@ -155,10 +163,12 @@ int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces
       for (int i = 0; i < h; ++i) a[i] += w[i];
     }
   }
+  const int bucket = NetworkBucket(count, net.outputs);
+  const int16_t* w2 = net.w2.data() + static_cast<size_t>(bucket) * 2 * h;
   int64_t sum = 0;
   for (int i = 0; i < 2 * h; ++i) {
     const int32_t a = std::clamp(acc[i], 0, NetQA);
-    sum += static_cast<int32_t>(a * net.w2[i]) * a;
+    sum += static_cast<int32_t>(a * w2[i]) * a;
   }
-  return static_cast<int>((sum / NetQA + net.b2) * NetScale / (NetQA * NetQB));
+  return static_cast<int>((sum / NetQA + net.b2[bucket]) * NetScale / (NetQA * NetQB));
 }

@@ -9,13 +9,15 @@
 #include "learn/packed.h"
 
 // Two perspectives of 768 inputs each: (own or other colour, piece type, square seen from that
-// side). One hidden layer of `hidden` units shared by both, squared clipped ReLU, one output.
+// side). One hidden layer of `hidden` units shared by both, squared clipped ReLU, and `outputs`
+// output units of which the piece count picks one (one output: no buckets).
 constexpr int NetInputs = 768;
 constexpr int NetVersion = 1;
 constexpr int NetQA = 255;    // first layer's fixed-point unit
 constexpr int NetQB = 64;     // output layer's fixed-point unit
 constexpr int NetScale = 400; // output 1.0 is 400 centipawns
 constexpr int NetMaxHidden = 1 << 16;
+constexpr int NetMaxOutputs = 16;
 // Weights kept within +-1.98 (in float) so that 32 active features plus the bias stay far
 // inside int16, and clamp(acc, 0, QA) * W2 fits int16 too; the loader refuses anything wider.
 constexpr float NetWeightClip = 1.98f;
@@ -27,9 +29,17 @@ struct NetworkData {
   int hidden = 0;
   std::vector<int16_t> w1;  // [NetInputs][hidden], the hidden weights of one feature together
   std::vector<int16_t> b1;  // [hidden]
-  std::vector<int16_t> w2;  // [2 * hidden], the side to move's half first
-  int32_t b2 = 0;
+  int outputs = 1;
+  std::vector<int16_t> w2;  // [outputs][2 * hidden], each with the side to move's half first
+  std::vector<int32_t> b2;  // [outputs]
 };
+
+// The output unit that values a position of `pieces` pieces (kings included): the counts 2..32
+// split evenly among the outputs, so the endgame and the opening each get their own.
+constexpr int NetworkBucket(int pieces, int outputs) {
+  const int b = (pieces - 2) * outputs / 31;
+  return b < 0 ? 0 : b >= outputs ? outputs - 1 : b;
+}
 
 // The input index of a piece (colour * 8 + type, type 1..6) on a square, for one perspective.
 // A side sees its own pieces first and the board from its own side, so a position and its
@@ -39,7 +49,7 @@ constexpr int NetworkFeature(int perspective, int piece, int square) {
          (perspective == 0 ? square : square ^ 56);
 }
 
-size_t NetworkPayloadBytes(int hidden);
+size_t NetworkPayloadBytes(int hidden, int outputs = 1);
 // FNV-1a, 64 bits.
 uint64_t NetworkChecksum(const uint8_t* bytes, size_t size);
 

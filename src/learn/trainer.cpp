@@ -89,13 +89,14 @@ float Forward(const FloatNetwork& net, const Sample& s, float* acc) {
       for (int i = 0; i < h; ++i) a[i] += w[i];
     }
   }
+  const int bucket = NetworkBucket(s.count, net.outputs);
   Lanes sum = {};
-  const float* w2 = net.w2.data();
+  const float* w2 = net.w2.data() + static_cast<size_t>(bucket) * 2 * h;
   for (int i = 0; i < 2 * h; i += LaneCount) {
     const Lanes c = ClampUnit(Load(acc + i));
     sum += c * c * Load(w2 + i);
   }
-  float out = net.b2;
+  float out = net.b2[bucket];
   for (int j = 0; j < LaneCount; ++j) out += sum[j];
   return out;
 }
@@ -104,13 +105,14 @@ float Forward(const FloatNetwork& net, const Sample& s, float* acc) {
 // only those are read and cleared when the threads' sums are added up.
 struct ThreadState {
   std::vector<float> w1, b1, w2, acc, delta;
-  double b2 = 0, loss = 0;
+  std::vector<double> b2;
+  double loss = 0;
   size_t samples = 0;
   std::vector<uint8_t> touched;
 
-  explicit ThreadState(int h)
-      : w1(static_cast<size_t>(NetInputs) * h), b1(h), w2(2 * h), acc(2 * h), delta(2 * h),
-        touched(NetInputs) {}
+  ThreadState(int h, int outputs)
+      : w1(static_cast<size_t>(NetInputs) * h), b1(h), w2(2 * static_cast<size_t>(h) * outputs),
+        acc(2 * h), delta(2 * h), b2(outputs), touched(NetInputs) {}
 };
 
 void Backward(const FloatNetwork& net, const Sample& s, double invScale, ThreadState& t) {
@@ -124,9 +126,10 @@ void Backward(const FloatNetwork& net, const Sample& s, double invScale, ThreadS
   ++t.samples;
   // d loss / d output of the mean squared error through the sigmoid.
   const float g = static_cast<float>(2 * err * p * (1 - p) * k);
-  t.b2 += g;
-  const float* w2 = net.w2.data();
-  float* gw2 = t.w2.data();
+  const size_t bucket = static_cast<size_t>(NetworkBucket(s.count, net.outputs));
+  t.b2[bucket] += g;
+  const float* w2 = net.w2.data() + bucket * 2 * h;
+  float* gw2 = t.w2.data() + bucket * 2 * h;
   float* d = t.delta.data();
   const Lanes zero = {}, one = zero + 1, g2 = zero + 2 * g;
   for (int i = 0; i < 2 * h; i += LaneCount) {
@@ -304,13 +307,14 @@ double FitScale(const std::vector<TrainingRecord>& records) {
   return std::exp((lo + hi) / 2);
 }
 
-void InitFloatNetwork(FloatNetwork& net, int hidden, uint64_t seed) {
+void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed) {
   uint64_t state = seed ^ 0x5456524B4E4E5545ULL;
   net.hidden = hidden;
+  net.outputs = outputs;
   net.w1.resize(static_cast<size_t>(NetInputs) * hidden);
   net.b1.assign(hidden, 0.0f);
-  net.w2.resize(2 * static_cast<size_t>(hidden));
-  net.b2 = 0;
+  net.w2.resize(2 * static_cast<size_t>(hidden) * outputs);
+  net.b2.assign(outputs, 0.0f);
   // About 30 pieces add up in each accumulator: this spread puts many units inside (0, 1).
   for (auto& w : net.w1) w = static_cast<float>(UniformRandom(state, -0.1, 0.1));
   const double spread = 1.0 / std::sqrt(2.0 * hidden);
@@ -340,8 +344,9 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
   quantise(net.w1, q.w1, NetQA, NetMaxW1);
   quantise(net.b1, q.b1, NetQA, NetMaxW1);
   quantise(net.w2, q.w2, NetQB, NetMaxW2);
-  const double b2 = std::clamp(static_cast<double>(net.b2) * NetQA * NetQB, -2e9, 2e9);
-  q.b2 = static_cast<int32_t>(std::lround(b2));
+  q.outputs = net.outputs;
+  for (float b : net.b2)
+    q.b2.push_back(static_cast<int32_t>(std::lround(std::clamp(static_cast<double>(b) * NetQA * NetQB, -2e9, 2e9))));
   return q;
 }
 
@@ -350,6 +355,8 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
                          const std::function<void(const EpochReport&, const FloatNetwork&)>& report) {
   if (o.hidden <= 0 || o.hidden > NetMaxHidden || o.hidden % 8 != 0)
     return "the hidden size must be a positive multiple of 8";
+  if (o.outputs <= 0 || o.outputs > NetMaxOutputs)
+    return "the outputs must be 1 to " + std::to_string(NetMaxOutputs);
   if (o.batch <= 0 || o.threads <= 0 || o.epochs < 0) return "batch, threads and epochs must be positive";
   if (!(o.scale > 0)) return "the sigmoid scale must be positive";
   if (!(o.validation >= 0 && o.validation < 1)) return "the validation fraction must be in [0, 1)";
@@ -363,13 +370,14 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
   TrainingRecord* train = records.data();
   const TrainingRecord* val = records.data() + trainCount;
 
-  InitFloatNetwork(net, o.hidden, o.seed);
-  const int h = o.hidden;
+  InitFloatNetwork(net, o.hidden, o.outputs, o.seed);
+  const int h = o.hidden, outs = o.outputs;
   const double invScale = 1.0 / o.scale;
   WorkerPool pool(o.threads);
-  std::vector<ThreadState> states(o.threads, ThreadState(h));
+  std::vector<ThreadState> states(o.threads, ThreadState(h, outs));
   FloatNetwork m1, m2;  // Adam's moments, shaped as the network
-  m1.w1.assign(net.w1.size(), 0), m1.b1.assign(h, 0), m1.w2.assign(2 * h, 0);
+  m1.w1.assign(net.w1.size(), 0), m1.b1.assign(h, 0), m1.w2.assign(net.w2.size(), 0);
+  m1.b2.assign(outs, 0);
   m2 = m1;
 
   const auto start = std::chrono::steady_clock::now();
@@ -395,7 +403,8 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
       const size_t begin = b * o.batch, end = std::min(trainCount, begin + o.batch);
       pool.Run([&](int w) {
         ThreadState& t = states[w];
-        t.loss = 0, t.samples = 0, t.b2 = 0;
+        t.loss = 0, t.samples = 0;
+        std::fill(t.b2.begin(), t.b2.end(), 0.0);
         Sample s;
         const size_t n = end - begin;
         for (size_t i = begin + n * w / o.threads; i < begin + n * (w + 1) / o.threads; ++i)
@@ -442,14 +451,16 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
           for (auto& t : states) g += std::exchange(t.b1[i], 0.0f);
           adam.Apply(net.b1[i], m1.b1[i], m2.b1[i], g * inv, bound);
         }
-        for (int i = 0; i < 2 * h; ++i) {
+        for (size_t i = 0; i < net.w2.size(); ++i) {
           float g = 0;
           for (auto& t : states) g += std::exchange(t.w2[i], 0.0f);
           adam.Apply(net.w2[i], m1.w2[i], m2.w2[i], g * inv, bound);
         }
-        double g = 0;
-        for (auto& t : states) g += t.b2;
-        adam.Apply(net.b2, m1.b2, m2.b2, static_cast<float>(g * inv), 1e5f);
+        for (int b = 0; b < outs; ++b) {
+          double g = 0;
+          for (auto& t : states) g += t.b2[b];
+          adam.Apply(net.b2[b], m1.b2[b], m2.b2[b], static_cast<float>(g * inv), 1e5f);
+        }
       });
     }
     const double trained = seconds() - epochStart;
