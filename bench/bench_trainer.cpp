@@ -53,7 +53,7 @@ int main() {
   InitPieceSquareTable();
   const std::vector<TrainingRecord> records = RandomGamePositions();
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  std::printf("trainer, hidden 256, batch 16384, %d positions\n", kRecords);
+  std::printf("trainer, hidden 256, 8 outputs, batch 16384, %d positions\n", kRecords);
   std::printf("threads  positions/s\n");
   for (int threads = 1; threads <= cores; threads *= 2) {
     TrainerOptions o;

@@ -154,10 +154,10 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
   NetworkOn on;
   NetworkData builtIn;
   ASSERT_EQ(LoadNetwork(kNetworkFile, builtIn), "");
-  // The same first layer with eight output buckets, each its own variation of the last layer,
-  // so a wrong bucket shows as a wrong value.
+  // The same first layer with eight output buckets, each its own variation of one output of the
+  // built-in network, so a wrong bucket shows as a wrong value.
   NetworkData bucketed = builtIn;
-  const std::vector<int16_t> w2 = builtIn.w2;
+  const std::vector<int16_t> w2(builtIn.w2.begin(), builtIn.w2.begin() + 2 * builtIn.hidden);
   bucketed.outputs = 8;
   bucketed.w2.clear();
   bucketed.b2.clear();

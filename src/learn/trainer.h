@@ -12,13 +12,13 @@
 
 struct TrainerOptions {
   int hidden = 256;
-  int outputs = 1;          // output buckets by piece count (see NetworkBucket)
+  int outputs = 8;          // output buckets by piece count (see NetworkBucket)
   int epochs = 10;
   int batch = 16384;
-  double lr = 0.001;
+  double lr = 0.004;
   double lrEnd = 0.00005;  // the rate falls along a cosine from lr to this over all the steps
   double weightDecay = 0;
-  double wdl = 0.3;         // weight of the game result in the target, the rest is the score
+  double wdl = 0;           // weight of the game result in the target, the rest is the score
   int threads = 1;
   double validation = 0.02; // fraction of the records held out
   uint64_t seed = 1;
