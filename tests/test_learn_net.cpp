@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "learn/netfile.h"
@@ -50,11 +51,12 @@ uint64_t Next(uint64_t& s) {
   return s >> 33;
 }
 
-NetworkData RandomNetwork(int hidden, uint64_t seed, int outputs = 1) {
+NetworkData RandomNetwork(int hidden, uint64_t seed, int outputs = 1, int kingBuckets = 1) {
   NetworkData n;
   n.hidden = hidden;
   n.outputs = outputs;
-  n.w1.resize(NetInputs * hidden);
+  n.kingBuckets = kingBuckets;
+  n.w1.resize(static_cast<size_t>(kingBuckets) * NetInputs * hidden);
   n.b1.resize(hidden);
   n.w2.resize(2 * hidden * outputs);
   for (auto& w : n.w1) w = static_cast<int16_t>(static_cast<int>(Next(seed) % 161) - 60);
@@ -65,7 +67,7 @@ NetworkData RandomNetwork(int hidden, uint64_t seed, int outputs = 1) {
 }
 
 bool SameNetwork(const NetworkData& a, const NetworkData& b) {
-  return a.hidden == b.hidden && a.outputs == b.outputs && a.w1 == b.w1 && a.b1 == b.b1 && a.w2 == b.w2 && a.b2 == b.b2;
+  return a.hidden == b.hidden && a.outputs == b.outputs && a.kingBuckets == b.kingBuckets && a.w1 == b.w1 && a.b1 == b.b1 && a.w2 == b.w2 && a.b2 == b.b2;
 }
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -151,6 +153,7 @@ FloatNetwork Dequantise(const NetworkData& q) {
   FloatNetwork f;
   f.hidden = q.hidden;
   f.outputs = q.outputs;
+  f.kingBuckets = q.kingBuckets;
   for (int16_t w : q.w1) f.w1.push_back(w / 255.0f);
   for (int16_t b : q.b1) f.b1.push_back(b / 255.0f);
   for (int16_t w : q.w2) f.w2.push_back(w / 64.0f);
@@ -186,6 +189,19 @@ TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
   EXPECT_EQ(ReadBytes(path).size(), NetHeaderBytes + 2 * (768 * 8 + 8 + 8 * 16) + 8 * 4);
   ASSERT_EQ(LoadNetwork(path, loaded), "");
   EXPECT_TRUE(SameNetwork(loaded, bucketed));
+
+  const NetworkData kings = RandomNetwork(8, 9, 2, 4);
+  ASSERT_EQ(SaveNetwork(path, kings), "");
+  const std::vector<uint8_t> kingBytes = ReadBytes(path);
+  EXPECT_EQ(kingBytes.size(), NetHeaderBytes + 2 * (4 * 768 * 8 + 8 + 2 * 16) + 2 * 4);
+  EXPECT_EQ(kingBytes[12] | kingBytes[13] << 8, 4 * 768);  // the input count names the layout
+  ASSERT_EQ(LoadNetwork(path, loaded), "");
+  EXPECT_TRUE(SameNetwork(loaded, kings));
+  odd = kings;
+  odd.kingBuckets = 3;
+  EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
+  odd.kingBuckets = 1;
+  EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
   EXPECT_EQ(SaveNetwork(dir.File("no/such/folder.nnue"), net), "cannot write file");
 }
 
@@ -204,6 +220,8 @@ TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
       {"magic", [](auto& b) { b[3] = 'X'; }, "wrong magic"},
       {"version", [](auto& b) { Put32(b, 8, 2); }, "unsupported version 2"},
       {"inputs", [](auto& b) { Put32(b, 12, 769); }, "wrong sizes"},
+      {"three king buckets", [](auto& b) { Put32(b, 12, 3 * 768); }, "wrong sizes"},
+      {"king buckets larger than the payload", [](auto& b) { Put32(b, 12, 4 * 768); }, "truncated"},
       {"hidden 0", [](auto& b) { Put32(b, 16, 0); }, "wrong sizes"},
       {"outputs 0", [](auto& b) { Put32(b, 20, 0); }, "wrong sizes"},
       {"outputs 17", [](auto& b) { Put32(b, 20, 17); }, "wrong sizes"},
@@ -280,6 +298,65 @@ TEST(NetworkReference, ColourMirrorGivesTheSameValue) {
   }
 }
 
+// The king views of the 4-bucket layout, from each side, and the feature a view gives.
+TEST(NetworkReference, KingSquarePicksTheView) {
+  struct Row {
+    int perspective, king, view;
+  };
+  const Row rows[] = {
+      {0, 6, 1},   // g1: bucket 0, mirrored
+      {0, 1, 0},   // b1
+      {0, 4, 3},   // e1: bucket 1, mirrored
+      {0, 3, 2},   // d1
+      {0, 12, 5},  // e2
+      {0, 11, 4},  // d2
+      {0, 63, 7},  // h8
+      {0, 16, 6},  // a3
+      {1, 62, 1},  // g8 seen by black: its g1
+      {1, 59, 2},  // d8
+      {1, 52, 5},  // e7
+      {1, 0, 6},   // a1: black's a8
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(NetworkKingView(r.perspective, r.king, 4), r.view) << r.perspective << " " << r.king;
+    EXPECT_EQ(NetworkKingView(r.perspective, r.king, 1), 0);
+  }
+  // White pawn on b2 seen by white with its king on g1 (bucket 0, mirrored): the pawn's g2.
+  EXPECT_EQ(NetworkFeature(0, 1, 9, NetworkKingView(0, 6, 4)), 14);
+  // Black knight on c6 seen by white, king on e2 (bucket 2, mirrored): f6 in bucket 2's set.
+  EXPECT_EQ(NetworkFeature(0, 10, 42, 5), 2 * 768 + 384 + 64 + 45);
+  EXPECT_EQ(NetworkFeature(0, 10, 42), 384 + 64 + 42);
+}
+
+// With king buckets the board is mirrored to the king's side: a position and its mirror
+// across the d/e line have the same value, and the colour mirror does too.
+TEST(NetworkReference, KingBucketNetworkIsSymmetric) {
+  const NetworkData net = RandomNetwork(16, 31, 8, 4);
+  const char* fens[] = {
+      "r4rk1/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w - - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "4k3/8/8/8/8/8/3K4/7R b - - 0 1",
+      "2kr4/ppp5/8/8/8/8/8/4K3 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    PieceOnSquare pieces[32], files[32], colours[32];
+    int stm = 0;
+    const int n = FenPieces(fen, pieces, stm);
+    for (int k = 0; k < n; ++k) {
+      files[k] = {static_cast<uint8_t>(pieces[k].square ^ 7), pieces[k].piece};
+      colours[k] = {static_cast<uint8_t>(pieces[k].square ^ 56), static_cast<uint8_t>(pieces[k].piece ^ 8)};
+    }
+    const int value = EvaluateNetworkReference(net, pieces, n, stm);
+    EXPECT_EQ(EvaluateNetworkReference(net, files, n, stm), value) << fen;
+    EXPECT_EQ(EvaluateNetworkReference(net, colours, n, 1 - stm), value) << fen;
+    // Without buckets nothing is mirrored: the same first weights see another position.
+    NetworkData plain = net;
+    plain.kingBuckets = 1;
+    plain.w1.resize(static_cast<size_t>(NetInputs) * net.hidden);
+    EXPECT_NE(EvaluateNetworkReference(plain, files, n, stm), EvaluateNetworkReference(plain, pieces, n, stm)) << fen;
+  }
+}
+
 TEST(NetworkReference, PieceCountPicksTheOutputBucket) {
   struct Row {
     int pieces, outputs, bucket;
@@ -333,9 +410,9 @@ TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
   EXPECT_GT(k, 140);  // the results were drawn with K = 200
   EXPECT_LT(k, 280);
 
-  for (const int outputs : {1, 4}) {
-    SCOPED_TRACE(outputs);
-    const TrainerOptions o{.hidden = 16, .outputs = outputs, .epochs = 6, .batch = 128, .lr = 0.01,
+  for (const auto [outputs, kingBuckets] : {std::pair{1, 1}, std::pair{4, 1}, std::pair{4, 4}}) {
+    SCOPED_TRACE(std::to_string(outputs) + " outputs, " + std::to_string(kingBuckets) + " king buckets");
+    const TrainerOptions o{.hidden = 16, .outputs = outputs, .kingBuckets = kingBuckets, .epochs = 6, .batch = 128, .lr = 0.01,
                            .lrEnd = 0.001, .wdl = 0.2, .threads = 2, .validation = 0.1, .scale = k};
     std::vector<EpochReport> reports;
     FloatNetwork net;

@@ -61,10 +61,52 @@ struct NetworkOn {
   }
 };
 
+// The built-in network's first layer once per king bucket, each set changed a little so that
+// a wrong set or a missed mirror shows as a wrong value.
+NetworkData KingBucketNetwork(const NetworkData& builtIn) {
+  NetworkData net = builtIn;
+  net.kingBuckets = 4;
+  net.w1.clear();
+  for (int b = 0; b < 4; ++b)
+    for (size_t i = 0; i < builtIn.w1.size(); ++i)
+      net.w1.push_back(static_cast<int16_t>(std::clamp(builtIn.w1[i] + (static_cast<int>(i % 5) - 2) * (b + 1), -NetMaxW1, NetMaxW1)));
+  return net;
+}
+
+// Installs each test network in turn (the built-in one, and one with king buckets) and puts
+// the built-in one back at the end.
+class EachNetwork {
+ public:
+  EachNetwork() {
+    EXPECT_EQ(LoadNetwork(kNetworkFile, builtIn_), "");
+    kings_ = KingBucketNetwork(builtIn_);
+    EXPECT_EQ(SaveNetwork(file_, kings_), "");
+  }
+  ~EachNetwork() {
+    LoadBuiltInNetwork();
+    std::remove(file_.c_str());
+  }
+  template <typename F>
+  void ForEach(F check) {
+    ASSERT_EQ(LoadBuiltInNetwork(), "");
+    {
+      SCOPED_TRACE("built-in network");
+      check(builtIn_);
+    }
+    ASSERT_EQ(LoadNetworkFile(file_), "");
+    SCOPED_TRACE("king-bucket network");
+    check(kings_);
+  }
+  const NetworkData& BuiltIn() const { return builtIn_; }
+
+ private:
+  NetworkData builtIn_, kings_;
+  std::string file_ = ::testing::TempDir() + "tuvrik_kings.nnue";
+};
+
 // Every legal move of every ply along a seeded playout, each child checked against a full
 // refresh after the move, after a null move from it, and after going back.
-TEST(Network, IncrementalAccumulatorEqualsRefreshAtEveryNode) {
-  NetworkOn on;
+void CheckPlayouts() {
   std::mt19937 rng(20261225);
   int checked = 0;
   for (const char* fen : kPlayoutFens) {
@@ -106,6 +148,12 @@ TEST(Network, IncrementalAccumulatorEqualsRefreshAtEveryNode) {
     Chess960Option = false;
   }
   EXPECT_GT(checked, 5000);
+}
+
+TEST(Network, IncrementalAccumulatorEqualsRefreshAtEveryNode) {
+  NetworkOn on;
+  EachNetwork nets;
+  nets.ForEach([](const NetworkData&) { CheckPlayouts(); });
 }
 
 // A line longer than the log: the log wraps, and evaluations stay exact on the way down and
@@ -152,10 +200,10 @@ TEST(Network, NewPositionIsNeverEvaluatedFromAStaleAccumulator) {
 
 TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
   NetworkOn on;
-  NetworkData builtIn;
-  ASSERT_EQ(LoadNetwork(kNetworkFile, builtIn), "");
-  // The same first layer with eight output buckets, each its own variation of one output of the
-  // built-in network, so a wrong bucket shows as a wrong value.
+  EachNetwork nets;
+  // The built-in first layer with eight output buckets, each its own variation of one output
+  // of the built-in network, so a wrong bucket shows as a wrong value.
+  const NetworkData& builtIn = nets.BuiltIn();
   NetworkData bucketed = builtIn;
   const std::vector<int16_t> w2(builtIn.w2.begin(), builtIn.w2.begin() + 2 * builtIn.hidden);
   bucketed.outputs = 8;
@@ -168,13 +216,7 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
   }
   const std::string bucketedFile = ::testing::TempDir() + "tuvrik_bucketed.nnue";
   ASSERT_EQ(SaveNetwork(bucketedFile, bucketed), "");
-  struct Case {
-    const NetworkData* net;
-    std::string file;
-  };
-  for (const Case& c : {Case{&builtIn, ""}, Case{&bucketed, bucketedFile}}) {
-    SCOPED_TRACE(c.file.empty() ? "built-in" : c.file);
-    ASSERT_EQ(c.file.empty() ? LoadBuiltInNetwork() : LoadNetworkFile(c.file), "");
+  auto check = [](const NetworkData& net) {
     for (const char* fen : kPlayoutFens) {
       SCOPED_TRACE(fen);
       Chess960Option = true;
@@ -184,7 +226,7 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
       int count = 0;
       for (int s = 0; s < 64; ++s)
         if (pos.board[s]) pieces[count++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(pos.board[s])};
-      const int reference = EvaluateNetworkReference(*c.net, pieces, count, pos.sideToMove);
+      const int reference = EvaluateNetworkReference(net, pieces, count, pos.sideToMove);
       SetNetworkPlainCode(false);
       EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
       EXPECT_EQ(NetworkEvaluate(), reference);
@@ -192,8 +234,10 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
       EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
       EXPECT_EQ(NetworkEvaluate(), reference);
     }
-  }
-  ASSERT_EQ(LoadBuiltInNetwork(), "");
+  };
+  nets.ForEach(check);
+  ASSERT_EQ(LoadNetworkFile(bucketedFile), "");
+  check(bucketed);
   std::remove(bucketedFile.c_str());
 }
 

@@ -137,7 +137,8 @@ TEST_F(ThreadedSearch, MainThreadOnlyLeavesTheHelpersIdle) {
 // A new game clears the statistics of every thread, not only the main thread's.
 TEST_F(ThreadedSearch, NewGameClearsEveryThread) {
   ASSERT_EQ(SetSearchThreads(3), 3);
-  Run({"position startpos", "go depth 8"});
+  // Deep enough that the helpers get to search even on a loaded machine.
+  Run({"position startpos", "go depth 11"});
   static std::atomic<int> dirty;
   dirty = 0;
   auto count = [] {

@@ -21,6 +21,7 @@ const char* const kUsage =
     "  --out NET         network file to write, after every epoch and at the end\n"
     "  --hidden N        hidden units, a multiple of 8 (default 256)\n"
     "  --outputs N       output buckets by the number of pieces, 1..16 (default 8)\n"
+    "  --king-buckets N  input sets by the side's king square: 1 or 4 (default 1)\n"
     "  --epochs N        passes over the data (default 10)\n"
     "  --batch N         positions per step (default 16384)\n"
     "  --lr X            Adam's starting learning rate (default 0.004)\n"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     if (arg == "--out") out = value;
     else if (arg == "--hidden") ok = integer(8, NetMaxHidden) && n % 8 == 0 && (o.hidden = static_cast<int>(n), true);
     else if (arg == "--outputs") ok = integer(1, NetMaxOutputs) && (o.outputs = static_cast<int>(n), true);
+    else if (arg == "--king-buckets") ok = integer(1, 4) && NetworkKingBucketsValid(static_cast<int>(n)) && (o.kingBuckets = static_cast<int>(n), true);
     else if (arg == "--epochs") ok = integer(0, 100000) && (o.epochs = static_cast<int>(n), true);
     else if (arg == "--batch") ok = integer(1, 1 << 24) && (o.batch = static_cast<int>(n), true);
     else if (arg == "--threads") ok = integer(1, 1024) && (o.threads = static_cast<int>(n), true);
@@ -122,8 +124,8 @@ int main(int argc, char** argv) {
   } else {
     std::printf("scale K %.1f\n", o.scale);
   }
-  std::printf("hidden %d, outputs %d, epochs %d, batch %d, lr %g to %g, wdl %.2f, threads %d, seed %llu\n",
-              o.hidden, o.outputs, o.epochs, o.batch, o.lr, o.lrEnd, o.wdl, o.threads,
+  std::printf("hidden %d, outputs %d, king buckets %d, epochs %d, batch %d, lr %g to %g, wdl %.2f, threads %d, seed %llu\n",
+              o.hidden, o.outputs, o.kingBuckets, o.epochs, o.batch, o.lr, o.lrEnd, o.wdl, o.threads,
               static_cast<unsigned long long>(o.seed));
   std::fflush(stdout);
 
@@ -152,7 +154,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tuvrik-train: %s: %s\n", out.c_str(), saveError.c_str());
     return 1;
   }
-  std::printf("wrote %s (hidden %d, outputs %d, %zu bytes)\n", out.c_str(), net.hidden, net.outputs,
-              NetHeaderBytes + NetworkPayloadBytes(net.hidden, net.outputs));
+  std::printf("wrote %s (hidden %d, outputs %d, king buckets %d, %zu bytes)\n", out.c_str(), net.hidden,
+              net.outputs, net.kingBuckets,
+              NetHeaderBytes + NetworkPayloadBytes(net.hidden, net.outputs, net.kingBuckets));
   return 0;
 }

@@ -19,7 +19,7 @@ inline FeatureStep& PushStep() {
   FeatureStep& s = log.steps[log.top];
   s.parentKey = pos.key;
   s.key = 0;
-  s.computed = false;
+  s.computed[0] = s.computed[1] = false;
   s.added = s.removed = 0;
   return s;
 }
@@ -61,7 +61,7 @@ void LogUndoFeatures() {
   if (log.top > 0)
     --log.top;
   else
-    log.steps[0].computed = false;  // the step below was overwritten: nothing to go back to
+    log.steps[0].computed[0] = log.steps[0].computed[1] = false;  // the step below was overwritten
 }
 
 bool EnsureFeatureLog(int hidden) {
@@ -77,7 +77,7 @@ bool EnsureFeatureLog(int hidden) {
   }
   log->hidden = hidden;
   log->top = 0;
-  for (FeatureStep& s : log->steps) s.computed = false;
+  for (FeatureStep& s : log->steps) s.computed[0] = s.computed[1] = false;
   featureLog = log;
   return true;
 }

@@ -14,7 +14,7 @@ struct PieceChange {
 struct FeatureStep {
   uint64_t parentKey;  // the key of the position the step's move was made from
   uint64_t key;        // the key of the position after it: the one the accumulator is for
-  bool computed;
+  bool computed[2];    // each perspective's accumulator, which may be made apart from the other
   uint8_t added, removed;
   PieceChange add[2], remove[2];
 };

@@ -27,8 +27,27 @@ unsigned networkId = 1;  // changes with every network installed
 // A chain longer than this is cheaper to refresh than to walk.
 constexpr int MaxUpdateSteps = 12;
 
-inline const int16_t* FeatureWeights(int perspective, int piece, int square) {
-  return network.w1.data() + static_cast<size_t>(NetworkFeature(perspective, piece, square)) * network.hidden;
+inline const int16_t* FeatureWeights(int perspective, int piece, int square, int view) {
+  return network.w1.data() +
+         static_cast<size_t>(NetworkFeature(perspective, piece, square, view)) * network.hidden;
+}
+
+// The perspective's king view in the current position.
+inline int CurrentView(int perspective) {
+  return NetworkKingView(perspective, pos.kingSquare[perspective], network.kingBuckets);
+}
+
+// Whether the step moved the perspective's king to a square of another view.
+inline bool ChangesView(const FeatureStep& s, int perspective) {
+  if (network.kingBuckets == 1) return false;
+  const int king = MakePiece(perspective, King);
+  for (int i = 0; i < s.added; ++i)
+    if (s.add[i].piece == king)
+      for (int j = 0; j < s.removed; ++j)
+        if (s.remove[j].piece == king)
+          return NetworkKingView(perspective, s.add[i].square, network.kingBuckets) !=
+                 NetworkKingView(perspective, s.remove[j].square, network.kingBuckets);
+  return false;
 }
 
 inline int16_t* AccumulatorAt(int step, int perspective) {
@@ -36,12 +55,13 @@ inline int16_t* AccumulatorAt(int step, int perspective) {
 }
 
 // out = in + the added pieces' weights - the removed pieces' weights.
-void ApplyStep(const int16_t* in, int16_t* out, const FeatureStep& s, int perspective) {
+void ApplyStep(const int16_t* in, int16_t* out, const FeatureStep& s, int perspective, int view) {
   const int h = network.hidden;
   const int16_t* add[2];
   const int16_t* sub[2];
-  for (int i = 0; i < s.added; ++i) add[i] = FeatureWeights(perspective, s.add[i].piece, s.add[i].square);
-  for (int i = 0; i < s.removed; ++i) sub[i] = FeatureWeights(perspective, s.remove[i].piece, s.remove[i].square);
+  for (int i = 0; i < s.added; ++i) add[i] = FeatureWeights(perspective, s.add[i].piece, s.add[i].square, view);
+  for (int i = 0; i < s.removed; ++i)
+    sub[i] = FeatureWeights(perspective, s.remove[i].piece, s.remove[i].square, view);
 #if defined(__AVX2__)
   if (!plainCode) {
     for (int j = 0; j < h; j += 16) {
@@ -63,20 +83,15 @@ void ApplyStep(const int16_t* in, int16_t* out, const FeatureStep& s, int perspe
   }
 }
 
-// Both perspectives' accumulators of the current position, from its pieces.
-void Refresh(int16_t* white, int16_t* black) {
+// A perspective's accumulator of the current position, from its pieces.
+void Refresh(int16_t* acc, int perspective) {
   const int h = network.hidden;
-  std::memcpy(white, network.b1.data(), sizeof(int16_t) * h);
-  std::memcpy(black, network.b1.data(), sizeof(int16_t) * h);
+  const int view = CurrentView(perspective);
+  std::memcpy(acc, network.b1.data(), sizeof(int16_t) * h);
   for (Bitboard b = pos.occupied; b;) {
     const Square s = PopLowest(b);
-    const Piece p = pos.board[s];
-    const int16_t* ww = FeatureWeights(White, p, s);
-    const int16_t* wb = FeatureWeights(Black, p, s);
-    for (int j = 0; j < h; ++j) {
-      white[j] = static_cast<int16_t>(white[j] + ww[j]);
-      black[j] = static_cast<int16_t>(black[j] + wb[j]);
-    }
+    const int16_t* w = FeatureWeights(perspective, pos.board[s], s, view);
+    for (int j = 0; j < h; ++j) acc[j] = static_cast<int16_t>(acc[j] + w[j]);
   }
 }
 
@@ -127,35 +142,45 @@ int Output(const int16_t* us, const int16_t* them) {
 bool PrepareLog() {
   if (!EnsureFeatureLog(network.hidden)) return false;
   if (featureLog->network != networkId) {
-    for (FeatureStep& s : featureLog->steps) s.computed = false;
+    for (FeatureStep& s : featureLog->steps) s.computed[0] = s.computed[1] = false;
     featureLog->network = networkId;
   }
   return true;
 }
 
-// Brings the accumulator at the log's top up to date: from the nearest computed step below
-// when every step from there on was made from the position the step before it led to (a
-// position set in between breaks the chain), else from the pieces.
+// Brings the accumulators at the log's top up to date, each perspective on its own: from the
+// nearest step below computed for it, when every step from there on was made from the
+// position the step before it led to (a position set in between breaks the chain) and none
+// moved its king to another view; else from the pieces.
 void UpdateTop() {
   FeatureLog& log = *featureLog;
   const int top = log.top;
   FeatureStep& t = log.steps[top];
-  if (t.computed && t.key == pos.key) return;
-  int base = top;
-  while (base > 0 && top - base < MaxUpdateSteps && !log.steps[base].computed) --base;
-  bool linked = base < top && log.steps[base].computed && t.key == pos.key;
-  for (int i = base + 1; linked && i <= top; ++i) linked = log.steps[i].parentKey == log.steps[i - 1].key;
-  if (linked) {
-    for (int i = base + 1; i <= top; ++i) {
-      FeatureStep& s = log.steps[i];
-      ApplyStep(AccumulatorAt(i - 1, White), AccumulatorAt(i, White), s, White);
-      ApplyStep(AccumulatorAt(i - 1, Black), AccumulatorAt(i, Black), s, Black);
-      s.computed = true;
-    }
-  } else {
-    Refresh(AccumulatorAt(top, White), AccumulatorAt(top, Black));
-    t.computed = true;
+  if (t.key != pos.key) {
+    // Not the position the top step was made for: nothing below leads here.
     t.key = pos.key;
+    t.computed[0] = t.computed[1] = false;
+    for (int p = 0; p < 2; ++p) Refresh(AccumulatorAt(top, p), p);
+    t.computed[0] = t.computed[1] = true;
+    return;
+  }
+  for (int p = 0; p < 2; ++p) {
+    if (t.computed[p]) continue;
+    int base = top;
+    while (base > 0 && top - base < MaxUpdateSteps && !log.steps[base].computed[p]) --base;
+    bool linked = base < top && log.steps[base].computed[p];
+    for (int i = base + 1; linked && i <= top; ++i)
+      linked = log.steps[i].parentKey == log.steps[i - 1].key && !ChangesView(log.steps[i], p);
+    if (linked) {
+      const int view = CurrentView(p);
+      for (int i = base + 1; i <= top; ++i) {
+        ApplyStep(AccumulatorAt(i - 1, p), AccumulatorAt(i, p), log.steps[i], p, view);
+        log.steps[i].computed[p] = true;
+      }
+    } else {
+      Refresh(AccumulatorAt(top, p), p);
+      t.computed[p] = true;
+    }
   }
 }
 
@@ -206,7 +231,8 @@ int NetworkEvaluateFromScratch() {
   std::vector<int16_t> acc(2 * static_cast<size_t>(network.hidden));
   int16_t* white = acc.data();
   int16_t* black = acc.data() + network.hidden;
-  Refresh(white, black);
+  Refresh(white, White);
+  Refresh(black, Black);
   return pos.sideToMove == White ? Output(white, black) : Output(black, white);
 }
 
@@ -218,7 +244,8 @@ bool NetworkAccumulatorIsExact() {
   UpdateTop();
   const int h = network.hidden;
   std::vector<int16_t> acc(2 * static_cast<size_t>(h));
-  Refresh(acc.data(), acc.data() + h);
+  Refresh(acc.data(), White);
+  Refresh(acc.data() + h, Black);
   const int top = featureLog->top;
   return std::memcmp(AccumulatorAt(top, White), acc.data(), sizeof(int16_t) * h) == 0 &&
          std::memcmp(AccumulatorAt(top, Black), acc.data() + h, sizeof(int16_t) * h) == 0;

@@ -23,7 +23,8 @@ bool SizesMatch(const NetworkData& net) {
   const size_t h = static_cast<size_t>(net.hidden);
   const size_t o = static_cast<size_t>(net.outputs);
   return net.hidden > 0 && net.hidden <= NetMaxHidden && net.outputs > 0 &&
-         net.outputs <= NetMaxOutputs && net.w1.size() == NetInputs * h && net.b1.size() == h &&
+         net.outputs <= NetMaxOutputs && NetworkKingBucketsValid(net.kingBuckets) &&
+         net.w1.size() == static_cast<size_t>(net.kingBuckets) * NetInputs * h && net.b1.size() == h &&
          net.w2.size() == 2 * h * o && net.b2.size() == o;
 }
 
@@ -33,9 +34,9 @@ bool WithinBounds(const std::vector<int16_t>& v, int limit) {
 
 }  // namespace
 
-size_t NetworkPayloadBytes(int hidden, int outputs) {
+size_t NetworkPayloadBytes(int hidden, int outputs, int kingBuckets) {
   const size_t h = static_cast<size_t>(hidden), o = static_cast<size_t>(outputs);
-  return 2 * (NetInputs * h + h + 2 * h * o) + 4 * o;
+  return 2 * (static_cast<size_t>(kingBuckets) * NetInputs * h + h + 2 * h * o) + 4 * o;
 }
 
 uint64_t NetworkChecksum(const uint8_t* bytes, size_t size) {
@@ -50,7 +51,7 @@ uint64_t NetworkChecksum(const uint8_t* bytes, size_t size) {
 std::string SaveNetwork(const std::string& path, const NetworkData& net) {
   if (!SizesMatch(net)) return "wrong sizes";
   std::vector<uint8_t> payload;
-  payload.reserve(NetworkPayloadBytes(net.hidden, net.outputs));
+  payload.reserve(NetworkPayloadBytes(net.hidden, net.outputs, net.kingBuckets));
   for (int16_t w : net.w1) Put(payload, static_cast<uint16_t>(w), 2);
   for (int16_t b : net.b1) Put(payload, static_cast<uint16_t>(b), 2);
   for (int16_t w : net.w2) Put(payload, static_cast<uint16_t>(w), 2);
@@ -58,7 +59,8 @@ std::string SaveNetwork(const std::string& path, const NetworkData& net) {
 
   std::vector<uint8_t> file(kMagic, kMagic + 8);
   Put(file, NetVersion, 4);
-  Put(file, NetInputs, 4);
+  // The input count tells the king-bucket layout: 768 per bucket.
+  Put(file, static_cast<uint32_t>(net.kingBuckets * NetInputs), 4);
   Put(file, static_cast<uint32_t>(net.hidden), 4);
   Put(file, static_cast<uint32_t>(net.outputs), 4);
   Put(file, NetQA, 4);
@@ -88,14 +90,16 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   const uint32_t inputs = static_cast<uint32_t>(Get(bytes + 12, 4));
   const uint32_t hidden = static_cast<uint32_t>(Get(bytes + 16, 4));
   const uint32_t outputs = static_cast<uint32_t>(Get(bytes + 20, 4));
-  if (inputs != NetInputs || outputs == 0 || outputs > NetMaxOutputs || hidden == 0 ||
+  const uint32_t kingBuckets = inputs / NetInputs;
+  if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) || outputs == 0 || outputs > NetMaxOutputs || hidden == 0 ||
       hidden > NetMaxHidden)
     return "wrong sizes";
   if (static_cast<int32_t>(Get(bytes + 24, 4)) != NetQA ||
       static_cast<int32_t>(Get(bytes + 28, 4)) != NetQB ||
       static_cast<int32_t>(Get(bytes + 32, 4)) != NetScale)
     return "unsupported quantisation";
-  const size_t payloadBytes = NetworkPayloadBytes(static_cast<int>(hidden), static_cast<int>(outputs));
+  const size_t payloadBytes =
+      NetworkPayloadBytes(static_cast<int>(hidden), static_cast<int>(outputs), static_cast<int>(kingBuckets));
   if (size < NetHeaderBytes + payloadBytes) return "truncated";
   if (size > NetHeaderBytes + payloadBytes) return "trailing bytes";
   const uint8_t* p = bytes + NetHeaderBytes;
@@ -104,6 +108,7 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   NetworkData net;
   net.hidden = static_cast<int>(hidden);
   net.outputs = static_cast<int>(outputs);
+  net.kingBuckets = static_cast<int>(kingBuckets);
   auto read16 = [&p](std::vector<int16_t>& v, size_t n) {
     v.resize(n);
     for (auto& x : v) {
@@ -111,7 +116,7 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
       p += 2;
     }
   };
-  read16(net.w1, NetInputs * static_cast<size_t>(hidden));
+  read16(net.w1, static_cast<size_t>(inputs) * hidden);
   read16(net.b1, hidden);
   read16(net.w2, 2 * static_cast<size_t>(hidden) * outputs);
   net.b2.resize(outputs);
@@ -155,10 +160,14 @@ int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces
   for (int side = 0; side < 2; ++side) {
     // Half 0 is the side to move's view, half 1 the other side's.
     const int perspective = side == 0 ? sideToMove : 1 - sideToMove;
+    int kingSquare = 0;
+    for (int k = 0; k < count; ++k)
+      if (pieces[k].piece == (perspective << 3 | 6)) kingSquare = pieces[k].square;
+    const int view = NetworkKingView(perspective, kingSquare, net.kingBuckets);
     int32_t* a = acc.data() + side * h;
     for (int i = 0; i < h; ++i) a[i] = net.b1[i];
     for (int k = 0; k < count; ++k) {
-      const int f = NetworkFeature(perspective, pieces[k].piece, pieces[k].square);
+      const int f = NetworkFeature(perspective, pieces[k].piece, pieces[k].square, view);
       const int16_t* w = net.w1.data() + static_cast<size_t>(f) * h;
       for (int i = 0; i < h; ++i) a[i] += w[i];
     }

@@ -9,9 +9,11 @@
 #include "learn/packed.h"
 
 // Two perspectives of 768 inputs each: (own or other colour, piece type, square seen from that
-// side). One hidden layer of `hidden` units shared by both, squared clipped ReLU, and `outputs`
-// output units of which the piece count picks one (one output: no buckets).
-constexpr int NetInputs = 768;
+// side), optionally once per king bucket (the side's own king square picks the set, and the
+// board is mirrored so that king stands on files a-d). One hidden layer of `hidden` units
+// shared by both, squared clipped ReLU, and `outputs` output units of which the piece count
+// picks one (one output: no buckets).
+constexpr int NetInputs = 768;  // per king bucket
 constexpr int NetVersion = 1;
 constexpr int NetQA = 255;    // first layer's fixed-point unit
 constexpr int NetQB = 64;     // output layer's fixed-point unit
@@ -25,9 +27,13 @@ constexpr int NetMaxW1 = 505;  // round(1.98 * QA)
 constexpr int NetMaxW2 = 127;  // round(1.98 * QB)
 constexpr size_t NetHeaderBytes = 44;
 
+// The king-bucket layouts a file may use: 1 (no buckets, no mirroring) or 4.
+constexpr bool NetworkKingBucketsValid(int kingBuckets) { return kingBuckets == 1 || kingBuckets == 4; }
+
 struct NetworkData {
   int hidden = 0;
-  std::vector<int16_t> w1;  // [NetInputs][hidden], the hidden weights of one feature together
+  int kingBuckets = 1;
+  std::vector<int16_t> w1;  // [kingBuckets * NetInputs][hidden], one feature's weights together
   std::vector<int16_t> b1;  // [hidden]
   int outputs = 1;
   std::vector<int16_t> w2;  // [outputs][2 * hidden], each with the side to move's half first
@@ -41,15 +47,28 @@ constexpr int NetworkBucket(int pieces, int outputs) {
   return b < 0 ? 0 : b >= outputs ? outputs - 1 : b;
 }
 
-// The input index of a piece (colour * 8 + type, type 1..6) on a square, for one perspective.
-// A side sees its own pieces first and the board from its own side, so a position and its
-// colour mirror give the same two accumulators, swapped.
-constexpr int NetworkFeature(int perspective, int piece, int square) {
-  return ((piece >> 3) == perspective ? 0 : 384) + ((piece & 7) - 1) * 64 +
-         (perspective == 0 ? square : square ^ 56);
+// How a perspective sees the board, from its own king's square: the king bucket times 2, plus
+// 1 when the files are mirrored. With 4 buckets (seen from the side, king on files a-d after
+// the mirror): a1-b1, c1-d1, the second rank, and the rest. A move that changes it needs the
+// side's accumulator made afresh.
+constexpr int NetworkKingView(int perspective, int kingSquare, int kingBuckets) {
+  if (kingBuckets == 1) return 0;
+  const int s = perspective == 0 ? kingSquare : kingSquare ^ 56;
+  const int mirror = (s & 7) >= 4 ? 1 : 0;
+  const int file = mirror ? 7 - (s & 7) : s & 7, rank = s >> 3;
+  const int bucket = rank == 0 ? (file < 2 ? 0 : 1) : rank == 1 ? 2 : 3;
+  return bucket * 2 + mirror;
 }
 
-size_t NetworkPayloadBytes(int hidden, int outputs = 1);
+// The input index of a piece (colour * 8 + type, type 1..6) on a square, for one perspective
+// whose king view is `view`. A side sees its own pieces first and the board from its own side,
+// so a position and its colour mirror give the same two accumulators, swapped.
+constexpr int NetworkFeature(int perspective, int piece, int square, int view = 0) {
+  return (view >> 1) * NetInputs + ((piece >> 3) == perspective ? 0 : 384) + ((piece & 7) - 1) * 64 +
+         ((perspective == 0 ? square : square ^ 56) ^ ((view & 1) ? 7 : 0));
+}
+
+size_t NetworkPayloadBytes(int hidden, int outputs = 1, int kingBuckets = 1);
 // FNV-1a, 64 bits.
 uint64_t NetworkChecksum(const uint8_t* bytes, size_t size);
 

@@ -40,19 +40,31 @@ struct Sample {
   float target;
 };
 
-bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, Sample& s) {
+// The features of both perspectives, side to move first; false if a piece is not one.
+bool FillFeatures(const PieceOnSquare* pieces, int n, int stm, int kingBuckets, Sample& s) {
+  int king[2] = {0, 0};
+  for (int k = 0; k < n; ++k) {
+    const int type = pieces[k].piece & 7;
+    if (type < Pawn || type > King) return false;  // a nibble that names no piece
+    if (type == King) king[pieces[k].piece >> 3 & 1] = pieces[k].square;
+  }
+  const int view[2] = {NetworkKingView(stm, king[stm], kingBuckets),
+                       NetworkKingView(1 - stm, king[1 - stm], kingBuckets)};
+  for (int k = 0; k < n; ++k) {
+    s.feature[0][k] = NetworkFeature(stm, pieces[k].piece, pieces[k].square, view[0]);
+    s.feature[1][k] = NetworkFeature(1 - stm, pieces[k].piece, pieces[k].square, view[1]);
+  }
+  s.count = n;
+  return true;
+}
+
+bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, int kingBuckets, Sample& s) {
   PieceOnSquare pieces[32];
   int stm = 0;
   const int n = RecordPieces(r, pieces, stm);
   const int result = RecordResult(r);
   if (n <= 0 || n > 32 || result < 0 || result > 2) return false;
-  for (int k = 0; k < n; ++k) {
-    const int type = pieces[k].piece & 7;
-    if (type < Pawn || type > King) return false;  // a nibble that names no piece
-    s.feature[0][k] = NetworkFeature(stm, pieces[k].piece, pieces[k].square);
-    s.feature[1][k] = NetworkFeature(1 - stm, pieces[k].piece, pieces[k].square);
-  }
-  s.count = n;
+  if (!FillFeatures(pieces, n, stm, kingBuckets, s)) return false;
   s.target = static_cast<float>((1 - wdl) * Sigmoid(RecordScore(r) * invScale) + wdl * result / 2.0);
   return true;
 }
@@ -110,9 +122,9 @@ struct ThreadState {
   size_t samples = 0;
   std::vector<uint8_t> touched;
 
-  ThreadState(int h, int outputs)
-      : w1(static_cast<size_t>(NetInputs) * h), b1(h), w2(2 * static_cast<size_t>(h) * outputs),
-        acc(2 * h), delta(2 * h), b2(outputs), touched(NetInputs) {}
+  ThreadState(int h, int outputs, int inputs)
+      : w1(static_cast<size_t>(inputs) * h), b1(h), w2(2 * static_cast<size_t>(h) * outputs),
+        acc(2 * h), delta(2 * h), b2(outputs), touched(inputs) {}
 };
 
 void Backward(const FloatNetwork& net, const Sample& s, double invScale, ThreadState& t) {
@@ -231,7 +243,7 @@ double MeanLoss(const FloatNetwork& net, const TrainingRecord* records, size_t n
     Sample s;
     const size_t begin = n * w / pool.Count(), end = n * (w + 1) / pool.Count();
     for (size_t i = begin; i < end; ++i) {
-      if (!DecodeSample(records[i], invScale, wdl, s)) continue;
+      if (!DecodeSample(records[i], invScale, wdl, net.kingBuckets, s)) continue;
       const double p = Sigmoid(Forward(net, s, t.acc.data()) * NetScale * invScale);
       t.loss += (p - s.target) * (p - s.target);
       ++t.samples;
@@ -307,11 +319,12 @@ double FitScale(const std::vector<TrainingRecord>& records) {
   return std::exp((lo + hi) / 2);
 }
 
-void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed) {
+void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed, int kingBuckets) {
   uint64_t state = seed ^ 0x5456524B4E4E5545ULL;
   net.hidden = hidden;
   net.outputs = outputs;
-  net.w1.resize(static_cast<size_t>(NetInputs) * hidden);
+  net.kingBuckets = kingBuckets;
+  net.w1.resize(static_cast<size_t>(kingBuckets) * NetInputs * hidden);
   net.b1.assign(hidden, 0.0f);
   net.w2.resize(2 * static_cast<size_t>(hidden) * outputs);
   net.b2.assign(outputs, 0.0f);
@@ -324,11 +337,7 @@ void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed)
 double EvaluateFloatNetwork(const FloatNetwork& net, const PieceOnSquare* pieces, int count,
                             int sideToMove) {
   Sample s;
-  s.count = count;
-  for (int k = 0; k < count; ++k) {
-    s.feature[0][k] = NetworkFeature(sideToMove, pieces[k].piece, pieces[k].square);
-    s.feature[1][k] = NetworkFeature(1 - sideToMove, pieces[k].piece, pieces[k].square);
-  }
+  if (count < 0 || count > 32 || !FillFeatures(pieces, count, sideToMove, net.kingBuckets, s)) return 0;
   std::vector<float> acc(2 * static_cast<size_t>(net.hidden));
   return static_cast<double>(Forward(net, s, acc.data())) * NetScale;
 }
@@ -341,6 +350,7 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
   };
   NetworkData q;
   q.hidden = net.hidden;
+  q.kingBuckets = net.kingBuckets;
   quantise(net.w1, q.w1, NetQA, NetMaxW1);
   quantise(net.b1, q.b1, NetQA, NetMaxW1);
   quantise(net.w2, q.w2, NetQB, NetMaxW2);
@@ -357,6 +367,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
     return "the hidden size must be a positive multiple of 8";
   if (o.outputs <= 0 || o.outputs > NetMaxOutputs)
     return "the outputs must be 1 to " + std::to_string(NetMaxOutputs);
+  if (!NetworkKingBucketsValid(o.kingBuckets)) return "the king buckets must be 1 or 4";
   if (o.batch <= 0 || o.threads <= 0 || o.epochs < 0) return "batch, threads and epochs must be positive";
   if (!(o.scale > 0)) return "the sigmoid scale must be positive";
   if (!(o.validation >= 0 && o.validation < 1)) return "the validation fraction must be in [0, 1)";
@@ -370,11 +381,11 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
   TrainingRecord* train = records.data();
   const TrainingRecord* val = records.data() + trainCount;
 
-  InitFloatNetwork(net, o.hidden, o.outputs, o.seed);
-  const int h = o.hidden, outs = o.outputs;
+  InitFloatNetwork(net, o.hidden, o.outputs, o.seed, o.kingBuckets);
+  const int h = o.hidden, outs = o.outputs, inputs = o.kingBuckets * NetInputs;
   const double invScale = 1.0 / o.scale;
   WorkerPool pool(o.threads);
-  std::vector<ThreadState> states(o.threads, ThreadState(h, outs));
+  std::vector<ThreadState> states(o.threads, ThreadState(h, outs, inputs));
   FloatNetwork m1, m2;  // Adam's moments, shaped as the network
   m1.w1.assign(net.w1.size(), 0), m1.b1.assign(h, 0), m1.w2.assign(net.w2.size(), 0);
   m1.b2.assign(outs, 0);
@@ -408,7 +419,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
         Sample s;
         const size_t n = end - begin;
         for (size_t i = begin + n * w / o.threads; i < begin + n * (w + 1) / o.threads; ++i)
-          if (DecodeSample(train[i], invScale, o.wdl, s)) Backward(net, s, invScale, t);
+          if (DecodeSample(train[i], invScale, o.wdl, o.kingBuckets, s)) Backward(net, s, invScale, t);
       });
       size_t samples = 0;
       for (const auto& t : states) {
@@ -429,7 +440,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
       // The threads' sums are added in thread order, so a thread count gives one result. The
       // first layer is split by feature among the workers; the last one also takes the rest.
       pool.Run([&](int w) {
-        const int f0 = NetInputs * w / o.threads, f1 = NetInputs * (w + 1) / o.threads;
+        const int f0 = inputs * w / o.threads, f1 = inputs * (w + 1) / o.threads;
         float* sum = states[0].w1.data();
         for (int f = f0; f < f1; ++f) {
           const size_t row = static_cast<size_t>(f) * h;

@@ -13,6 +13,7 @@
 struct TrainerOptions {
   int hidden = 256;
   int outputs = 8;          // output buckets by piece count (see NetworkBucket)
+  int kingBuckets = 1;      // input sets by the side's king square (see NetworkKingView)
   int epochs = 10;
   int batch = 16384;
   double lr = 0.004;
@@ -25,12 +26,13 @@ struct TrainerOptions {
   double scale = 0;         // K of sigmoid(score / K); must be set (FitScale) before training
 };
 
-// The network in float, laid out as the file: w1 is [NetInputs][hidden], w2 [outputs][2 *
-// hidden]. Its output times NetScale is centipawns. The hidden size is a multiple of 8, so the
+// The network in float, laid out as the file: w1 is [kingBuckets * NetInputs][hidden], w2
+// [outputs][2 * hidden]. Its output times NetScale is centipawns. The hidden size is a multiple of 8, so the
 // units go in vectors.
 struct FloatNetwork {
   int hidden = 0;
   int outputs = 1;
+  int kingBuckets = 1;
   std::vector<float> w1, b1, w2, b2;
 };
 
@@ -51,7 +53,7 @@ std::string ReadRecords(const std::string& path, std::vector<TrainingRecord>& ou
 // The K for which sigmoid(score / K) best predicts the game results (least squares).
 double FitScale(const std::vector<TrainingRecord>& records);
 
-void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed);
+void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed, int kingBuckets = 1);
 double EvaluateFloatNetwork(const FloatNetwork& net, const PieceOnSquare* pieces, int count,
                             int sideToMove);  // centipawns, side to move's view
 NetworkData QuantiseNetwork(const FloatNetwork& net);
