@@ -215,14 +215,14 @@ struct DatagenCommandCase {
   const char* expected;
 };
 const DatagenCommandCase kDatagenCommands[] = {
-    {"datagen", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
-    {"datagen out.bin", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
-    {"datagen out.bin 0", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
-    {"datagen out.bin ten", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
-    {"datagen out.bin 10 0", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
-    {"datagen out.bin 10 1 -5", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
-    {"datagen out.bin 10 1 100 x", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
-    {"datagen out.bin 10 1 100 1 a.epd extra", "Usage: datagen <file> <positions> [threads] [nodes] [seed]\n"},
+    {"datagen", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen out.bin", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen out.bin 0", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen out.bin ten", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen out.bin 10 0", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen out.bin 10 1 -5", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen out.bin 10 1 100 x", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen out.bin 10 1 100 1 a.epd extra", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
     {"datagen never_written.bin 10 1 100 1 /nonexistent/openings.epd",
      "datagen: cannot read the openings file /nonexistent/openings.epd\n"},
 };

@@ -36,7 +36,7 @@
 
 namespace {
 
-const char* const kUsage = "Usage: datagen <file> <positions> [threads] [nodes] [seed]";
+const char* const kUsage = "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]";
 
 // Scores are the search's, in evaluation units from the side to move's view.
 constexpr int kKeepBound = 2000;      // a position scored beyond this is decided: not kept
