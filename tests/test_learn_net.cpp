@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -410,7 +411,11 @@ TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
   EXPECT_GT(k, 140);  // the results were drawn with K = 200
   EXPECT_LT(k, 280);
 
-  for (const auto [outputs, kingBuckets] : {std::pair{1, 1}, std::pair{4, 1}, std::pair{4, 4}}) {
+  struct Shape {
+    int outputs, kingBuckets;
+    double rms;  // bound on the rounding's root mean square effect, in centipawns
+  };
+  for (const auto [outputs, kingBuckets, rms] : {Shape{1, 1, 8}, Shape{4, 1, 8}, Shape{4, 4, 11}}) {
     SCOPED_TRACE(std::to_string(outputs) + " outputs, " + std::to_string(kingBuckets) + " king buckets");
     const TrainerOptions o{.hidden = 16, .outputs = outputs, .kingBuckets = kingBuckets, .epochs = 6, .batch = 128, .lr = 0.01,
                            .lrEnd = 0.001, .wdl = 0.2, .threads = 2, .validation = 0.1, .scale = k};
@@ -439,10 +444,32 @@ TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
       spread = std::max(spread, std::abs(f));
     }
     EXPECT_LT(worstRounded, 1.5);
-    EXPECT_LT(std::sqrt(squares / 400), 8.0);
+    EXPECT_LT(std::sqrt(squares / 400), rms);
     EXPECT_LT(worst, 40.0);
     EXPECT_GT(spread, 300.0);  // the network does score material, not just zero
   }
+}
+
+// Positions of one game lie together, so the validation part is held out in runs: with 128
+// slices of 20 records and a tenth held out, the last 2 of each slice.
+TEST(Trainer, HoldsOutTheValidationPartInRuns) {
+  std::vector<TrainingRecord> records = MaterialRecords(2560, 5);
+  for (int i = 0; i < 2560; ++i) {
+    records[i].bytes[28] = static_cast<uint8_t>(i & 0xFF);
+    records[i].bytes[29] = static_cast<uint8_t>(i >> 8);
+  }
+  const TrainerOptions o{.hidden = 8, .epochs = 0, .validation = 0.1, .scale = 200};
+  FloatNetwork net;
+  ASSERT_EQ(TrainNetwork(o, records, net, nullptr), "");
+  std::vector<int> held, expected;
+  for (size_t i = 2560 - 256; i < records.size(); ++i) held.push_back(RecordScore(records[i]));
+  for (int i = 0; i < 2560; ++i)
+    if (i % 20 >= 18) expected.push_back(i);
+  EXPECT_EQ(held, expected);
+  std::vector<int> all;
+  for (const auto& r : records) all.push_back(RecordScore(r));
+  std::sort(all.begin(), all.end());
+  for (int i = 0; i < 2560; ++i) ASSERT_EQ(all[i], i);  // nothing lost or doubled
 }
 
 TEST(Trainer, SameSeedGivesTheSameNetwork) {

@@ -33,15 +33,23 @@ void Shuffle(TrainingRecord* r, size_t n, uint64_t& state) {
 
 inline double Sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
-// One record as the network's inputs: the features of both perspectives, side to move first.
+// The float network's first-layer rows: the file's, and with king buckets one more set of 768
+// shared by all buckets (every piece also feeds its row there), so that what holds whatever
+// the king's square is learnt from all the positions; quantising adds it into each bucket.
+int FloatRows(const FloatNetwork& net) { return (net.kingBuckets + (net.sharedRows ? 1 : 0)) * NetInputs; }
+
+// One record as the network's inputs: the active rows of both perspectives, side to move
+// first, and its piece count.
 struct Sample {
-  int feature[2][32];
+  int feature[2][64];
+  int active;
   int count;
   float target;
 };
 
 // The features of both perspectives, side to move first; false if a piece is not one.
-bool FillFeatures(const PieceOnSquare* pieces, int n, int stm, int kingBuckets, Sample& s) {
+bool FillFeatures(const PieceOnSquare* pieces, int n, int stm, const FloatNetwork& net, Sample& s) {
+  const int kingBuckets = net.kingBuckets;
   int king[2] = {0, 0};
   for (int k = 0; k < n; ++k) {
     const int type = pieces[k].piece & 7;
@@ -54,17 +62,23 @@ bool FillFeatures(const PieceOnSquare* pieces, int n, int stm, int kingBuckets, 
     s.feature[0][k] = NetworkFeature(stm, pieces[k].piece, pieces[k].square, view[0]);
     s.feature[1][k] = NetworkFeature(1 - stm, pieces[k].piece, pieces[k].square, view[1]);
   }
+  s.active = n;
+  if (net.sharedRows) {
+    for (int side = 0; side < 2; ++side)
+      for (int k = 0; k < n; ++k) s.feature[side][n + k] = kingBuckets * NetInputs + s.feature[side][k] % NetInputs;
+    s.active = 2 * n;
+  }
   s.count = n;
   return true;
 }
 
-bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, int kingBuckets, Sample& s) {
+bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, const FloatNetwork& net, Sample& s) {
   PieceOnSquare pieces[32];
   int stm = 0;
   const int n = RecordPieces(r, pieces, stm);
   const int result = RecordResult(r);
   if (n <= 0 || n > 32 || result < 0 || result > 2) return false;
-  if (!FillFeatures(pieces, n, stm, kingBuckets, s)) return false;
+  if (!FillFeatures(pieces, n, stm, net, s)) return false;
   s.target = static_cast<float>((1 - wdl) * Sigmoid(RecordScore(r) * invScale) + wdl * result / 2.0);
   return true;
 }
@@ -96,7 +110,7 @@ float Forward(const FloatNetwork& net, const Sample& s, float* acc) {
   for (int side = 0; side < 2; ++side) {
     float* a = acc + side * h;
     std::copy(net.b1.begin(), net.b1.end(), a);
-    for (int k = 0; k < s.count; ++k) {
+    for (int k = 0; k < s.active; ++k) {
       const float* w = net.w1.data() + static_cast<size_t>(s.feature[side][k]) * h;
       for (int i = 0; i < h; ++i) a[i] += w[i];
     }
@@ -155,7 +169,7 @@ void Backward(const FloatNetwork& net, const Sample& s, double invScale, ThreadS
   for (int i = 0; i < h; ++i) gb1[i] += d[i] + d[h + i];
   for (int side = 0; side < 2; ++side) {
     const float* ds = d + side * h;
-    for (int n = 0; n < s.count; ++n) {
+    for (int n = 0; n < s.active; ++n) {
       const int f = s.feature[side][n];
       t.touched[f] = 1;
       float* row = t.w1.data() + static_cast<size_t>(f) * h;
@@ -243,7 +257,7 @@ double MeanLoss(const FloatNetwork& net, const TrainingRecord* records, size_t n
     Sample s;
     const size_t begin = n * w / pool.Count(), end = n * (w + 1) / pool.Count();
     for (size_t i = begin; i < end; ++i) {
-      if (!DecodeSample(records[i], invScale, wdl, net.kingBuckets, s)) continue;
+      if (!DecodeSample(records[i], invScale, wdl, net, s)) continue;
       const double p = Sigmoid(Forward(net, s, t.acc.data()) * NetScale * invScale);
       t.loss += (p - s.target) * (p - s.target);
       ++t.samples;
@@ -324,12 +338,15 @@ void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed,
   net.hidden = hidden;
   net.outputs = outputs;
   net.kingBuckets = kingBuckets;
-  net.w1.resize(static_cast<size_t>(kingBuckets) * NetInputs * hidden);
+  net.sharedRows = kingBuckets > 1;
+  net.w1.resize(static_cast<size_t>(FloatRows(net)) * hidden);
   net.b1.assign(hidden, 0.0f);
   net.w2.resize(2 * static_cast<size_t>(hidden) * outputs);
   net.b2.assign(outputs, 0.0f);
   // About 30 pieces add up in each accumulator: this spread puts many units inside (0, 1).
   for (auto& w : net.w1) w = static_cast<float>(UniformRandom(state, -0.1, 0.1));
+  // The shared rows start at zero: a piece's first weights are then those of its bucket alone.
+  std::fill(net.w1.begin() + static_cast<size_t>(kingBuckets) * NetInputs * hidden, net.w1.end(), 0.0f);
   const double spread = 1.0 / std::sqrt(2.0 * hidden);
   for (auto& w : net.w2) w = static_cast<float>(UniformRandom(state, -spread, spread));
 }
@@ -337,7 +354,7 @@ void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed,
 double EvaluateFloatNetwork(const FloatNetwork& net, const PieceOnSquare* pieces, int count,
                             int sideToMove) {
   Sample s;
-  if (count < 0 || count > 32 || !FillFeatures(pieces, count, sideToMove, net.kingBuckets, s)) return 0;
+  if (count < 0 || count > 32 || !FillFeatures(pieces, count, sideToMove, net, s)) return 0;
   std::vector<float> acc(2 * static_cast<size_t>(net.hidden));
   return static_cast<double>(Forward(net, s, acc.data())) * NetScale;
 }
@@ -351,7 +368,12 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
   NetworkData q;
   q.hidden = net.hidden;
   q.kingBuckets = net.kingBuckets;
-  quantise(net.w1, q.w1, NetQA, NetMaxW1);
+  const size_t rows = static_cast<size_t>(net.kingBuckets) * NetInputs, h = static_cast<size_t>(net.hidden);
+  std::vector<float> w1(net.w1.begin(), net.w1.begin() + rows * h);
+  if (net.sharedRows)
+    for (size_t r = 0; r < rows; ++r)
+      for (size_t i = 0; i < h; ++i) w1[r * h + i] += net.w1[(rows + r % NetInputs) * h + i];
+  quantise(w1, q.w1, NetQA, NetMaxW1);
   quantise(net.b1, q.b1, NetQA, NetMaxW1);
   quantise(net.w2, q.w2, NetQB, NetMaxW2);
   q.outputs = net.outputs;
@@ -376,13 +398,32 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
   const size_t trainCount = records.size() - valCount;
   if (trainCount == 0) return "no records to train on";
 
+  // The positions of a game lie together in the files and score alike, so a validation part
+  // drawn record by record would mostly repeat the training games, and reward learning them by
+  // heart. It is taken in runs instead: the end of each of 128 equal slices of the records as
+  // read, moved to the back.
+  {
+    std::vector<TrainingRecord> held;
+    held.reserve(valCount);
+    const size_t n = records.size();
+    constexpr size_t kSlices = 128;
+    size_t kept = 0;
+    for (size_t c = 0; c < kSlices; ++c) {
+      const size_t begin = n * c / kSlices, end = n * (c + 1) / kSlices;
+      const size_t out = end * valCount / n - begin * valCount / n;  // at most end - begin
+      std::memmove(records.data() + kept, records.data() + begin, sizeof(TrainingRecord) * (end - out - begin));
+      held.insert(held.end(), records.begin() + (end - out), records.begin() + end);
+      kept += end - out - begin;
+    }
+    std::copy(held.begin(), held.end(), records.begin() + kept);
+  }
   uint64_t rng = o.seed;
-  Shuffle(records.data(), records.size(), rng);
+  Shuffle(records.data(), trainCount, rng);
   TrainingRecord* train = records.data();
   const TrainingRecord* val = records.data() + trainCount;
 
   InitFloatNetwork(net, o.hidden, o.outputs, o.seed, o.kingBuckets);
-  const int h = o.hidden, outs = o.outputs, inputs = o.kingBuckets * NetInputs;
+  const int h = o.hidden, outs = o.outputs, inputs = FloatRows(net);
   const double invScale = 1.0 / o.scale;
   WorkerPool pool(o.threads);
   std::vector<ThreadState> states(o.threads, ThreadState(h, outs, inputs));
@@ -419,7 +460,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
         Sample s;
         const size_t n = end - begin;
         for (size_t i = begin + n * w / o.threads; i < begin + n * (w + 1) / o.threads; ++i)
-          if (DecodeSample(train[i], invScale, o.wdl, o.kingBuckets, s)) Backward(net, s, invScale, t);
+          if (DecodeSample(train[i], invScale, o.wdl, net, s)) Backward(net, s, invScale, t);
       });
       size_t samples = 0;
       for (const auto& t : states) {

@@ -27,12 +27,14 @@ struct TrainerOptions {
 };
 
 // The network in float, laid out as the file: w1 is [kingBuckets * NetInputs][hidden], w2
-// [outputs][2 * hidden]. Its output times NetScale is centipawns. The hidden size is a multiple of 8, so the
+// [outputs][2 * hidden]; with sharedRows (the trainer's, when there are king buckets) w1 has
+// 768 rows more, which every bucket's rows take in (QuantiseNetwork adds them in). Its output times NetScale is centipawns. The hidden size is a multiple of 8, so the
 // units go in vectors.
 struct FloatNetwork {
   int hidden = 0;
   int outputs = 1;
   int kingBuckets = 1;
+  bool sharedRows = false;
   std::vector<float> w1, b1, w2, b2;
 };
 
@@ -58,8 +60,9 @@ double EvaluateFloatNetwork(const FloatNetwork& net, const PieceOnSquare* pieces
                             int sideToMove);  // centipawns, side to move's view
 NetworkData QuantiseNetwork(const FloatNetwork& net);
 
-// Shuffles the records with the seed, holds out the validation part, and trains net (set up
-// afresh) for the options' epochs, calling report before the first and after every epoch.
+// Holds out the validation part (in runs of consecutive records, as games lie), shuffles the
+// rest with the seed, and trains net (set up afresh) for the options' epochs, calling report
+// before the first and after every epoch.
 // The same seed and thread count give the same network. Returns "" or the reason it refused.
 std::string TrainNetwork(const TrainerOptions& options, std::vector<TrainingRecord>& records,
                          FloatNetwork& net,
