@@ -2,6 +2,7 @@
 // move, the vector and plain code against each other and the reference inference, and EvalFile
 // loading through the pipe.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,7 +102,8 @@ class EachNetwork {
 
  private:
   NetworkData builtIn_, kings_;
-  std::string file_ = ::testing::TempDir() + "tuvrik_kings.nnue";
+  // One file per process: tests may run at once in separate processes.
+  std::string file_ = ::testing::TempDir() + "tuvrik_kings_" + std::to_string(getpid()) + ".nnue";
 };
 
 // Every legal move of every ply along a seeded playout, each child checked against a full
