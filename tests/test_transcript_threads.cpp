@@ -23,10 +23,11 @@ TEST(ThreadsTranscript, StopIsReadyAndQuitMidSearch) {
   engine.Write("setoption name Threads value 8\nposition startpos\ngo infinite\n");
   engine.Collect(300);
   engine.Write("isready\n");
-  ASSERT_TRUE(engine.WaitForOutput("readyok\n", 2000)) << engine.Output();
+  // Generous waits: eight threads under the thread sanitizer on a small or busy machine are slow.
+  ASSERT_TRUE(engine.WaitForOutput("readyok\n", 10000)) << engine.Output();
   EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
   engine.Write("stop\n");
-  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 2000)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 10000)) << engine.Output();
   // A new search right behind the old one, and a "quit" in its middle.
   engine.Write("ucinewgame\nposition startpos moves e2e4\ngo wtime 100000 btime 100000\n");
   engine.Collect(300);
