@@ -159,7 +159,6 @@ void UpdateTop() {
   if (t.key != pos.key) {
     // Not the position the top step was made for: nothing below leads here.
     t.key = pos.key;
-    t.computed[0] = t.computed[1] = false;
     for (int p = 0; p < 2; ++p) Refresh(AccumulatorAt(top, p), p);
     t.computed[0] = t.computed[1] = true;
     return;

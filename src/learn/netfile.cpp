@@ -91,8 +91,8 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   const uint32_t hidden = static_cast<uint32_t>(Get(bytes + 16, 4));
   const uint32_t outputs = static_cast<uint32_t>(Get(bytes + 20, 4));
   const uint32_t kingBuckets = inputs / NetInputs;
-  if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) || outputs == 0 || outputs > NetMaxOutputs || hidden == 0 ||
-      hidden > NetMaxHidden)
+  if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) || outputs == 0 ||
+      outputs > NetMaxOutputs || hidden == 0 || hidden > NetMaxHidden)
     return "wrong sizes";
   if (static_cast<int32_t>(Get(bytes + 24, 4)) != NetQA ||
       static_cast<int32_t>(Get(bytes + 28, 4)) != NetQB ||
