@@ -7,6 +7,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/queries.h"
 #include "console/game_history.h"
 #include "search/gamekeys.h"
 
@@ -134,8 +135,11 @@ TEST_F(GameHistoryTest, TakeBackRestoresTheStartAndReportsRootKeys) {
   ASSERT_TRUE(PlayMoveText("e2e4"));
   EXPECT_EQ(reportedKeys, std::vector<uint64_t>{start.key});
   const Snapshot afterE4 = Take();
+  // Reported for the repetition test: no Black pawn can take on e3, so the square is left out.
+  const uint64_t afterE4Repetition = RepetitionKey();
+  EXPECT_NE(afterE4Repetition, afterE4.key);
   ASSERT_TRUE(PlayMoveText("e7e5"));
-  EXPECT_EQ(reportedKeys, (std::vector<uint64_t>{start.key, afterE4.key}));
+  EXPECT_EQ(reportedKeys, (std::vector<uint64_t>{start.key, afterE4Repetition}));
   EXPECT_EQ(GameHistory.count(), 2);
   EXPECT_FALSE(PlayMoveText("e2e4"));  // refused: nothing reported
   EXPECT_EQ(reportedKeys.size(), 2u);

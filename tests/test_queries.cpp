@@ -327,3 +327,35 @@ TEST(Queries, PropertiesOverPerftTrees) {
 }
 
 }  // namespace
+
+// An en-passant square tells two positions apart for the repetition rule only when a legal
+// capture there exists.
+TEST(Queries, RepetitionKeyCountsOnlyATakeableEnPassantSquare) {
+  struct Case {
+    const char* fen;  // Black to move after White's e2e4, en-passant square e3
+    bool counts;
+  } const cases[] = {
+      {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", false},            // no pawn beside e4
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", true},            // d4 takes
+      {"8/8/8/8/k2pP2R/8/8/4K3 b - e3 0 1", false},           // taking opens the rank to a4
+      {"4k3/8/3N4/8/3pP3/8/8/4K3 b - e3 0 1", false},         // a knight checks
+      {"8/8/8/5k2/3pP3/8/8/4K3 b - e3 0 1", true},            // the checking pawn is taken
+      {"8/8/8/7k/3pP3/8/8/3BK3 b - e3 0 1", false},           // the bishop's check stays
+      {"8/8/8/7k/3pPp2/8/8/3BK3 b - e3 0 1", false},          // nor does f4 block it
+      {"4k3/8/8/8/3pPp2/8/8/R3K3 b - e3 0 1", true},          // either pawn
+  };
+  for (const Case& c : cases) {
+    std::string fen = c.fen;
+    Set(fen);
+    const uint64_t withSquare = pos.key, repetition = RepetitionKey();
+    MoveList list;
+    const int n = GenerateLegal(0, list);
+    bool canTake = false;
+    for (int i = 0; i < n; ++i) canTake |= ToOf(list[i].move) == pos.epSquare;
+    EXPECT_EQ(canTake, c.counts) << fen;
+    fen.replace(fen.find(" e3 "), 4, " - ");
+    Set(fen);
+    EXPECT_EQ(repetition, c.counts ? withSquare : pos.key) << c.fen;
+    EXPECT_NE(withSquare, pos.key) << c.fen;
+  }
+}

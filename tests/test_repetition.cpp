@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board/notation.h"
 #include "board/position.h"
+#include "board/queries.h"
 #include "console/dispatcher.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
@@ -102,19 +104,27 @@ TEST_F(Repetition, CastlingRightsChangeTheKey) {
 // or null move; a key met once before the root needs a second one for a draw, the root itself
 // does not.
 TEST_F(Repetition, WindowIntoTheGame) {
-  const char* fen = "4k3/8/8/8/8/8/4P3/RN2K3 w - - 10 30";
+  const char* fen = "4k3/8/8/4p3/8/8/4P3/RN2K3 w - - 10 30";
+  // The position of `fen` as a game records it when it comes from Black's double step: the
+  // edge of the window is always right after a pawn move, and a double step leaves an
+  // en-passant square that no pawn here can take.
+  Run({"position fen 4k3/4p3/8/8/8/8/4P3/RN2K3 b - - 0 29 moves e7e5 b1c3"});
+  ASSERT_EQ(GameKeys.size(), 2u);
+  const uint64_t afterDoubleStep = GameKeys[1];
   struct Case {
     const char* name;
     int rule50, pliesFromNull, ply;
     std::vector<int> at;  // indices of GameKeys holding the node's key (5 is ply 0)
     bool rootToo;
     bool draw;
+    int afterDoubleStepAt = -1;  // an index of GameKeys holding the key a game recorded
   } const cases[] = {
       {"once before the root", 10, 10, 2, {5}, false, false},
       {"twice before the root", 10, 10, 2, {5, 1}, false, true},
       {"twice, far one beyond a capture", 5, 30, 2, {5, 1}, false, false},
       {"twice, far one beyond a null move", 30, 5, 2, {5, 1}, false, false},
       {"twice, far one at the window's edge", 6, 30, 2, {5, 1}, false, true},
+      {"twice, far one right after a double step at the edge", 6, 30, 2, {5}, false, true, 1},
       {"the root alone", 10, 10, 3, {}, true, true},
       {"neither", 30, 30, 2, {}, false, false},
   };
@@ -124,6 +134,7 @@ TEST_F(Repetition, WindowIntoTheGame) {
     const uint64_t key = pos.key;
     GameKeys.assign(6, 0x1234);
     for (int i : c.at) GameKeys[i] = key;
+    if (c.afterDoubleStepAt >= 0) GameKeys[c.afterDoubleStepAt] = afterDoubleStep;
     SearchStack[1].positionKey = c.rootToo ? key : 0;
     for (int ply = 2; ply < c.ply; ++ply) SearchStack[ply].positionKey = 0;
     SearchStack[c.ply - 1].currentMove = MakeMoveWord(B1, C3);
@@ -138,9 +149,18 @@ TEST_F(Repetition, WindowIntoTheGame) {
 
 // The search's keys follow the game: typed moves, "move", "unmake" and a new position.
 TEST_F(Repetition, KeysFollowTheGame) {
+  // The repetition key of each position the game left, found by taking the moves back and
+  // playing them again.
   auto expected = [] {
-    std::vector<uint64_t> keys;
-    for (const GameHistoryEntry& e : GameHistory.entries) keys.push_back(e.undo.key);
+    std::vector<std::string> moves;
+    std::vector<uint64_t> keys(GameHistory.entries.size());
+    while (!GameHistory.entries.empty()) {
+      const Move m = GameHistory.entries.back().move;
+      TakeBack();
+      keys[GameHistory.entries.size()] = RepetitionKey();
+      moves.insert(moves.begin(), MoveToText(m));
+    }
+    for (const std::string& m : moves) EXPECT_TRUE(PlayMoveText(m)) << m;
     return keys;
   };
   Run({"position startpos moves e2e4 e7e5 g1f3", "b8c6", "Bb5"});
@@ -163,17 +183,42 @@ TEST_F(Repetition, KeysFollowTheGame) {
 
 // No principal variation runs on past a position that stands on the board for the third time,
 // counting the game before the root.
+// The first occurrence may come right after a pawn's double step: its en-passant square
+// does not make it another position when no pawn can take there.
 TEST_F(Repetition, PvEndsAtTheThirdOccurrence) {
-  const char* const positions[] = {
-      "position fen 6k1/Q4ppp/R7/8/8/8/8/7K w - - 0 1 moves h1g1 g8f8 g1h1 f8g8 h1g1 g8f8 g1h1",
-      "position fen 7k/8/5K2/8/8/8/8/6Q1 b - - 0 1 moves h8h7 g1b1 h7h8 b1g1 h8h7 g1b1 h7h8",
-      "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8",
-      "position startpos moves e2e4 e7e5 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1",
-      "position fen 4k3/8/8/8/8/8/3q4/K7 w - - 0 1 moves a1b1 d2d1 b1a2 d1d2 a2a1 d2d1 a1a2 d1d2",
+  struct Case {
+    const char* position;
+    const char* go;
+    int pvLength;  // the length the final line must have, or 0 for any
+  } const cases[] = {
+      {"position fen 6k1/Q4ppp/R7/8/8/8/8/7K w - - 0 1 moves h1g1 g8f8 g1h1 f8g8 h1g1 g8f8 g1h1",
+       "go depth 10", 0},
+      {"position fen 7k/8/5K2/8/8/8/8/6Q1 b - - 0 1 moves h8h7 g1b1 h7h8 b1g1 h8h7 g1b1 h7h8",
+       "go depth 10", 0},
+      {"position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "go depth 10", 0},
+      {"position startpos moves e2e4 e7e5 g1f3 b8c6 f3g1 c6b8 g1f3 b8c6 f3g1", "go depth 10", 0},
+      {"position fen 4k3/8/8/8/8/8/3q4/K7 w - - 0 1 moves a1b1 d2d1 b1a2 d1d2 a2a1 d2d1 a1a2 d1d2",
+       "go depth 10", 0},
+      {"position startpos moves e2e4 g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8",
+       "go depth 12 searchmoves f3g1", 1},
+      {"position startpos moves e2e4 b8c6 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1",
+       "go depth 12 searchmoves f6g8", 1},
+      {"position fen qrbbnkrn/pppppppp/8/8/8/8/PPPPPPPP/QRBBNKRN w GBgb - 0 1 moves h1g3 b7b6 b2b3 "
+       "h8g6 f1g1 c8b7 e2e3 g6h4 f2f3 e7e6 d2d4 f8g8 e1d3 b8c8 e3e4 d7d5 e4d5 e6d5 c2c4 b7a6 "
+       "d3b4 a6b7 b4d3 b7a6 d3b4",
+       "go depth 12", 0},
   };
-  for (const char* position : positions) {
+  for (const Case& c : cases) {
+    const char* const position = c.position;
     NewGame();
-    const std::string out = Run({position, "go depth 10"});
+    const std::string out = Run({position, c.go});
+    if (c.pvLength > 0) {
+      const std::string info = LastInfo(out);
+      std::istringstream pv(info.substr(info.find(" pv ") + 4));
+      int length = 0;
+      for (std::string move; pv >> move;) ++length;
+      EXPECT_EQ(length, c.pvLength) << position << "\n" << info;
+    }
     std::istringstream in(out);
     int lines = 0;
     for (std::string line; std::getline(in, line);) {
@@ -182,14 +227,14 @@ TEST_F(Repetition, PvEndsAtTheThirdOccurrence) {
       ++lines;
       std::map<uint64_t, int> seen;
       for (uint64_t k : GameKeys) ++seen[k];
-      ++seen[pos.key];
+      ++seen[RepetitionKey()];
       std::istringstream moves(line.substr(at + 4));
       int played = 0;
       bool drawn = false;
       for (std::string move; moves >> move; ++played) {
         ASSERT_FALSE(drawn) << position << "\n" << line;
         ASSERT_TRUE(PlayMoveText(move)) << move << " in " << line;
-        drawn = ++seen[pos.key] >= 3;
+        drawn = ++seen[RepetitionKey()] >= 3;
       }
       for (; played > 0; --played) TakeBack();
     }

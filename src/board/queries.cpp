@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/castling.h"
+#include "board/zobrist.h"
 #include "core/bits.h"
 
 namespace {
@@ -66,6 +67,21 @@ bool IsLegal(Move m, Bitboard pinned) {
   if (pinned & SquareBB[from])
     return (Between[ksq][to] & SquareBB[from]) || (Between[ksq][from] & SquareBB[to]);
   return true;
+}
+
+uint64_t RepetitionKeyWithEnPassant() {
+  const Color us = pos.sideToMove, them = us ^ 1;
+  const Square ep = pos.epSquare, captured = ep - PawnPush[us];
+  const Square ksq = pos.kingSquare[us];
+  // A checking knight or pawn is answered by this capture only when it is the pawn taken.
+  const Bitboard pawnsAndKnights = TypeBB(Pawn) | TypeBB(Knight);
+  if (pos.checkers & pawnsAndKnights & ~SquareBB[captured]) return pos.key ^ ZobristEnPassant[ep];
+  for (Bitboard b = PawnAttacks[them][ep] & TypeBB(Pawn) & pos.colorBB[us]; b; b &= b - 1) {
+    const Square from = LowestBit(b);
+    const Bitboard occ = (pos.occupied ^ SquareBB[from] ^ SquareBB[captured]) | SquareBB[ep];
+    if (!SliderSees(them, ksq, occ)) return pos.key;
+  }
+  return pos.key ^ ZobristEnPassant[ep];
 }
 
 bool IsLegalMove(Move m) {

@@ -75,7 +75,7 @@ bool PlayMoveText(const std::string& text) {
   const Move move = MatchMoveText(text);
   if (move == 0) return false;
   KeepSearchPly keep;
-  const uint64_t keyBefore = pos.key;
+  const uint64_t keyBefore = RepetitionKey();
   CheckInfo ci;
   ComputeCheckInfo(ci);
   const bool givesCheck = GivesCheck(move, ci);

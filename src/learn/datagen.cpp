@@ -119,7 +119,7 @@ void PlayGameMove(Move m) {
   CheckInfo ci;
   ComputeCheckInfo(ci);
   const bool givesCheck = GivesCheck(m, ci);
-  const uint64_t keyBefore = pos.key;
+  const uint64_t keyBefore = RepetitionKey();
   UndoInfo undo;
   SaveState(undo);
   MakeMove(m, undo, givesCheck);
@@ -131,9 +131,10 @@ void PlayGameMove(Move m) {
 // The position has occurred twice before within the reach of the fifty-move rule.
 bool IsThreefold() {
   const int count = static_cast<int>(GameKeys.size());
+  const uint64_t key = RepetitionKey();
   int seen = 0;
   for (int back = 2; back <= pos.rule50 && back <= count; back += 2)
-    if (GameKeys[count - back] == pos.key && ++seen == 2) return true;
+    if (GameKeys[count - back] == key && ++seen == 2) return true;
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "board/position.h"
+#include "board/queries.h"
 
 thread_local constinit PieceToHistory History{};
 namespace {
@@ -117,6 +118,6 @@ void ReleaseThreadHistory() {
 void ResetRootStackKeys() {
   SearchStack[-1].positionKey = 0;
   SearchStack[0].positionKey = 0;
-  SearchStack[1].positionKey = pos.key;
+  SearchStack[1].positionKey = RepetitionKey();
 }
 

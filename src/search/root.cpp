@@ -86,7 +86,7 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
   int quietCount = 0;
 
   const bool main = IsMainThread();
-  SearchStack[1].positionKey = pos.key;
+  SearchStack[1].positionKey = RepetitionKey();
   nmpMinPly = 0;
   nmpColor = -1;
 

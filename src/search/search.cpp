@@ -45,21 +45,23 @@ inline bool HasLegalMove() {
 // (it ends at the last capture, pawn move or null move). Meeting the root or a position of
 // the tree again is a draw at once: the side that could repeat can repeat again. The game's
 // positions before the root are history, so a repeat of one of those is a draw only when it
-// is the position's third occurrence.
+// is the position's third occurrence. The stack and the game hold repetition keys (an
+// en-passant square only where it can be taken).
 inline bool IsRepetition(int ply) {
+  const uint64_t key = SearchStack[ply].positionKey;
   const int window = pos.rule50 < pos.pliesFromNull ? pos.rule50 : pos.pliesFromNull;
   const int lowest = ply - window;
   int i = ply - 2;
   for (; i >= 1; i -= 2) {
     if (i < lowest) return false;
-    if (SearchStack[i].positionKey == pos.key) return true;
+    if (SearchStack[i].positionKey == key) return true;
   }
   // Ply p <= 0 is GameKeys[count - 1 + p].
   const int count = static_cast<int>(GameKeys.size());
   const int oldest = lowest > 1 - count ? lowest : 1 - count;
   bool seen = false;
   for (; i >= oldest; i -= 2)
-    if (GameKeys[count - 1 + i] == pos.key) {
+    if (GameKeys[count - 1 + i] == key) {
       if (seen) return true;
       seen = true;
     }
@@ -120,7 +122,7 @@ void InitSearchTables() {
 int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pvOut) {
   CountNode();
   StackEntry& ss = SearchStack[ply];
-  ss.positionKey = pos.key;
+  ss.positionKey = RepetitionKey();
   ss.currentMove = 0;
 
   int oldAlpha = alpha;
@@ -236,7 +238,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   ss.currentMove = 0;
   ss.contHist = SharedContinuation();
   ss.moveNumber = 0;
-  ss.positionKey = pos.key;
+  ss.positionKey = RepetitionKey();
   Killers[ply + 2][0] = Killers[ply + 2][1] = 0;
   pvOut.count = 0;
 
