@@ -36,19 +36,19 @@ TEST(Chess960Fen, CastlingFieldReadAndWritten) {
   const Case cases[] = {
       // Shredder letters of the outermost rooks are written as KQkq: standard FENs stay as they are.
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1",
-       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
       {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR b HFhf - 3 1",
-       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR b KQkq - 3 0"},
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR b KQkq - 3 1"},
       {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
-       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 0"},
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1"},
       // An inner rook keeps its file letter, in either form of input.
-      {"rk5r/8/8/8/8/8/8/RK2R2R w EAkq - 0 1", "rk5r/8/8/8/8/8/8/RK2R2R w EQkq - 0 0"},
-      {"rk5r/8/8/8/8/8/8/RK2R2R w QEha - 0 1", "rk5r/8/8/8/8/8/8/RK2R2R w EQkq - 0 0"},
-      {"r2rk3/8/8/8/8/8/8/4K3 w d - 0 1", "r2rk3/8/8/8/8/8/8/4K3 w d - 0 0"},
-      {"r2rk3/8/8/8/8/8/8/4K3 w a - 0 1", "r2rk3/8/8/8/8/8/8/4K3 w q - 0 0"},
+      {"rk5r/8/8/8/8/8/8/RK2R2R w EAkq - 0 1", "rk5r/8/8/8/8/8/8/RK2R2R w EQkq - 0 1"},
+      {"rk5r/8/8/8/8/8/8/RK2R2R w QEha - 0 1", "rk5r/8/8/8/8/8/8/RK2R2R w EQkq - 0 1"},
+      {"r2rk3/8/8/8/8/8/8/4K3 w d - 0 1", "r2rk3/8/8/8/8/8/8/4K3 w d - 0 1"},
+      {"r2rk3/8/8/8/8/8/8/4K3 w a - 0 1", "r2rk3/8/8/8/8/8/8/4K3 w q - 0 1"},
       // K and Q take the outermost rook on that side, wherever the king stands.
-      {"4k3/8/8/8/8/8/8/1R1K2R1 w KQ - 0 1", "4k3/8/8/8/8/8/8/1R1K2R1 w KQ - 0 0"},
-      {"rk6/8/8/8/8/8/8/6KR w Kq - 0 1", "rk6/8/8/8/8/8/8/6KR w Kq - 0 0"},
+      {"4k3/8/8/8/8/8/8/1R1K2R1 w KQ - 0 1", "4k3/8/8/8/8/8/8/1R1K2R1 w KQ - 0 1"},
+      {"rk6/8/8/8/8/8/8/6KR w Kq - 0 1", "rk6/8/8/8/8/8/8/6KR w Kq - 0 1"},
       // Refusals.
       {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", kBadPieces},       // no rook on the king side
       {"4k3/8/8/8/8/8/8/R3K2R w G - 0 1", kBadPieces},      // no rook on the named file

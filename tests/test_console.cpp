@@ -302,7 +302,7 @@ TEST_F(ConsoleTest, MoveKeepsItsTime) {
     EXPECT_EQ(DEFAULT_MOVE_TIME, s.time) << "m " << s.args;
     EXPECT_NE(out.Text().find("bestmove h1g2\n"), std::string::npos) << out.Text();
     ASSERT_EQ(GameHistory.count(), 1);
-    EXPECT_EQ(PositionToFen(), "7k/8/8/8/8/8/6K1/8 b - - 0 0");
+    EXPECT_EQ(PositionToFen(), "7k/8/8/8/8/8/6K1/8 b - - 0 1");
     EXPECT_NE(out.Text().find("Stats\r\n"), std::string::npos) << "the board follows";
   }
   DEFAULT_MOVE_TIME = saved;

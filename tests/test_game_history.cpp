@@ -208,3 +208,45 @@ TEST_F(GameHistoryTest, ThreeThousandPliesInAndAllTheWayBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FEN's move number starts at 1 and grows after each Black move; one read keeps its number,
+// one read without a number (or with 0, which no reader takes) counts from 1.
+TEST_F(GameHistoryTest, WrittenMoveNumbersFollowTheGame) {
+  struct Case {
+    const char* fen;
+    std::vector<const char*> moves;
+    const char* written;  // the last two fields of the FEN written after the moves
+  } const cases[] = {
+      {StartFen, {}, "0 1"},
+      {StartFen, {"e4"}, "0 1"},
+      {StartFen, {"e4", "e5"}, "0 2"},
+      {StartFen, {"e4", "e5", "Nf3"}, "1 2"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12 40", {"Kd2"}, "13 40"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12 40", {"Kd2", "Kd7"}, "14 41"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 12 40", {"Kd7"}, "13 41"},
+      {"4k3/8/8/8/8/8/8/4K3 w -", {}, "0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w -", {"Kd2", "Kd7"}, "2 2"},
+      {"4k3/8/8/8/8/8/8/4K3 b -", {}, "0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 b -", {"Kd7"}, "1 2"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 3 0", {"Kd7", "Kd2"}, "5 2"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 3 0", {}, "3 1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetBoard(c.fen, false)) << c.fen;
+    for (const char* m : c.moves) ASSERT_TRUE(PlayMoveText(m)) << c.fen << " " << m;
+    const std::string fen = PositionToFen();
+    EXPECT_EQ(fen.substr(fen.size() - std::string(c.written).size() - 1), " " + std::string(c.written))
+        << c.fen << " after " << c.moves.size() << " moves";
+    // Taking back counts down again, and the FEN written reads back to the same text.
+    for (size_t i = 0; i < c.moves.size(); ++i) TakeBack();
+    const std::string before = PositionToFen();
+    ASSERT_TRUE(SetBoard(fen, false));
+    EXPECT_EQ(PositionToFen(), fen);
+    ASSERT_TRUE(SetBoard(before, false));
+    EXPECT_EQ(PositionToFen(), before);
+  }
+}
+
+}  // namespace

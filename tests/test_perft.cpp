@@ -175,7 +175,7 @@ TEST(PerftCommand, PrintsTableOfDepths) {
   Set(kStart);
   const std::string out = Output(PerftCommand, "3 extra words");
   EXPECT_EQ(MaskTimes(out), kDashes + "\n" +
-                                "PERFT rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0\n" +
+                                "PERFT rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n" +
                                 kDashes + "\n" +
                                 "Depth           Nodes      Time     NPS\n" +
                                 kDashes + "\n" +
@@ -184,7 +184,7 @@ TEST(PerftCommand, PrintsTableOfDepths) {
                                 "    3           8,902 [time] [speed]\n" +
                                 kDashes + "\n");
   EXPECT_EQ(PerftHash, nullptr);
-  EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+  EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 
   const std::string five = Output(PerftCommand, "5");
   EXPECT_NE(five.find("\n    4         197,281 "), std::string::npos) << five;
@@ -195,7 +195,7 @@ TEST(PerftCommand, DivideListsRootMoves) {
   Set(kStart);
   const std::string out = Output(DivideCommand, "2");
   std::string expected = kDashes + "\n" +
-                         "DIVIDE rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0\n" +
+                         "DIVIDE rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n" +
                          kDashes + "\n" + "#      Move     Nodes\n" + kDashes + "\n";
   const char* moves[] = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3", "c2c3",
                          "d2d3", "e2e3", "f2f3", "g2g3", "h2h3", "a2a4", "b2b4",
@@ -231,7 +231,7 @@ TEST(PerftCommand, ZeroTimeShowsPlaceholders) {
 TEST(PerftTranscript, PerftAndDivideOnTheStartPosition) {
   const TranscriptResult r = RunTranscript("perft 3\ndivide 2\np 1\nD 1\nperft\nquit\n");
   EXPECT_EQ(r.exitCode, 0);
-  const std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
+  const std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   const std::string head = "Depth           Nodes      Time     NPS\n";
   std::string expected = kDashes + "\nPERFT " + fen + "\n" + kDashes + "\n" + head + kDashes +
                          "\n" +

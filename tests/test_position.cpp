@@ -94,10 +94,10 @@ TEST(Fen, ReadsClocks) {
 
 TEST(Fen, WritesBack) {
   const char* cases[][2] = {
-      {StartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
+      {StartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 7",
-       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 0"},
-      {"k7/8/8/8/4P3/8/8/K7 b - e3", "k7/8/8/8/4P3/8/8/K7 b - e3 0 0"},
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 7"},
+      {"k7/8/8/8/4P3/8/8/K7 b - e3", "k7/8/8/8/4P3/8/8/K7 b - e3 0 1"},
       {"8/8/8/8/8/8/8/K6k w Kq", ""},  // rejected, not written
   };
   for (auto& c : cases) {
@@ -117,7 +117,7 @@ TEST(Fen, SetBoardFallsBackToStartPosition) {
   CaptureOutput capture;
   EXPECT_FALSE(SetBoard("8/8/8/8/8/8/8/Kk6 w -", true));
   EXPECT_EQ(capture.Text(), "info setboard error Kings are too close in FEN 8/8/8/8/8/8/8/Kk6 w -\n");
-  EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+  EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 }
 
 TEST(Fen, StartPositionInvariants) {
@@ -202,29 +202,29 @@ bool GivesCheckFromScratch(Move m) {
 }
 
 const MakeCase kMakeCases[] = {
-    {StartFen, MakeMoveWord(E2, E4), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeCastlingMove(E1, G1), "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeCastlingMove(E1, C1), "r3k2r/8/8/8/8/8/8/2KR3R b kq - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeCastlingMove(E8, G8), "r4rk1/8/8/8/8/8/8/R3K2R w KQ - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeCastlingMove(E8, C8), "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(H1, H2), "r3k2r/8/8/8/8/8/7R/R3K3 b Qkq - 6 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(A1, A8, 0, true), "R3k2r/8/8/8/8/8/8/4K2R b Kk - 0 0"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(E1, E2), "r3k2r/8/8/8/8/8/4K3/R6R b kq - 6 0"},
-    {"k7/8/8/3pP3/8/8/8/K7 w - d6 0 1", MakeMoveWord(E5, D6, 0, true), "k7/8/3P4/8/8/8/8/K7 b - - 0 0"},
-    {"k7/8/8/8/3Pp3/8/8/K7 b - d3 0 1", MakeMoveWord(E4, D3, 0, true), "k7/8/8/8/8/3p4/8/K7 w - - 0 0"},
-    {"1r5k/P7/8/8/8/8/8/K7 w - - 3 1", MakeMoveWord(A7, B8, Knight, true), "1N5k/8/8/8/8/8/8/K7 b - - 0 0"},
-    {"1r5k/P7/8/8/8/8/8/K7 w - - 3 1", MakeMoveWord(A7, A8, Queen), "Qr5k/8/8/8/8/8/8/K7 b - - 0 0"},
-    {"k7/8/8/8/8/8/p7/1R5K b - - 3 1", MakeMoveWord(A2, B1, Rook, true), "k7/8/8/8/8/8/8/1r5K w - - 0 0"},
-    {"k7/8/8/8/8/8/8/K6R w - - 3 1", MakeMoveWord(H1, H8), "k6R/8/8/8/8/8/8/K7 b - - 4 0"},
+    {StartFen, MakeMoveWord(E2, E4), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeCastlingMove(E1, G1), "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 6 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeCastlingMove(E1, C1), "r3k2r/8/8/8/8/8/8/2KR3R b kq - 6 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeCastlingMove(E8, G8), "r4rk1/8/8/8/8/8/8/R3K2R w KQ - 6 2"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 1", MakeCastlingMove(E8, C8), "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 6 2"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(H1, H2), "r3k2r/8/8/8/8/8/7R/R3K3 b Qkq - 6 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(A1, A8, 0, true), "R3k2r/8/8/8/8/8/8/4K2R b Kk - 0 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 1", MakeMoveWord(E1, E2), "r3k2r/8/8/8/8/8/4K3/R6R b kq - 6 1"},
+    {"k7/8/8/3pP3/8/8/8/K7 w - d6 0 1", MakeMoveWord(E5, D6, 0, true), "k7/8/3P4/8/8/8/8/K7 b - - 0 1"},
+    {"k7/8/8/8/3Pp3/8/8/K7 b - d3 0 1", MakeMoveWord(E4, D3, 0, true), "k7/8/8/8/8/3p4/8/K7 w - - 0 2"},
+    {"1r5k/P7/8/8/8/8/8/K7 w - - 3 1", MakeMoveWord(A7, B8, Knight, true), "1N5k/8/8/8/8/8/8/K7 b - - 0 1"},
+    {"1r5k/P7/8/8/8/8/8/K7 w - - 3 1", MakeMoveWord(A7, A8, Queen), "Qr5k/8/8/8/8/8/8/K7 b - - 0 1"},
+    {"k7/8/8/8/8/8/p7/1R5K b - - 3 1", MakeMoveWord(A2, B1, Rook, true), "k7/8/8/8/8/8/8/1r5K w - - 0 2"},
+    {"k7/8/8/8/8/8/8/K6R w - - 3 1", MakeMoveWord(H1, H8), "k6R/8/8/8/8/8/8/K7 b - - 4 1"},
     // Chess960 castling: king and rook swap, the king stays, the rook jumps the king's start,
     // the rook stays, and the other side's rights survive.
-    {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", MakeCastlingMove(F1, G1), "4k3/8/8/8/8/8/8/5RK1 b - - 1 0"},
-    {"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", MakeCastlingMove(C1, C1), "4k3/8/8/8/8/8/8/2KR4 b - - 1 0"},
-    {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", MakeCastlingMove(B1, C1), "4k3/8/8/8/8/8/8/2KR4 b - - 1 0"},
-    {"1r4kr/8/8/8/8/8/3P4/3RK3 w Dhb - 0 1", MakeCastlingMove(E1, C1), "1r4kr/8/8/8/8/8/3P4/2KR4 b kq - 1 0"},
-    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeCastlingMove(G8, G8), "1r3rk1/8/8/8/8/8/3P4/3RK3 w Q - 1 0"},
-    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeCastlingMove(G8, C8), "2kr3r/8/8/8/8/8/3P4/3RK3 w Q - 1 0"},
-    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeMoveWord(H8, H1), "1r4k1/8/8/8/8/8/3P4/3RK2r w Qq - 1 0"},
+    {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", MakeCastlingMove(F1, G1), "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+    {"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", MakeCastlingMove(C1, C1), "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},
+    {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", MakeCastlingMove(B1, C1), "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 w Dhb - 0 1", MakeCastlingMove(E1, C1), "1r4kr/8/8/8/8/8/3P4/2KR4 b kq - 1 1"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeCastlingMove(G8, G8), "1r3rk1/8/8/8/8/8/3P4/3RK3 w Q - 1 2"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeCastlingMove(G8, C8), "2kr3r/8/8/8/8/8/3P4/3RK3 w Q - 1 2"},
+    {"1r4kr/8/8/8/8/8/3P4/3RK3 b Dhb - 0 1", MakeMoveWord(H8, H1), "1r4k1/8/8/8/8/8/3P4/3RK2r w Qq - 1 2"},
 };
 
 TEST(MakeUnmake, PlaysAndRestores) {

@@ -32,7 +32,7 @@ const char* const kChess960On = "setoption name UCI_Chess960 value true";
 const char* const kCastlingGame =
     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 %s d7d6 d2d3 c8g4 b1c3 d8d7 c1e3 %s";
 const char* const kAfterGame =
-    "FEN of current position: 2kr2nr/pppq1ppp/2np4/2b1p3/2B1P1b1/2NPBN2/PPP2PPP/R2Q1RK1 w - - 5 0";
+    "FEN of current position: 2kr2nr/pppq1ppp/2np4/2b1p3/2B1P1b1/2NPBN2/PPP2PPP/R2Q1RK1 w - - 5 8";
 
 std::string Game(const char* whiteCastles, const char* blackCastles) {
   char line[256];
@@ -85,7 +85,7 @@ TEST(Chess960Transcript, PlaysThroughAChess960Game) {
                                "moves d2d3 g7g6 d1c3 e8f6 c1d2 d8e6 e1f3 f8e8 c3e4 g8h8 g1f1",
                                "fen", "go depth 4"});
   EXPECT_EQ(LineStarting(out, "FEN of"),
-            "FEN of current position: bbq1rrk1/pppppp1p/4nnp1/8/4N3/3P1N2/PPPQPPPP/BBKR3R b - - 9 0")
+            "FEN of current position: bbq1rrk1/pppppp1p/4nnp1/8/4N3/3P1N2/PPPQPPPP/BBKR3R b - - 9 6")
       << out;
   EXPECT_NE(LineStarting(out, "bestmove "), "") << out;
 }
@@ -93,17 +93,17 @@ TEST(Chess960Transcript, PlaysThroughAChess960Game) {
 TEST(Chess960Transcript, New960SetsUpNumberedStartPositions) {
   std::string out = RunCommands({"new960 518", "fen"});
   EXPECT_EQ(LineStarting(out, "FEN of"),
-            "FEN of current position: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+            "FEN of current position: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   out = RunCommands({"new960 0", "fen"});
   EXPECT_EQ(LineStarting(out, "FEN of"),
-            "FEN of current position: bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 0");
+            "FEN of current position: bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1");
   out = RunCommands({"new960", "fen"});  // a random one
   EXPECT_NE(out.find("/pppppppp/8/8/8/8/PPPPPPPP/"), std::string::npos) << out;
-  EXPECT_NE(out.find(" w KQkq - 0 0"), std::string::npos) << out;
+  EXPECT_NE(out.find(" w KQkq - 0 1"), std::string::npos) << out;
   for (const char* bad : {"new960 960", "new960 -1", "new960 x", "new960 5x"}) {
     out = RunCommands({"setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1", bad, "fen"});
     EXPECT_NE(out.find("Usage: new960 [0..959]"), std::string::npos) << bad;
-    EXPECT_NE(out.find("FEN of current position: 8/8/8/8/8/8/8/K1k5 w - - 0 0"),
+    EXPECT_NE(out.find("FEN of current position: 8/8/8/8/8/8/8/K1k5 w - - 0 1"),
               std::string::npos)
         << bad << out;  // the position stays
   }

@@ -39,7 +39,7 @@ const char* kGoHelpLines =
     "go nodes <nodes>: analyze the specified number of nodes (approximate)\n";
 
 const char* kStartFenLine =
-    "FEN of current position: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0\n";
+    "FEN of current position: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
 
 // The start position's board through a pipe, up to the statistics' evaluation.
 const std::string kStartBoard =
@@ -103,7 +103,7 @@ TEST(ConsoleTranscript, SetBoard) {
   TranscriptResult r = RunTranscript("s 8/8/8/8/8/8/8/K6k w -\nfen\n");
   EXPECT_TRUE(std::regex_match(
       r.output, std::regex(std::string(kBoardPattern) +
-                           "FEN of current position: 8/8/8/8/8/8/8/K6k w - - 0 0\n")))
+                           "FEN of current position: 8/8/8/8/8/8/8/K6k w - - 0 1\n")))
       << r.output;
   EXPECT_EQ(r.output.substr(0, 18), "                \r\n");
 }
@@ -177,7 +177,7 @@ TEST(ConsoleTranscript, EngineMovePlaysAndShowsTheBoard) {
   // The board after the move, the FEN with Black to move, then the take-back's board.
   EXPECT_TRUE(std::regex_match(
       after, std::regex(std::string(kBoardPattern) +
-                        "FEN of current position: [^ ]+ b KQkq [^ ]+ \\d+ 0\n" + kBoardPattern +
+                        "FEN of current position: [^ ]+ b KQkq [^ ]+ \\d+ 1\n" + kBoardPattern +
                         kStartFenLine)))
       << out;
   EXPECT_EQ(Count(out, "bestmove"), 1);

@@ -74,14 +74,14 @@ TEST(UciTranscript, PositionCommand) {
   };
   // A depth-1 search shows which position was set: the only legal replies differ.
   const Case cases[] = {
-      {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2\nfen\n", "FEN of current position: 8/8/8/8/8/8/K7/7k b - - 1 0"},
+      {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2\nfen\n", "FEN of current position: 8/8/8/8/8/8/K7/7k b - - 1 1"},
       {"position startpos moves e2e4 e2e4 e7e5\nfen\n",
-       "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
+       "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
       {"position startpos MOVES e2e4 e7e5\nfen\n",
-       "FEN of current position: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 0"},
-      {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 MoVeS a1b1\nfen\n", "FEN of current position: 8/8/8/8/8/8/8/1K5k b - - 1 0"},
+       "FEN of current position: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"},
+      {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 MoVeS a1b1\nfen\n", "FEN of current position: 8/8/8/8/8/8/8/1K5k b - - 1 1"},
       {"position startpos moves e2e4\nposition nothing\nfen\n",
-       "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"},
+       "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
   };
   for (const auto& c : cases) {
     TranscriptResult r = RunTranscript(c.input);
@@ -90,7 +90,7 @@ TEST(UciTranscript, PositionCommand) {
   TranscriptResult bad = RunTranscript("position fen 8/8/8/8/8/8/8/Kk6 w - moves e2e4\nfen\n");
   EXPECT_EQ(bad.output,
             "info setboard error Kings are too close in FEN 8/8/8/8/8/8/8/Kk6 w -\n"
-            "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0\n");
+            "FEN of current position: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
 }
 
 TEST(UciTranscript, GoDepthOneShape) {

@@ -168,9 +168,13 @@ std::string SetPosition(const std::string& fen) {
   if (!halfmove.empty() && halfmove != "-")
     pos.rule50 = static_cast<int32_t>(ParseClamped(halfmove, 1, 0, kMaxFenRule50));
   std::string moveNumber = NextToken(source, ' ');
-  if (!moveNumber.empty() && moveNumber != "-")
-    pos.gamePly = static_cast<int32_t>(2 * ParseClamped(moveNumber, 1, 0, kMaxFenMoveNumber) +
-                                       (us == Black ? 1 : 0));
+  int64_t number = 0;
+  if (!moveNumber.empty() && moveNumber != "-") {
+    number = ParseClamped(moveNumber, 1, 0, kMaxFenMoveNumber);
+    pos.gamePly = static_cast<int32_t>(2 * number + (us == Black ? 1 : 0));
+  }
+  // A FEN without a move number, or with 0, starts at move 1: no reader takes a 0 back.
+  if (number < 1) pos.movePlyOffset = 2 + (us == Black ? 1 : 0) - pos.gamePly;
 
   // 18. Keys and sums from scratch.
   pos.key = ComputeKey();
@@ -218,6 +222,6 @@ std::string PositionToFen() {
   fen += pos.sideToMove == White ? " w " : " b ";
   fen += CastlingFieldText();
   fen += pos.epSquare == NoSquare ? " -" : " " + SquareToText(pos.epSquare);
-  fen += " " + std::to_string(pos.rule50) + " 0";
+  fen += " " + std::to_string(pos.rule50) + " " + std::to_string(MoveNumber());
   return fen;
 }

@@ -24,6 +24,9 @@ struct Position {
   int32_t psqMg;
   int32_t psqEg;
   int32_t pliesFromNull;
+  // Added to gamePly before halving gives the move number a FEN writes: 0 when the FEN read
+  // gave a move number of 1 or more; otherwise the game counts as starting at move 1.
+  int32_t movePlyOffset;
   // The castling set-up, fixed when the position is set (in Chess960 king and rooks start
   // elsewhere). Per right (WK, WQ, BK, BQ): the rook's square or -1, the squares that must be
   // empty (king and that rook not counted), the squares the king crosses before its
@@ -59,6 +62,8 @@ std::string SetPosition(const std::string& fen);
 // Sets a position for a command; a rejected FEN is reported and replaced by the start position.
 bool SetBoard(const std::string& fen, bool report);
 std::string PositionToFen();
+// The game's move number, as a FEN writes it: 1 at the start, one more after each Black move.
+inline int MoveNumber() { return (pos.gamePly + pos.movePlyOffset) / 2; }
 int NonPawnMaterialOf(Color c);
 
 // Keys, material and piece-square sums computed from scratch (FEN reading, self-checks).
