@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
+#include "board/zobrist.h"
 #include "test_support.h"
 #include "tools/perft.h"
 
@@ -20,7 +21,7 @@ namespace {
 const char* const kBadRights = "Illegal castling rights";
 const char* const kBadPieces = "Illegal King or Rook positions according to castling rights";
 
-// The FEN as read and written again (without the move number, which is written as 0).
+// The FEN as read and written again.
 std::string RoundTrip(const std::string& fen) {
   InitEngineTablesOnce();
   const std::string message = SetPosition(fen);
@@ -241,6 +242,43 @@ TEST(Chess960Perft, CastlingEdgeCases) {
   for (const Case& c : cases) {
     ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
     for (int d = 0; d < 4; ++d) EXPECT_EQ(Perft(d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Which rook may castle is part of the key: a kept count of one position must never answer
+// for the other. Standard chess keeps its keys: the castling part is the table's entry alone.
+TEST(Chess960Keys, TheCastlingRookIsPartOfTheKey) {
+  InitEngineTablesOnce();
+  struct Case {
+    const char* fen;
+    uint64_t counts[5];
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/R1R1K3 w Q - 0 1", {22, 98, 2691, 13800, 403128}},
+      {"4k3/8/8/8/8/8/8/R1R1K3 w C - 0 1", {23, 101, 2765, 14230, 414442}},
+  };
+  uint64_t keys[2];
+  for (int order = 0; order < 2; ++order) {
+    PerftHashScope keep;  // one table for both positions, as a perft suite keeps it
+    for (int i = 0; i < 2; ++i) {
+      const Case& c = cases[order == 0 ? i : 1 - i];
+      ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
+      keys[order == 0 ? i : 1 - i] = pos.key;
+      for (int d = 0; d < 5; ++d) EXPECT_EQ(Perft(d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
+    }
+  }
+  EXPECT_NE(keys[0], keys[1]);
+
+  for (const char* fen : {StartFen, "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "4k2r/8/8/8/8/8/8/4K3 b k - 0 1"}) {
+    ASSERT_EQ(SetPosition(fen), "") << fen;
+    uint64_t k = ZobristCastling[pos.castling] ^ (pos.sideToMove == Black ? ZobristSide : 0);
+    for (Square s = 0; s < 64; ++s)
+      if (pos.board[s]) k ^= PieceKey(ColorOf(pos.board[s]), TypeOf(pos.board[s]), s);
+    EXPECT_EQ(pos.key, k) << fen;
   }
 }
 

@@ -30,6 +30,7 @@ void AddRight(Color c, bool queenSide, Square rsq) {
   const Square rookTo = RelativeSquare(c, queenSide ? 3 : 5);
   pos.castling |= 1 << i;
   pos.castlingRookSquare[i] = static_cast<int8_t>(rsq);
+  pos.castlingRookKey[i] = ZobristCastlingRook[i][FileOf(rsq)];
   pos.castlingEmpty[i] = (Between[ksq][kingTo] | SquareBB[kingTo] | Between[rsq][rookTo] |
                           SquareBB[rookTo]) &
                          ~(SquareBB[ksq] | SquareBB[rsq]);
@@ -44,6 +45,7 @@ void ClearCastlingSetup() {
   pos.castling = 0;
   for (int i = 0; i < 4; ++i) {
     pos.castlingRookSquare[i] = NoSquare;
+    pos.castlingRookKey[i] = 0;
     pos.castlingEmpty[i] = pos.castlingKingPass[i] = 0;
   }
   for (uint8_t& kept : pos.castlingRightsKept) kept = 15;

@@ -4,12 +4,20 @@
 #pragma once
 #include <string>
 #include "board/position.h"
+#include "board/zobrist.h"
 
 // Index of a right into the set-up tables, and its bit in pos.castling (1, 2, 4, 8).
 constexpr int CastlingIndex(Color c, bool queenSide) { return 2 * c + (queenSide ? 1 : 0); }
 // The right a castling move uses: the king goes to the g-file (king side) or the c-file.
 constexpr int CastlingIndexOf(Move m) {
   return CastlingIndex(RankOf(FromOf(m)) == 7 ? Black : White, FileOf(ToOf(m)) == 2);
+}
+
+// The castling part of the key: the rights held, and for each the file of its rook.
+inline uint64_t CastlingKey(int rights) {
+  uint64_t k = ZobristCastling[rights];
+  for (int i = 0; i < 4; ++i) k ^= pos.castlingRookKey[i] & (0 - static_cast<uint64_t>((rights >> i) & 1));
+  return k;
 }
 
 inline Square CastlingRookFrom(Move m) { return pos.castlingRookSquare[CastlingIndexOf(m)]; }

@@ -85,7 +85,7 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
   }
 
   pos.castling &= pos.castlingRightsKept[from] & pos.castlingRightsKept[to];
-  if (pos.castling != u.castling) key ^= ZobristCastling[u.castling] ^ ZobristCastling[pos.castling];
+  if (pos.castling != u.castling) key ^= CastlingKey(u.castling) ^ CastlingKey(pos.castling);
 
   if (u.castle) {
     // Both are lifted before either is put down: in Chess960 the king may stay where it is,
@@ -227,7 +227,7 @@ uint64_t KeyAfter(Move m) {
   uint64_t key = pos.key ^ ZobristSide ^ PieceKey(us, pt, from) ^ PieceKey(us, pt, to);
   if (pos.epSquare != NoSquare) key ^= ZobristEnPassant[pos.epSquare];
   const int rights = pos.castling & pos.castlingRightsKept[from] & pos.castlingRightsKept[to];
-  if (rights != pos.castling) key ^= ZobristCastling[pos.castling] ^ ZobristCastling[rights];
+  if (rights != pos.castling) key ^= CastlingKey(pos.castling) ^ CastlingKey(rights);
   // A castling king's destination may hold its own rook: that is no capture.
   if (IsCastling(m, pt))
     return key ^ PieceKey(us, Rook, CastlingRookFrom(m)) ^ PieceKey(us, Rook, CastlingRookTo(m));

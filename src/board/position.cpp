@@ -55,7 +55,7 @@ uint64_t ComputeKey() {
   for (Square s = 0; s < 64; ++s)
     if (pos.board[s]) k ^= PieceKey(ColorOf(pos.board[s]), TypeOf(pos.board[s]), s);
   if (pos.epSquare != NoSquare) k ^= ZobristEnPassant[pos.epSquare];
-  k ^= ZobristCastling[pos.castling];
+  k ^= CastlingKey(pos.castling);
   if (pos.sideToMove == Black) k ^= ZobristSide;
   return k;
 }

@@ -32,6 +32,8 @@ struct Position {
   // empty (king and that rook not counted), the squares the king crosses before its
   // destination; per square, the rights a move from or to it keeps.
   int8_t castlingRookSquare[4];
+  // Per right, ZobristCastlingRook of its rook's file (0 without the right or in a corner).
+  uint64_t castlingRookKey[4];
   uint8_t castlingRightsKept[64];
   Bitboard castlingEmpty[4];
   Bitboard castlingKingPass[4];

@@ -9,6 +9,10 @@ extern uint64_t ZobristEnPassant[64];
 extern uint64_t ZobristCastling[16];
 extern uint64_t ZobristMaterial[2][5][11];
 extern uint64_t ZobristSide;
+// Per castling right (WK, WQ, BK, BQ) and file of its rook: told apart so that Chess960
+// positions that differ only in which rook may castle get different keys. Zero for the corner
+// file, so that standard chess keeps its keys.
+extern uint64_t ZobristCastlingRook[4][8];
 
 void LoadZobristKeys();
 
