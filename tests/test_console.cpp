@@ -29,8 +29,9 @@ const std::string kRook = "\xE2\x99\x9C", kKnight = "\xE2\x99\x9E", kBishop = "\
 const std::string kWRook = "\xE2\x99\x96", kWKnight = "\xE2\x99\x98", kWBishop = "\xE2\x99\x97",
                   kWQueen = "\xE2\x99\x95", kWKing = "\xE2\x99\x94", kWPawn = "\xE2\x99\x99";
 
-const std::string kLight = "\x1b[30;47m", kDark = "\x1b[30;101m", kNormal = "\x1b[37;40m",
-                  kGreen = "\x1b[92;40m";
+// Normal is the terminal's own colours; the highlight changes the foreground alone.
+const std::string kLight = "\x1b[30;47m", kDark = "\x1b[30;101m", kNormal = "\x1b[0m",
+                  kGreen = "\x1b[92m";
 
 // Pretends standard output is a terminal for the lifetime of the object.
 struct TerminalOutput {

@@ -250,18 +250,24 @@ std::string AnsiColorEscape(int attribute) {
   return "\x1b[" + std::to_string(fgCode) + ";" + std::to_string(bgCode) + "m";
 }
 
-void SetConsoleAttribute(int attribute) {
+namespace {
+void WriteColorEscape(const std::string& escape) {
   if (!outputIsConsole) return;
   if (!colorsUsed) {
     colorsUsed = true;
     std::atexit(ResetTerminalColors);
   }
-  ConsoleText(AnsiColorEscape(attribute));
+  ConsoleText(escape);
 }
+}  // namespace
 
+void SetConsoleAttribute(int attribute) { WriteColorEscape(AnsiColorEscape(attribute)); }
+
+// Normal text is the terminal's own colours and the highlight only changes the foreground, so
+// a light-themed terminal keeps its background.
 void SetConsoleColor(int code) {
   if (code == ColorHighlight)
-    SetConsoleAttribute(0x0A);
+    WriteColorEscape("\x1b[92m");
   else if (code == ColorNormal)
-    SetConsoleAttribute(0x07);
+    WriteColorEscape("\x1b[0m");
 }

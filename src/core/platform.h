@@ -76,8 +76,8 @@ void ConsoleLine(const std::string& text);
 // green, red, bit 3 bright foreground, bits 4-7 the same for the background. They become ANSI
 // escapes, written through the console text output and only when standard output is a
 // terminal: a pipe or a file gets the same text without a single escape byte.
-constexpr int ColorHighlight = 0;  // code for bright green on black
-constexpr int ColorNormal = 5;     // code for light grey on black
+constexpr int ColorHighlight = 0;  // code for bright green text on the terminal's background
+constexpr int ColorNormal = 5;     // code for the terminal's own colours
 constexpr int LightSquareAttribute = 0x70;  // black on light grey
 constexpr int DarkSquareAttribute = 0xC0;   // black on bright red
 // Codes 0 and 5; any other code does nothing.
