@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "board/makemove.h"
@@ -169,6 +171,32 @@ TEST(Search, FindsMatesAndStops) {
     // Deepening ends right after the mate is found, far below the depth limit.
     EXPECT_LT(iterationDepth, 10) << c.fen;
   }
+}
+
+// The current-move lines, shown from the first node with a negative threshold: the move and
+// its number within the pass, as UCI words.
+TEST(Search, CurrentMoveLines) {
+  MIN_TIME_TO_SHOW_MOVE_STATS = -1;
+  // One legal move: a pass per iteration until the first input check.
+  const std::string forced = Search("k7/8/1K6/8/8/8/8/6R1 b - - 0 1", 3);
+  EXPECT_EQ(forced.rfind("info depth 1 currmove a8b8 currmovenumber 1\n", 0), 0u) << forced;
+  const std::string out = Search(StartFen, 3);
+  MIN_TIME_TO_SHOW_MOVE_STATS = 5000;
+  const std::regex shape("info depth ([1-3]) currmove ([a-h][1-8][a-h][1-8]) currmovenumber ([0-9]+)");
+  std::set<std::string> moves[4];
+  int expected[4] = {0, 0, 0, 0}, lines = 0;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("currmove") == std::string::npos) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+    const int depth = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[3]), ++expected[depth]) << line;
+    moves[depth].insert(m[2]);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 60) << out;
+  for (int depth = 1; depth <= 3; ++depth) EXPECT_EQ(moves[depth].size(), 20u) << depth;
 }
 
 TEST(Search, NoLegalMove) {

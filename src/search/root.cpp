@@ -110,8 +110,8 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
     const Piece pc = pos.board[from];
     searchPly = 0;
     if (main && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
-      SendLine("info depth " + std::to_string(iterationDepth) + " currmovenumber " + std::to_string(j + 1) +
-               " info currmove " + UciMoveText(move));
+      SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(move) +
+               " currmovenumber " + std::to_string(j + 1));
 
     const bool givesCheck = GivesCheck(move, ci);
     const int extension = givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(move) >= 0) ? 1 : 0;
