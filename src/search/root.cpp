@@ -233,31 +233,52 @@ bool SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBe
   return true;
 }
 
-// The lines of a MultiPV search (main thread only): line 1 is principalVariation; lines[k]
-// holds line k + 1's score, and its moves for k > 0.
+// A line of a MultiPV search: its root move, and its score and moves as the iteration `depth`
+// completed them.
 struct RootLine {
+  Move move;
   int score;
+  int depth;
   PvLine pv;
 };
+// The main thread's lines: those of the last completed iteration, in order (what a stop
+// reports), and those the current iteration has completed so far. A stopped line's moves and
+// score are never mixed into either.
 RootLine lines[MaxMultiPv];
+RootLine freshLines[MaxMultiPv];
 
-// Orders lines 1..count by score, their root moves with them (stable: equal scores keep their
-// order), and leaves line 1 in principalVariation.
-void SortLines(int count) {
-  lines[0].pv = principalVariation;
+// Orders freshLines[0..count-1] by score, their root moves with them (stable: equal scores
+// keep their order).
+void SortFreshLines(int count) {
   for (int k = 1; k < count; ++k) {
-    const RootLine line = lines[k];
+    const RootLine line = freshLines[k];
     const MoveEntry move = rootMoves[k];
     int i = k - 1;
-    for (; i >= 0 && lines[i].score < line.score; --i) {
-      lines[i + 1] = lines[i];
+    for (; i >= 0 && freshLines[i].score < line.score; --i) {
+      freshLines[i + 1] = freshLines[i];
       rootMoves[i + 1] = rootMoves[i];
     }
-    lines[i + 1] = line;
+    freshLines[i + 1] = line;
     rootMoves[i + 1] = move;
   }
+}
+
+// The reported lines after `done` lines of an iteration have completed (all of them, or fewer
+// when it was stopped): those, best first, and then the lines of the iteration before for the
+// other root moves, in their order. Line 1 becomes the search's answer.
+void KeepCompletedLines(int done, int count) {
+  SortFreshLines(done);
+  int kept = 0;
+  for (int k = 0; k < count; ++k) {
+    bool redone = false;
+    for (int i = 0; i < done && !redone; ++i) redone = freshLines[i].move == lines[k].move;
+    if (!redone) lines[kept++] = lines[k];
+  }
+  for (int k = count - 1; k >= done; --k) lines[k] = lines[k - done];
+  for (int k = 0; k < done; ++k) lines[k] = freshLines[k];
+  if (lines[0].pv.count == 0) return;  // stopped before any line was ever completed
   principalVariation = lines[0].pv;
-  bestMove = rootMoves[0].move;
+  bestMove = lines[0].move;
   bestScore = lines[0].score;
 }
 
@@ -279,7 +300,9 @@ void IterativeDeepening() {
   const int lineCount = LineCount();
   // The lines belong to the main thread; with one line they are not used.
   for (int k = 0; lineCount > 1 && k < lineCount; ++k) {
+    lines[k].move = 0;
     lines[k].score = NoScore;
+    lines[k].depth = 0;
     lines[k].pv.count = 0;
   }
   Move previousBest = 0, passBest = 0;
@@ -294,12 +317,23 @@ void IterativeDeepening() {
       if (!SearchLine(0, 1, score, principalVariation, passBest)) return;
     } else {
       for (int k = 0; k < lineCount; ++k) {
-        int lineScore = lines[k].score;
-        if (!SearchLine(k, lineCount, lineScore, k == 0 ? principalVariation : lines[k].pv, passBest))
+        // Searched on a copy, so that a stop leaves the line of the iteration before intact.
+        RootLine& line = freshLines[k];
+        line.score = lines[k].score;
+        line.pv = lines[k].pv;
+        if (!SearchLine(k, lineCount, line.score, line.pv, passBest)) {
+          if (k == 0 && lines[0].pv.count == 0) {
+            // Nothing completed yet: line 1 is what the stopped pass recorded, as with one line.
+            principalVariation = line.pv;
+            lines[0] = {bestMove, bestScore, iterationDepth, line.pv};
+          }
+          KeepCompletedLines(k, lineCount);
           return;
-        lines[k].score = lineScore;
+        }
+        line.move = rootMoves[k].move;
+        line.depth = iterationDepth;
       }
-      SortLines(lineCount);
+      KeepCompletedLines(lineCount, lineCount);
       score = bestScore;
       passBest = bestMove;
     }
@@ -363,9 +397,11 @@ void SendFinalLines() {
     SendInfo(bestScore, principalVariation, InfoFinal);
     return;
   }
-  SendInfo(bestScore, principalVariation, InfoFinal, 1);
+  // Each line shows the depth it last completed, which after a stop may be the iteration
+  // before for some of them.
+  SendInfo(bestScore, principalVariation, InfoFinal, 1, lines[0].depth);
   for (int k = 1; k < lineCount; ++k)
-    if (lines[k].pv.count > 0) SendInfo(lines[k].score, lines[k].pv, InfoFinal, k + 1);
+    if (lines[k].pv.count > 0) SendInfo(lines[k].score, lines[k].pv, InfoFinal, k + 1, lines[k].depth);
 }
 
 }  // namespace
