@@ -8,6 +8,7 @@
 
 #include "board/makemove.h"
 #include "board/position.h"
+#include "console/commands.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/uci.h"
@@ -260,6 +261,42 @@ TEST(UciWords, PositionMoveListsSplitLikeTheTokenizer) {
     PositionCommand("position", args);
     EXPECT_EQ(GameHistory.count(), c.played) << c.args;
   }
+}
+
+// A stop inside an iteration leaves bestMove, bestScore and the line with what its passes had
+// found; the answer a thread hands over as its own (a helper's) stays that of the last
+// iteration it finished, as its last exact line showed it.
+TEST(Search, CompletedResultIsTheLastFinishedIteration) {
+  SetPollInputSource({[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return false; }});
+  MIN_TIME_TO_SHOW_STATS = 0;
+  const std::regex exact("info depth ([0-9]+) seldepth [0-9]+ score cp (-?[0-9]+) time [0-9]+ nodes [0-9]+ nps [0-9]+ pv (.*)");
+  int partial = 0;
+  for (int64_t limit = 20600; limit < 240000; limit += 20480) {
+    NewGame();
+    SetBoard(KiwipeteFen, true);
+    limits.depthLimit = DefaultDepthLimit;
+    limits.nodeLimit = limit;
+    limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+    std::string out;
+    {
+      CaptureOutput capture;
+      StartSearch();
+      out = capture.Text();
+    }
+    std::smatch m, last;
+    for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, exact); it = m[0].second) last = m;
+    ASSERT_FALSE(last.empty()) << out;
+    HelperResult done = CompletedResult();
+    EXPECT_EQ(done.depth, completedDepth) << limit;
+    EXPECT_EQ(std::to_string(done.depth), last[1].str()) << limit << "\n" << out;
+    EXPECT_EQ(std::to_string(ScoreToCentipawns(done.score)), last[2].str()) << limit << "\n" << out;
+    EXPECT_EQ(PvToText(done.pv), last[3].str()) << limit << "\n" << out;
+    EXPECT_EQ(done.bestMove, done.pv.moves[0]) << limit;
+    partial += bestScore != done.score || bestMove != done.bestMove || principalVariation.count != done.pv.count;
+  }
+  MIN_TIME_TO_SHOW_STATS = 500;
+  ResetPollInputSource();
+  EXPECT_GT(partial, 0) << "some stop left a pass's answer apart from the finished one";
 }
 
 TEST(Search, NodeLimitStopsAtTheSixthCheck) {

@@ -288,8 +288,20 @@ int LineCount() { return IsMainThread() ? std::min(MultiPv, std::max(rootMoveCou
 
 }  // namespace
 
+namespace {
+
+// The thread's answer as its deepest completed iteration left it: a stop inside an iteration
+// leaves bestMove, bestScore and principalVariation with what a pass had found so far, which
+// may be a bound or a single move.
+thread_local constinit HelperResult completedResult{};
+
+}  // namespace
+
+HelperResult CompletedResult() { return completedResult; }
+
 void IterativeDeepening() {
   const bool main = IsMainThread();
+  completedResult = {};
   bestMove = 0;
   bestScore = NoScore;
   iterationDepth = 0;
@@ -338,6 +350,7 @@ void IterativeDeepening() {
       passBest = bestMove;
     }
     completedDepth = iterationDepth;
+    completedResult = {bestMove, score, iterationDepth, principalVariation};
     if (!main) {
       bestScore = score;
       continue;
@@ -372,7 +385,8 @@ namespace {
 // The answer of the thread that got furthest: a helper's line replaces the main thread's
 // when it completed a deeper iteration with a score at least as good, or the same depth with
 // a better score. (Measured against the main thread's answer alone in games; see the notes.)
-void TakeBestThread() {
+// Returns the depth of the helper's line taken, or -1 when the main thread's stays.
+int TakeBestThread() {
   const HelperResult* results = HelperResults();
   int depth = completedDepth, score = bestScore;
   const HelperResult* chosen = nullptr;
@@ -385,16 +399,18 @@ void TakeBestThread() {
       chosen = &r;
     }
   }
-  if (!chosen) return;
+  if (!chosen) return -1;
   bestMove = chosen->bestMove;
   bestScore = chosen->score;
   principalVariation = chosen->pv;
+  return chosen->depth;
 }
 
-void SendFinalLines() {
+// `depth`: that of a helper's line taken as the answer (-1: the main thread's own).
+void SendFinalLines(int depth) {
   const int lineCount = LineCount();
   if (lineCount == 1) {
-    SendInfo(bestScore, principalVariation, InfoFinal);
+    SendInfo(bestScore, principalVariation, InfoFinal, 0, depth);
     return;
   }
   // Each line shows the depth it last completed, which after a stop may be the iteration
@@ -435,8 +451,8 @@ void StartSearch(bool untilStop) {
   // Stopped by a command or a limit, rather than ended by itself.
   const bool stopped = stopSearch;
   StopHelpers();
-  if (LineCount() == 1 && SearchHelpersRan()) TakeBestThread();
-  SendFinalLines();
+  const int helperDepth = LineCount() == 1 && SearchHelpersRan() ? TakeBestThread() : -1;
+  SendFinalLines(helperDepth);
   if (bestMove == 0) bestMove = rootMoves[0].move;
   // A ponder search that ended by itself still waits, unless "ponderhit" has come.
   if (untilStop && !stopped && !request.ponderHit) WaitForStop();
