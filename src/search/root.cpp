@@ -286,10 +286,6 @@ void KeepCompletedLines(int done, int count) {
 // one line.
 int LineCount() { return IsMainThread() ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1; }
 
-}  // namespace
-
-namespace {
-
 // The thread's answer as its deepest completed iteration left it: a stop inside an iteration
 // leaves bestMove, bestScore and principalVariation with what a pass had found so far, which
 // may be a bound or a single move.
