@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "board/makemove.h"
 #include "board/position.h"
+#include "console/commands.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/uci.h"
@@ -171,6 +174,32 @@ TEST(Search, FindsMatesAndStops) {
   }
 }
 
+// The current-move lines, shown from the first node with a negative threshold: the move and
+// its number within the pass, as UCI words.
+TEST(Search, CurrentMoveLines) {
+  MIN_TIME_TO_SHOW_MOVE_STATS = -1;
+  // One legal move: a pass per iteration until the first input check.
+  const std::string forced = Search("k7/8/1K6/8/8/8/8/6R1 b - - 0 1", 3);
+  EXPECT_EQ(forced.rfind("info depth 1 currmove a8b8 currmovenumber 1\n", 0), 0u) << forced;
+  const std::string out = Search(StartFen, 3);
+  MIN_TIME_TO_SHOW_MOVE_STATS = 5000;
+  const std::regex shape("info depth ([1-3]) currmove ([a-h][1-8][a-h][1-8]) currmovenumber ([0-9]+)");
+  std::set<std::string> moves[4];
+  int expected[4] = {0, 0, 0, 0}, lines = 0;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("currmove") == std::string::npos) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+    const int depth = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[3]), ++expected[depth]) << line;
+    moves[depth].insert(m[2]);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 60) << out;
+  for (int depth = 1; depth <= 3; ++depth) EXPECT_EQ(moves[depth].size(), 20u) << depth;
+}
+
 TEST(Search, NoLegalMove) {
   EXPECT_EQ(Search("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score mate 0\r\nbestmove (none)\n");
   EXPECT_EQ(Search("7k/8/6QK/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score cp 0\r\nbestmove (none)\n");
@@ -232,6 +261,42 @@ TEST(UciWords, PositionMoveListsSplitLikeTheTokenizer) {
     PositionCommand("position", args);
     EXPECT_EQ(GameHistory.count(), c.played) << c.args;
   }
+}
+
+// A stop inside an iteration leaves bestMove, bestScore and the line with what its passes had
+// found; the answer a thread hands over as its own (a helper's) stays that of the last
+// iteration it finished, as its last exact line showed it.
+TEST(Search, CompletedResultIsTheLastFinishedIteration) {
+  SetPollInputSource({[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return false; }});
+  MIN_TIME_TO_SHOW_STATS = 0;
+  const std::regex exact("info depth ([0-9]+) seldepth [0-9]+ score cp (-?[0-9]+) time [0-9]+ nodes [0-9]+ nps [0-9]+ pv (.*)");
+  int partial = 0;
+  for (int64_t limit = 20600; limit < 240000; limit += 20480) {
+    NewGame();
+    SetBoard(KiwipeteFen, true);
+    limits.depthLimit = DefaultDepthLimit;
+    limits.nodeLimit = limit;
+    limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+    std::string out;
+    {
+      CaptureOutput capture;
+      StartSearch();
+      out = capture.Text();
+    }
+    std::smatch m, last;
+    for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, exact); it = m[0].second) last = m;
+    ASSERT_FALSE(last.empty()) << out;
+    HelperResult done = CompletedResult();
+    EXPECT_EQ(done.depth, completedDepth) << limit;
+    EXPECT_EQ(std::to_string(done.depth), last[1].str()) << limit << "\n" << out;
+    EXPECT_EQ(std::to_string(ScoreToCentipawns(done.score)), last[2].str()) << limit << "\n" << out;
+    EXPECT_EQ(PvToText(done.pv), last[3].str()) << limit << "\n" << out;
+    EXPECT_EQ(done.bestMove, done.pv.moves[0]) << limit;
+    partial += bestScore != done.score || bestMove != done.bestMove || principalVariation.count != done.pv.count;
+  }
+  MIN_TIME_TO_SHOW_STATS = 500;
+  ResetPollInputSource();
+  EXPECT_GT(partial, 0) << "some stop left a pass's answer apart from the finished one";
 }
 
 TEST(Search, NodeLimitStopsAtTheSixthCheck) {

@@ -1,12 +1,17 @@
 // The search on several threads, in-process: legal answers, summed node counts, the tables
-// every thread clears, helpers that cannot be had, and the shared table under two writers.
+// every thread clears, helpers that cannot be had, MultiPV lines after a stop, and the shared
+// table under two writers.
 // Run under ThreadSanitizer in CI (the names carry "Thread").
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -14,9 +19,11 @@
 #include "console/commands.h"
 #include "console/dispatcher.h"
 #include "console/mainloop.h"
+#include "core/settings.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/root.h"
 #include "search/threads.h"
 #include "test_support.h"
 
@@ -154,6 +161,131 @@ TEST_F(ThreadedSearch, NewGameClearsEveryThread) {
   RunOnHelpers(count);
   count();
   EXPECT_EQ(dirty.load(), 0);
+}
+
+// A MultiPV search's lines as printed: the lines of each completed iteration by depth and
+// first move, the nodes at each iteration's end, and the final lines.
+struct ShownLine {
+  int depth;
+  std::string move, score, pv;
+};
+struct MultiPvOutput {
+  std::map<int, std::map<std::string, ShownLine>> completed;
+  std::map<int, uint64_t> nodesAt;
+  std::vector<ShownLine> finals;
+  std::string best;
+};
+
+MultiPvOutput ParseMultiPv(const std::string& out) {
+  static const std::regex lineRe(
+      "info depth ([0-9]+) seldepth [0-9]+ multipv ([0-9]+) score (\\S+ -?[0-9]+)( lowerbound| upperbound)? "
+      "time [0-9]+ nodes ([0-9]+) nps [0-9]+( hashfull [0-9]+)? pv ((\\S+) .*)");
+  MultiPvOutput r;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, lineRe) || m[4].matched) continue;
+    const ShownLine shown{std::stoi(m[1]), m[8], m[3], m[7]};
+    if (m[6].matched) {
+      EXPECT_EQ(m[2], std::to_string(r.finals.size() + 1)) << line;
+      r.finals.push_back(shown);
+    } else {
+      r.completed[shown.depth][shown.move] = shown;
+      r.nodesAt[shown.depth] = std::stoull(m[5]);
+    }
+  }
+  r.best = BestMoveOf(out);
+  return r;
+}
+
+std::string SearchFor(const char* fen, int depth, int64_t nodes) {
+  NewGame();
+  SetBoard(fen, true);
+  limits.depthLimit = depth;
+  limits.nodeLimit = nodes;
+  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+  CaptureOutput out;
+  StartSearch();
+  return out.Text();
+}
+
+const char* const kMultiPvFen = "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N1P/PP1P1PP1/RNBQR1K1 b - - 0 9";
+constexpr int kMultiPvDepth = 11;
+
+// Three lines searched to kMultiPvDepth, or stopped by a node limit; nothing else ends them.
+class MultiPvStop : public ThreadedSearch {
+ protected:
+  void SetUp() override {
+    ThreadedSearch::SetUp();
+    SetPollInputSource({[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return false; }});
+    MIN_TIME_TO_SHOW_STATS = 0;  // every iteration's lines are shown
+    MultiPv = 3;
+  }
+  void TearDown() override {
+    MultiPv = 1;
+    MIN_TIME_TO_SHOW_STATS = 500;
+    ResetPollInputSource();
+    ThreadedSearch::TearDown();
+  }
+  static MultiPvOutput Whole() { return ParseMultiPv(SearchFor(kMultiPvFen, kMultiPvDepth, DefaultNodeLimit)); }
+
+  // Stops at `limit` nodes and checks the final lines: each with a root move of its own; first
+  // those the stopped iteration completed, with its depth (and, given `whole`, the score and
+  // moves the whole search showed for them), then the others as the iteration before showed
+  // them. Returns how many lines the stopped iteration had completed.
+  static int CheckStop(uint64_t limit, const MultiPvOutput* whole) {
+    const std::string out = SearchFor(kMultiPvFen, kMultiPvDepth, static_cast<int64_t>(limit));
+    const MultiPvOutput r = ParseMultiPv(out);
+    const std::string where = std::to_string(SearchThreadCount()) + " threads, nodes " + std::to_string(limit) + "\n" + out;
+    EXPECT_EQ(r.finals.size(), 3u) << where;
+    EXPECT_FALSE(r.completed.empty()) << where;
+    if (r.finals.size() != 3 || r.completed.empty()) return -1;
+    const int last = r.completed.rbegin()->first;
+    std::set<std::string> moves;
+    int fresh = 0;
+    for (size_t k = 0; k < r.finals.size(); ++k) {
+      const ShownLine& f = r.finals[k];
+      moves.insert(f.move);
+      if (k > 0) EXPECT_LE(f.depth, r.finals[k - 1].depth) << where;
+      const bool inStopped = f.depth == last + 1;
+      fresh += inStopped;
+      if (inStopped && !whole) continue;
+      EXPECT_EQ(f.depth, inStopped ? last + 1 : last) << where;
+      const auto& shown = inStopped ? whole->completed.at(f.depth) : r.completed.at(last);
+      const auto at = shown.find(f.move);
+      if (at == shown.end()) {
+        ADD_FAILURE() << f.move << " was no line of depth " << f.depth << ": " << where;
+        continue;
+      }
+      EXPECT_EQ(at->second.score, f.score) << where;
+      EXPECT_EQ(at->second.pv, f.pv) << where;
+    }
+    EXPECT_EQ(moves.size(), 3u) << where;
+    EXPECT_EQ(r.best, r.finals[0].move) << where;
+    return fresh;
+  }
+};
+
+// One thread searches exactly as the whole search did up to the stop, so the lines completed
+// in the stopped iteration must be the whole search's lines of that depth. Limits every 4096
+// nodes from iteration 8 on stop inside line 1, line 2 and line 3 of some iteration.
+TEST_F(MultiPvStop, InsideEachLine) {
+  const MultiPvOutput whole = Whole();
+  ASSERT_EQ(whole.completed.size(), static_cast<size_t>(kMultiPvDepth));
+  std::set<int> completedBeforeStop;
+  for (uint64_t limit = whole.nodesAt.at(7) + 600; limit < whole.nodesAt.at(kMultiPvDepth); limit += 4096)
+    completedBeforeStop.insert(CheckStop(limit, &whole));
+  EXPECT_EQ(completedBeforeStop, (std::set<int>{0, 1, 2}));
+}
+
+// With helpers the tree depends on timing: the same properties, without the reference.
+TEST_F(MultiPvStop, WithHelperThreads) {
+  const MultiPvOutput whole = Whole();
+  for (int threads : {2, 4}) {
+    ASSERT_EQ(SetSearchThreads(threads), threads);
+    for (uint64_t limit = whole.nodesAt.at(7) + 600; limit < whole.nodesAt.at(kMultiPvDepth); limit += 40000)
+      CheckStop(limit, nullptr);
+  }
 }
 
 // Two writers hammer one bucket with entries whose data is derived from their keys; a reader

@@ -82,18 +82,19 @@ std::string PvToText(PvLine& line) {
   return text;
 }
 
-void SendInfo(int score, PvLine& line, int bound, int multiPv) {
+void SendInfo(int score, PvLine& line, int bound, int multiPv, int depth) {
+  if (depth < 0) depth = iterationDepth;
   // Mate scores are shown at once and as they stand, without a bound. The final line keeps its
   // code, so it always shows the table's fill and is never taken for a repeat.
   if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
   const int64_t elapsed = ElapsedMs();
   if (bound <= 2 && MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS) return;
   const int firstMove = line.count > 0 ? line.moves[0] : 0;
-  if (bound != InfoFinal && iterationDepth == lastInfoDepth && firstMove == lastInfoMove &&
+  if (bound != InfoFinal && depth == lastInfoDepth && firstMove == lastInfoMove &&
       score == lastInfoScore)
     return;
   if (bound != InfoLowerBound && bound != InfoUpperBound) {
-    lastInfoDepth = iterationDepth;
+    lastInfoDepth = depth;
     lastInfoMove = firstMove;
     lastInfoScore = score;
   }
@@ -101,7 +102,7 @@ void SendInfo(int score, PvLine& line, int bound, int multiPv) {
 
   const uint64_t nodes = SearchNodes();
   const uint64_t nps = elapsed != 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
-  std::string text = "info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth);
+  std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth);
   if (multiPv > 0) text += " multipv " + std::to_string(multiPv);
   text += " score ";
   if (score < -MateThreshold)

@@ -8,8 +8,9 @@
 // Sets timeLimit and maxTime from the own clock, the own increment and the moves to go.
 void AllocateTime(int64_t time, int64_t increment, int64_t movesToGo);
 
-// multiPv > 0 adds " multipv k" after the seldepth field.
-void SendInfo(int score, PvLine& line, int bound, int multiPv = 0);
+// multiPv > 0 adds " multipv k" after the seldepth field. The depth shown is the iteration's
+// unless `depth` gives the one the line last completed (a MultiPV line after a stop).
+void SendInfo(int score, PvLine& line, int bound, int multiPv = 0, int depth = -1);
 int ScoreToCentipawns(int score);
 // The line's moves in coordinates, each followed by a blank; stops before the first move that
 // is not legal where it stands (and cuts the line there).

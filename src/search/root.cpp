@@ -110,8 +110,8 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
     const Piece pc = pos.board[from];
     searchPly = 0;
     if (main && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
-      SendLine("info depth " + std::to_string(iterationDepth) + " currmovenumber " + std::to_string(j + 1) +
-               " info currmove " + UciMoveText(move));
+      SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(move) +
+               " currmovenumber " + std::to_string(j + 1));
 
     const bool givesCheck = GivesCheck(move, ci);
     const int extension = givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(move) >= 0) ? 1 : 0;
@@ -233,31 +233,52 @@ bool SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBe
   return true;
 }
 
-// The lines of a MultiPV search (main thread only): line 1 is principalVariation; lines[k]
-// holds line k + 1's score, and its moves for k > 0.
+// A line of a MultiPV search: its root move, and its score and moves as the iteration `depth`
+// completed them.
 struct RootLine {
+  Move move;
   int score;
+  int depth;
   PvLine pv;
 };
+// The main thread's lines: those of the last completed iteration, in order (what a stop
+// reports), and those the current iteration has completed so far. A stopped line's moves and
+// score are never mixed into either.
 RootLine lines[MaxMultiPv];
+RootLine freshLines[MaxMultiPv];
 
-// Orders lines 1..count by score, their root moves with them (stable: equal scores keep their
-// order), and leaves line 1 in principalVariation.
-void SortLines(int count) {
-  lines[0].pv = principalVariation;
+// Orders freshLines[0..count-1] by score, their root moves with them (stable: equal scores
+// keep their order).
+void SortFreshLines(int count) {
   for (int k = 1; k < count; ++k) {
-    const RootLine line = lines[k];
+    const RootLine line = freshLines[k];
     const MoveEntry move = rootMoves[k];
     int i = k - 1;
-    for (; i >= 0 && lines[i].score < line.score; --i) {
-      lines[i + 1] = lines[i];
+    for (; i >= 0 && freshLines[i].score < line.score; --i) {
+      freshLines[i + 1] = freshLines[i];
       rootMoves[i + 1] = rootMoves[i];
     }
-    lines[i + 1] = line;
+    freshLines[i + 1] = line;
     rootMoves[i + 1] = move;
   }
+}
+
+// The reported lines after `done` lines of an iteration have completed (all of them, or fewer
+// when it was stopped): those, best first, and then the lines of the iteration before for the
+// other root moves, in their order. Line 1 becomes the search's answer.
+void KeepCompletedLines(int done, int count) {
+  SortFreshLines(done);
+  int kept = 0;
+  for (int k = 0; k < count; ++k) {
+    bool redone = false;
+    for (int i = 0; i < done && !redone; ++i) redone = freshLines[i].move == lines[k].move;
+    if (!redone) lines[kept++] = lines[k];
+  }
+  for (int k = count - 1; k >= done; --k) lines[k] = lines[k - done];
+  for (int k = 0; k < done; ++k) lines[k] = freshLines[k];
+  if (lines[0].pv.count == 0) return;  // stopped before any line was ever completed
   principalVariation = lines[0].pv;
-  bestMove = rootMoves[0].move;
+  bestMove = lines[0].move;
   bestScore = lines[0].score;
 }
 
@@ -265,10 +286,18 @@ void SortLines(int count) {
 // one line.
 int LineCount() { return IsMainThread() ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1; }
 
+// The thread's answer as its deepest completed iteration left it: a stop inside an iteration
+// leaves bestMove, bestScore and principalVariation with what a pass had found so far, which
+// may be a bound or a single move.
+thread_local constinit HelperResult completedResult{};
+
 }  // namespace
+
+HelperResult CompletedResult() { return completedResult; }
 
 void IterativeDeepening() {
   const bool main = IsMainThread();
+  completedResult = {};
   bestMove = 0;
   bestScore = NoScore;
   iterationDepth = 0;
@@ -279,7 +308,9 @@ void IterativeDeepening() {
   const int lineCount = LineCount();
   // The lines belong to the main thread; with one line they are not used.
   for (int k = 0; lineCount > 1 && k < lineCount; ++k) {
+    lines[k].move = 0;
     lines[k].score = NoScore;
+    lines[k].depth = 0;
     lines[k].pv.count = 0;
   }
   Move previousBest = 0, passBest = 0;
@@ -294,16 +325,28 @@ void IterativeDeepening() {
       if (!SearchLine(0, 1, score, principalVariation, passBest)) return;
     } else {
       for (int k = 0; k < lineCount; ++k) {
-        int lineScore = lines[k].score;
-        if (!SearchLine(k, lineCount, lineScore, k == 0 ? principalVariation : lines[k].pv, passBest))
+        // Searched on a copy, so that a stop leaves the line of the iteration before intact.
+        RootLine& line = freshLines[k];
+        line.score = lines[k].score;
+        line.pv = lines[k].pv;
+        if (!SearchLine(k, lineCount, line.score, line.pv, passBest)) {
+          if (k == 0 && lines[0].pv.count == 0) {
+            // Nothing completed yet: line 1 is what the stopped pass recorded, as with one line.
+            principalVariation = line.pv;
+            lines[0] = {bestMove, bestScore, iterationDepth, line.pv};
+          }
+          KeepCompletedLines(k, lineCount);
           return;
-        lines[k].score = lineScore;
+        }
+        line.move = rootMoves[k].move;
+        line.depth = iterationDepth;
       }
-      SortLines(lineCount);
+      KeepCompletedLines(lineCount, lineCount);
       score = bestScore;
       passBest = bestMove;
     }
     completedDepth = iterationDepth;
+    completedResult = {bestMove, score, iterationDepth, principalVariation};
     if (!main) {
       bestScore = score;
       continue;
@@ -338,7 +381,8 @@ namespace {
 // The answer of the thread that got furthest: a helper's line replaces the main thread's
 // when it completed a deeper iteration with a score at least as good, or the same depth with
 // a better score. (Measured against the main thread's answer alone in games; see the notes.)
-void TakeBestThread() {
+// Returns the depth of the helper's line taken, or -1 when the main thread's stays.
+int TakeBestThread() {
   const HelperResult* results = HelperResults();
   int depth = completedDepth, score = bestScore;
   const HelperResult* chosen = nullptr;
@@ -351,21 +395,25 @@ void TakeBestThread() {
       chosen = &r;
     }
   }
-  if (!chosen) return;
+  if (!chosen) return -1;
   bestMove = chosen->bestMove;
   bestScore = chosen->score;
   principalVariation = chosen->pv;
+  return chosen->depth;
 }
 
-void SendFinalLines() {
+// `depth`: that of a helper's line taken as the answer (-1: the main thread's own).
+void SendFinalLines(int depth) {
   const int lineCount = LineCount();
   if (lineCount == 1) {
-    SendInfo(bestScore, principalVariation, InfoFinal);
+    SendInfo(bestScore, principalVariation, InfoFinal, 0, depth);
     return;
   }
-  SendInfo(bestScore, principalVariation, InfoFinal, 1);
+  // Each line shows the depth it last completed, which after a stop may be the iteration
+  // before for some of them.
+  SendInfo(bestScore, principalVariation, InfoFinal, 1, lines[0].depth);
   for (int k = 1; k < lineCount; ++k)
-    if (lines[k].pv.count > 0) SendInfo(lines[k].score, lines[k].pv, InfoFinal, k + 1);
+    if (lines[k].pv.count > 0) SendInfo(lines[k].score, lines[k].pv, InfoFinal, k + 1, lines[k].depth);
 }
 
 }  // namespace
@@ -399,8 +447,8 @@ void StartSearch(bool untilStop) {
   // Stopped by a command or a limit, rather than ended by itself.
   const bool stopped = stopSearch;
   StopHelpers();
-  if (LineCount() == 1 && SearchHelpersRan()) TakeBestThread();
-  SendFinalLines();
+  const int helperDepth = LineCount() == 1 && SearchHelpersRan() ? TakeBestThread() : -1;
+  SendFinalLines(helperDepth);
   if (bestMove == 0) bestMove = rootMoves[0].move;
   // A ponder search that ended by itself still waits, unless "ponderhit" has come.
   if (untilStop && !stopped && !request.ponderHit) WaitForStop();

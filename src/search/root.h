@@ -2,6 +2,7 @@
 // "info" and "bestmove" lines.
 #pragma once
 #include "search/limits.h"
+#include "search/threads.h"
 
 // Searches the current position within the limits and prints the final "info" line and
 // exactly one "bestmove" line. With untilStop (UCI "go infinite" or a bare "go") the
@@ -12,3 +13,6 @@ void StartSearch(bool untilStop = false);
 // and the clock alone).
 int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Move& passBest);
 void IterativeDeepening();
+// After IterativeDeepening on any thread: its best move, score and line of the deepest
+// iteration it completed (a helper's answer).
+HelperResult CompletedResult();

@@ -87,7 +87,7 @@ void RunJob(Helper& h, Job job, void (*task)()) {
   rootMoveCount = GenerateLegal(0, rootMoves);
   RestrictRootMoves();
   IterativeDeepening();
-  h.result = {bestMove, bestScore, completedDepth, principalVariation};
+  h.result = CompletedResult();
 }
 
 void* HelperMain(void* arg) {
