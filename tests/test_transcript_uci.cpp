@@ -94,10 +94,11 @@ TEST(UciTranscript, PositionCommand) {
 }
 
 TEST(UciTranscript, GoDepthOneShape) {
+  // A depth or node count below 1 asks for the least search: the same single iteration.
   TranscriptResult r = RunTranscript("position startpos\ngo depth 1\ngo depth 0\ngo nodes 0\ngo depth x\n");
   const std::regex shape(
-      "info depth 1 seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ "
-      "pv [a-h][1-8][a-h][1-8] \nbestmove [a-h][1-8][a-h][1-8]\n");
+      "(info depth 1 seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ "
+      "pv [a-h][1-8][a-h][1-8] \nbestmove [a-h][1-8][a-h][1-8]\n){4}");
   EXPECT_TRUE(std::regex_match(r.output, shape)) << r.output;
 }
 
