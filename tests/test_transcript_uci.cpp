@@ -173,10 +173,14 @@ TEST(UciTranscript, StopPositionGoInOneWrite) {
 }
 
 TEST(UciTranscript, LimitsEndTheSearch) {
-  TranscriptResult nodes = RunTranscript("go nodes 20000\n");
+  // The input stays open: its end would stop the search before its limit.
+  EngineProcess nodes;
+  ASSERT_TRUE(nodes.Started());
+  nodes.Write("go nodes 20000\n");
+  ASSERT_TRUE(nodes.WaitForOutput("bestmove", 5000)) << nodes.Output();
   std::smatch m;
-  const std::string final = LastLine(nodes.output, "info");
-  ASSERT_TRUE(std::regex_search(final, m, std::regex(" nodes ([0-9]+) "))) << nodes.output;
+  const std::string final = LastLine(nodes.Output(), "info");
+  ASSERT_TRUE(std::regex_search(final, m, std::regex(" nodes ([0-9]+) "))) << nodes.Output();
   const long n = std::stol(m[1]);
   EXPECT_GE(n, 21696);
   EXPECT_LT(n, 21696 + 3616);
