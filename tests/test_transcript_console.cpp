@@ -161,7 +161,7 @@ TEST(ConsoleTranscript, TakeBack) {
 }
 
 TEST(ConsoleTranscript, EngineMovePlaysAndShowsTheBoard) {
-  // Lines sent during the search would be dropped by its input check, so the rest waits.
+  // The rest is sent once the move is on the board.
   EngineProcess engine;
   ASSERT_TRUE(engine.Started());
   engine.Write("m 1\n");
