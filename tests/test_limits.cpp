@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/makemove.h"
 #include "core/platform.h"
@@ -85,14 +86,18 @@ class PollInputTest : public ::testing::Test {
     current = input_.get();
     SetPollInputSource({[] { return current->Waiting(); },
                         [](size_t n) { return current->Read(n); },
-                        [] { return current->Ended(); }});
+                        [] { return current->Ended(); },
+                        [](const std::string& line) { current->Unread(line); }});
     SetNoLimits();
     counters.nodes = 0;
     inputClosed = false;
     PrepareSearch();
   }
   void TearDown() override {
+    ReturnHeldLines();
     ResetPollInputSource();
+    request.pondering = false;
+    inputEndStopsSearch = false;
     CloseWriter();
     close(fds_[0]);
     current = nullptr;
@@ -166,7 +171,7 @@ TEST_F(PollInputTest, StopSetsTheFlagAndSettlesTheTime) {
   }
 }
 
-TEST_F(PollInputTest, OtherLinesAreDroppedOneAtATime) {
+TEST_F(PollInputTest, OtherLinesAreKeptOneAtATime) {
   Send("position startpos\n\nucinewgame\nstop\n");
   CaptureOutput out;
   PollInput();  // position
@@ -176,6 +181,76 @@ TEST_F(PollInputTest, OtherLinesAreDroppedOneAtATime) {
   PollInput();
   EXPECT_TRUE(stopSearch);
   EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(HeldLineCount(), 2u);
+}
+
+// Kept lines go back in front of the input once the search is over, in the order they came
+// and ahead of what arrived after the "stop".
+TEST_F(PollInputTest, KeptLinesComeBackInOrder) {
+  Send("Position StartPos\nisready\nsetoption name Hash value 32\nstop\ngo depth 3\n");
+  CaptureOutput out;
+  for (int i = 0; i < 6; ++i) PollInput();
+  EXPECT_TRUE(stopSearch);
+  EXPECT_EQ(out.Text(), "readyok\n");
+  ReturnHeldLines();
+  EXPECT_EQ(HeldLineCount(), 0u);
+  EXPECT_EQ(NextLine(), "Position StartPos");
+  EXPECT_EQ(NextLine(), "setoption name Hash value 32");
+  EXPECT_EQ(NextLine(), "go depth 3");
+  EXPECT_EQ(NextLine(), "");
+}
+
+// Behind a kept "go", "stop" and "ponderhit" belong to that search, unless the running one
+// could never end without the "stop". A "go" ends a ponder search.
+TEST_F(PollInputTest, WhatComesBehindAKeptGo) {
+  struct Case {
+    const char* name;
+    int depthLimit;
+    bool pondering;
+    const char* input;
+    int polls;
+    bool stops;
+    std::vector<std::string> after;  // the lines the input loop then gets
+  };
+  const Case cases[] = {
+      {"limited: the stop waits", 12, false, "go depth 3\nstop\n", 3, false, {"go depth 3", "stop"}},
+      {"unlimited: the stop is this search's", DefaultDepthLimit, false, "go depth 3\nstop\nfen\n", 3, true,
+       {"go depth 3", "fen"}},
+      {"ponder: the go stops it", DefaultDepthLimit, true, "position startpos\ngo\nponderhit\n", 3, true,
+       {"position startpos", "go", "ponderhit"}},
+      {"ponder: a ponderhit behind the go is the go's", 12, true, "go ponder\nponderhit\n", 3, true,
+       {"go ponder", "ponderhit"}},
+  };
+  for (const Case& c : cases) {
+    SetNoLimits();
+    limits.depthLimit = c.depthLimit;
+    request.pondering = c.pondering;
+    PrepareSearch();
+    Send(c.input);
+    for (int i = 0; i < c.polls; ++i) PollInput();
+    EXPECT_EQ(stopSearch, c.stops) << c.name;
+    EXPECT_TRUE(request.pondering == c.pondering && !request.ponderHit) << c.name;
+    ReturnHeldLines();
+    std::vector<std::string> got;
+    for (std::string l = NextLine(); !l.empty(); l = NextLine()) got.push_back(l);
+    EXPECT_EQ(got, c.after) << c.name;
+  }
+}
+
+// When the input carries the commands, its end stops any search; the tools' own searches run on.
+TEST_F(PollInputTest, EndOfInputStopsAnySearchWhenTheInputCarriesTheCommands) {
+  CloseWriter();
+  limits.depthLimit = 12;
+  inputEndStopsSearch = true;
+  {
+    const OwnSearchLimits own;
+    PollInput();
+    EXPECT_FALSE(stopSearch);
+  }
+  EXPECT_TRUE(inputEndStopsSearch);
+  PollInput();
+  EXPECT_TRUE(stopSearch);
+  EXPECT_TRUE(inputClosed);
 }
 
 TEST_F(PollInputTest, NothingIsReadOnceTheSearchIsStopping) {

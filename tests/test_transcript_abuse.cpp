@@ -154,7 +154,7 @@ TEST(AbuseTranscript, FiveThousandMovesLegalAndIllegal) {
 }
 
 // Every parameter of "go" with values no front end sends. The search is stopped shortly
-// after it starts; a limit that reads as invalid means no search and no "bestmove".
+// after it starts; whatever the values, each "go" gives exactly one "bestmove".
 TEST(AbuseTranscript, GoWithBadValues) {
   const char* const values[] = {"-1",   "0",    "-2147483649",         "2147483648",
                                 "9223372036854775807", "99999999999999999999999",
@@ -168,12 +168,6 @@ TEST(AbuseTranscript, GoWithBadValues) {
     for (const char* value : values) {
       const std::string p = param;
       const std::string v = value;
-      int64_t n = 0;
-      const bool number = !v.empty() && v.find_first_not_of("+-0123456789") == std::string::npos &&
-                          v.find_first_of("0123456789") != std::string::npos &&
-                          v.find("--") == std::string::npos;
-      if (number) n = v[0] == '-' ? -1 : 1;  // only the sign matters below
-      const bool searches = !(p == "depth" || p == "nodes") || (number && n > 0 && v != "0");
       // Clock parameters are given once alone and once beside sane ones.
       const std::string go = "go " + p + " " + v;
       const std::string goAll = p == "depth" || p == "nodes"
@@ -186,7 +180,7 @@ TEST(AbuseTranscript, GoWithBadValues) {
         engine.Collect(10);
         engine.Write("stop\nisready\n");
         ++readyoks;
-        if (searches) ++bestmoves;
+        ++bestmoves;
         ASSERT_TRUE(WaitForCount(engine, "readyok\n", readyoks, kAnswerMs)) << line;
         EXPECT_EQ(Count(engine.Output(), "bestmove "), bestmoves) << line;
         bestmoves = Count(engine.Output(), "bestmove ");
@@ -330,9 +324,9 @@ TEST(AbuseTranscript, EndOfInputInTheMiddleOfALine) {
       {"go infinite\nisready", 1, 1},
       {"go movetime 200\nposition startpos mo", 1, 0},
       {"position startpos moves e2e4 e7", 0, 0},
-      {"go depth 2\ngo depth", 1, 0},
+      {"go depth 2\ngo depth", 2, 0},  // no number: the least search
       {"go depth 2\ngo dep", 2, 0},  // a cut word is no limit: a search on the (empty) clock
-      {"go depth", 0, 0},
+      {"go depth", 1, 0},
       {"setoption name Hash value 3", 0, 0},
       {"isready\nquit", 0, 1},
       {"isready\nq", 0, 1},

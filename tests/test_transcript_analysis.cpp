@@ -202,8 +202,14 @@ TEST(AnalysisTranscript, GoMate) {
     EXPECT_EQ(infos.back().rfind(c.lastDepth, 0), 0u) << c.go << "\n" << infos.back();
     EXPECT_EQ(Count(r.output, "bestmove "), 1);
   }
-  // Ignored like «go depth 0».
-  EXPECT_EQ(RunTranscript("go mate 0\ngo mate x\n").output, "");
+  // A count below 1 asks for no mate: the other words say what search it is.
+  const TranscriptResult none = RunTranscript("go mate 0 depth 5\ngo mate x depth 4\n");
+  std::vector<std::string> finals;
+  for (const auto& l : Lines(none.output, "info depth"))
+    if (l.find(" hashfull ") != std::string::npos) finals.push_back(l);
+  ASSERT_EQ(finals.size(), 2u) << none.output;
+  EXPECT_EQ(finals[0].rfind("info depth 5 ", 0), 0u) << none.output;
+  EXPECT_EQ(finals[1].rfind("info depth 4 ", 0), 0u) << none.output;
 }
 
 TEST(AnalysisTranscript, ClearHashSearchesAsANewGame) {

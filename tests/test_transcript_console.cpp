@@ -161,7 +161,7 @@ TEST(ConsoleTranscript, TakeBack) {
 }
 
 TEST(ConsoleTranscript, EngineMovePlaysAndShowsTheBoard) {
-  // Lines sent during the search would be dropped by its input check, so the rest waits.
+  // The rest is sent once the move is on the board.
   EngineProcess engine;
   ASSERT_TRUE(engine.Started());
   engine.Write("m 1\n");
@@ -181,6 +181,30 @@ TEST(ConsoleTranscript, EngineMovePlaysAndShowsTheBoard) {
                         kStartFenLine)))
       << out;
   EXPECT_EQ(Count(out, "bestmove"), 1);
+}
+
+// Lines typed while the engine thinks run after its move, in order; the end of input does not
+// cut its thinking time short.
+TEST(ConsoleTranscript, LinesDuringTheEngineMoveRunAfterIt) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.Write("m 1\nfen\nu\nfen\n");
+  ASSERT_TRUE(engine.WaitForOutput(kStartFenLine, 10000)) << engine.Output();
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+  const std::string out = engine.Output();
+  const size_t best = out.find("bestmove ");
+  const size_t black = out.find("FEN of current position: rnbqkbnr/", best);
+  ASSERT_NE(black, std::string::npos) << out;
+  EXPECT_NE(out.substr(black, 80).find(" b KQkq "), std::string::npos) << out;
+  EXPECT_GT(out.find(kStartFenLine), black) << out;
+
+  const TranscriptResult r = RunTranscript("m 1\nfen\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.output, m, std::regex(" time ([0-9]+) nodes [0-9]+ nps [0-9]+ hashfull ")))
+      << r.output;
+  EXPECT_GE(std::stol(m[1]), 1000) << r.output;
+  EXPECT_NE(r.output.find(" b KQkq "), std::string::npos) << r.output;
 }
 
 TEST(ConsoleTranscript, HugeMoveTimeMeansNoTimeLimit) {

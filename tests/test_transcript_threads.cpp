@@ -71,7 +71,7 @@ TEST(ThreadsTranscript, ClockSearchesAndLimitsOnTwoThreads) {
       "setoption name Threads value 0\nsetoption name Threads value 513\ngo wtime 300 btime 300\n",
       "setoption name Threads value 1\nposition startpos\ngo depth 5\n",
   };
-  // A command sent during a search is dropped, so each step waits for the one before.
+  // Each step waits for the one before, so every search is counted on its own.
   int searches = 0;
   for (const char* step : steps) {
     engine.Write(step);

@@ -94,10 +94,11 @@ TEST(UciTranscript, PositionCommand) {
 }
 
 TEST(UciTranscript, GoDepthOneShape) {
+  // A depth or node count below 1 asks for the least search: the same single iteration.
   TranscriptResult r = RunTranscript("position startpos\ngo depth 1\ngo depth 0\ngo nodes 0\ngo depth x\n");
   const std::regex shape(
-      "info depth 1 seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ "
-      "pv [a-h][1-8][a-h][1-8] \nbestmove [a-h][1-8][a-h][1-8]\n");
+      "(info depth 1 seldepth [0-9]+ score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ "
+      "pv [a-h][1-8][a-h][1-8] \nbestmove [a-h][1-8][a-h][1-8]\n){4}");
   EXPECT_TRUE(std::regex_match(r.output, shape)) << r.output;
 }
 
@@ -172,10 +173,14 @@ TEST(UciTranscript, StopPositionGoInOneWrite) {
 }
 
 TEST(UciTranscript, LimitsEndTheSearch) {
-  TranscriptResult nodes = RunTranscript("go nodes 20000\n");
+  // The input stays open: its end would stop the search before its limit.
+  EngineProcess nodes;
+  ASSERT_TRUE(nodes.Started());
+  nodes.Write("go nodes 20000\n");
+  ASSERT_TRUE(nodes.WaitForOutput("bestmove", 5000)) << nodes.Output();
   std::smatch m;
-  const std::string final = LastLine(nodes.output, "info");
-  ASSERT_TRUE(std::regex_search(final, m, std::regex(" nodes ([0-9]+) "))) << nodes.output;
+  const std::string final = LastLine(nodes.Output(), "info");
+  ASSERT_TRUE(std::regex_search(final, m, std::regex(" nodes ([0-9]+) "))) << nodes.Output();
   const long n = std::stol(m[1]);
   EXPECT_GE(n, 21696);
   EXPECT_LT(n, 21696 + 3616);

@@ -126,7 +126,10 @@ void MoveCommand(const std::string&, std::string& args) {
   limits.nodeLimit = DefaultNodeLimit;
   limits.timeLimit = limits.maxTime = MoveTimeMs(DEFAULT_MOVE_TIME);
   limits.baseTime = limits.timeLimit;
-  StartSearch();
+  {
+    const OwnSearchLimits thinkTime;  // the move gets its time even when input ends
+    StartSearch();
+  }
   // With no legal move the search leaves bestMove as an earlier search left it.
   if (rootMoveCount > 0 && bestMove != 0) PlayMoveText(MoveToText(bestMove));
   ShowBoard();

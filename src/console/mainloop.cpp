@@ -110,6 +110,8 @@ void ClearHash() {
 
 void MainLoop() {
   NewGame();
+  // The lines come from here: once they end, whoever sent them waits for no result.
+  inputEndStopsSearch = true;
   for (;;) {
     size_t n = InputWaiting();
     if (n == 0) {

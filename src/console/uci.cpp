@@ -76,7 +76,7 @@ bool IsGoWord(const std::string& w) {
 
 // Sets the request from the words of a "go" line and returns the other words. The move list
 // of "searchmoves" ends at the next go word; words that name no legal move are skipped. A
-// "mate" without a number of at least 1 leaves mateLimit at -1.
+// "mate" without a number of at least 1 asks for no mate.
 std::string TakeRequestWords(const std::string& line) {
   WordReader reader(line);
   std::string rest;
@@ -85,8 +85,11 @@ std::string TakeRequestWords(const std::string& line) {
     if (w == "ponder") {
       request.pondering = true;
     } else if (w == "mate") {
-      const int64_t n = reader.NextNumber();
-      request.mateLimit = n < 1 ? -1 : static_cast<int32_t>(std::min<int64_t>(n, 1000));
+      // A "mate" with no number leaves the next go word to its own meaning.
+      w = reader.Next();
+      if (IsGoWord(w)) continue;
+      const int64_t n = ParseInt64(w, 0);
+      request.mateLimit = n < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(n, 1000));
     } else if (w == "searchmoves") {
       if (!legal) legal.emplace();
       for (w = reader.Next(); !w.empty() && !IsGoWord(w); w = reader.Next())
@@ -237,10 +240,6 @@ void GoCommand(const std::string&, std::string& args) {
   ResetSearchRequest();
   // "searchmoves", "ponder" and "mate" are taken out first; what is left reads as before.
   const std::string line = TakeRequestWords(words);
-  if (request.mateLimit < 0) {  // "go mate 0" or no number: no search, as "go depth 0"
-    ResetSearchRequest();
-    return;
-  }
   WordReader reader(line);
   std::string w = reader.Next();
   const bool ponder = request.pondering;
@@ -249,17 +248,20 @@ void GoCommand(const std::string&, std::string& args) {
     StartSearch(w == "infinite" || request.mateLimit == 0);
     return;
   }
+  // Every "go" is answered: a depth or node count below 1 (or none) asks for the least search
+  // there is, one iteration.
   if (w == "depth") {
     const int64_t d = reader.NextNumber();
-    if (d < 1) return;
-    limits.depthLimit = static_cast<int32_t>(std::min<int64_t>(d, DefaultDepthLimit));
+    limits.depthLimit = static_cast<int32_t>(std::clamp<int64_t>(d, 1, DefaultDepthLimit));
     StartSearch(ponder);
     return;
   }
   if (w == "nodes") {
     const int64_t n = reader.NextNumber();
-    if (n < 1) return;
-    limits.nodeLimit = n;
+    if (n < 1)
+      limits.depthLimit = 1;
+    else
+      limits.nodeLimit = n;
     StartSearch(ponder);
     return;
   }

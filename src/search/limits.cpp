@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "board/makemove.h"
 #include "core/platform.h"
@@ -28,6 +29,7 @@ int lastInfoDepth = 0;
 int lastInfoMove = 0;
 int lastInfoScore = 0;
 bool inputClosed = false;
+bool inputEndStopsSearch = false;
 
 namespace {
 
@@ -37,7 +39,19 @@ size_t StandardWaiting() { return InputWaiting(); }
 std::string StandardRead(size_t n) { return ReadInput(n); }
 bool StandardEnded() { return InputEnded(); }
 
-PollInputSource pollSource = {StandardWaiting, StandardRead, StandardEnded};
+void StandardUnread(const std::string& line) { UnreadInput(line); }
+
+PollInputSource pollSource = {StandardWaiting, StandardRead, StandardEnded, StandardUnread};
+
+// Lines that came during the search and wait for it to end, as they were read. Once a "go" is
+// among them, a later "stop" or "ponderhit" is that search's, not the running one's.
+std::vector<std::string> heldLines;
+bool heldGo = false;
+
+bool IsGoLine(const std::string& lowerLine) {
+  std::string rest = lowerLine;
+  return NextToken(rest, ' ') == "go";
+}
 
 // "stop", and the end of input for a search that would otherwise never end.
 void StopAsCommanded() {
@@ -49,7 +63,9 @@ void StopAsCommanded() {
 }  // namespace
 
 void SetPollInputSource(const PollInputSource& source) { pollSource = source; }
-void ResetPollInputSource() { pollSource = {StandardWaiting, StandardRead, StandardEnded}; }
+void ResetPollInputSource() {
+  pollSource = {StandardWaiting, StandardRead, StandardEnded, StandardUnread};
+}
 
 bool SearchHasNoLimit() {
   return limits.depthLimit >= DefaultDepthLimit && limits.nodeLimit >= DefaultNodeLimit &&
@@ -111,28 +127,42 @@ void PollInput() {
     stopSearch = true;
     return;
   }
+  TakeSearchInput();
+}
 
+bool TakeSearchInput() {
   size_t n = pollSource.waiting();
   if (n == 0) {
     if (pollSource.ended()) {
       inputClosed = true;
-      // A limited search still runs to its limit; an unlimited one would never end.
-      if (SearchHasNoLimit()) StopAsCommanded();
+      // An unlimited search would never end now; any other ends when the commands' sender
+      // has gone.
+      if (inputEndStopsSearch || SearchHasNoLimit()) StopAsCommanded();
     }
-    return;
+    return false;
   }
 
-  std::string line = ToLower(pollSource.read(n));
-  if (line == "stop") {
-    StopAsCommanded();
-  } else if (line == "quit" || line == "q") {
+  const std::string text = pollSource.read(n);
+  const std::string line = ToLower(text);
+  if (line.empty()) return true;  // the lone LF of a CR LF, or a blank line
+  if (line == "quit" || line == "q") {
     StopHelpers();  // nothing of the program may go away under a running helper
     ConsoleFlush();
     std::fflush(stdout);
     std::exit(0);
-  } else if (line == "isready") {
+  }
+  if (line == "isready") {
+    // Answered at once even with lines held: a front end may ping a long search this way.
     SendLine("readyok");
-  } else if (line == "ponderhit" && request.pondering) {
+    return true;
+  }
+  // Behind a held "go" a "stop" is that search's, unless this one could never end without it.
+  if (line == "stop" && (!heldGo || SearchHasNoLimit())) {
+    StopAsCommanded();
+    return true;
+  }
+  if (line == "ponderhit" && !heldGo) {
+    if (!request.pondering) return true;  // nothing to hit
     // The expected move was played: from now on this is the clock search the "go" asked for,
     // its time counted from the "go".
     request.pondering = false;
@@ -140,6 +170,23 @@ void PollInput() {
     limits.timeLimit = request.ponderTimeLimit;
     limits.maxTime = request.ponderMaxTime;
     limits.baseTime = request.ponderBaseTime;
+    return true;
   }
-  // Anything else cannot be acted on during a search and is dropped.
+  // Anything else runs once this search has answered. A "go" while pondering means the front
+  // end has moved on without "ponderhit": the ponder search ends as on "stop".
+  if (IsGoLine(line)) {
+    if (request.pondering) StopAsCommanded();
+    heldGo = true;
+  }
+  heldLines.push_back(text);
+  return true;
 }
+
+void ReturnHeldLines() {
+  if (pollSource.unread)
+    for (auto it = heldLines.rbegin(); it != heldLines.rend(); ++it) pollSource.unread(*it);
+  heldLines.clear();
+  heldGo = false;
+}
+
+size_t HeldLineCount() { return heldLines.size(); }

@@ -108,6 +108,21 @@ extern int lastInfoMove;
 extern int lastInfoScore;
 // Standard input has ended; no further command can arrive. Set by the input check.
 extern bool inputClosed;
+// Standard input carries the commands (the input loop reads it): its end means whoever sent
+// them has gone, so it stops any search, not only one that could never end by itself.
+extern bool inputEndStopsSearch;
+// Held by the commands that run searches of their own (the benchmark, the test suite, the
+// console's move): those run to the limits the command set, whatever the input does.
+class OwnSearchLimits {
+ public:
+  OwnSearchLimits() : saved_(inputEndStopsSearch) { inputEndStopsSearch = false; }
+  ~OwnSearchLimits() { inputEndStopsSearch = saved_; }
+  OwnSearchLimits(const OwnSearchLimits&) = delete;
+  OwnSearchLimits& operator=(const OwnSearchLimits&) = delete;
+
+ private:
+  bool saved_;
+};
 
 // Bound codes of an "info" line.
 constexpr int InfoExact = 0, InfoLowerBound = 1, InfoUpperBound = 2, InfoExactNow = 3,
@@ -124,9 +139,22 @@ void ResetLimitsForNewGame();
 void PrepareSearch();
 
 // The input check the search makes every pollInterval nodes: applies the time and node limits,
-// answers "stop", "quit"/"q" and "isready", and drops any other line. Once the search has been
-// told to stop it reads nothing more, so later lines wait for the input loop.
+// answers "stop", "quit"/"q", "isready" and "ponderhit", and keeps any other line for after the
+// search (ReturnHeldLines). Once the search has been told to stop it reads nothing more, so
+// later lines wait for the input loop.
 void PollInput();
+
+// Reads one waiting line, if any, and deals with it as the input check does; false when no
+// line was waiting. At the end of input it stops the search when inputEndStopsSearch is set or
+// the search has no limit.
+bool TakeSearchInput();
+
+// Puts the lines kept during the search back in front of the input, in the order they came,
+// so the input loop (or whichever reader comes next) runs them before anything newer. Called
+// once the search has written its "bestmove".
+void ReturnHeldLines();
+// Lines kept so far in this search (for the tests).
+size_t HeldLineCount();
 
 // A helper thread's check at the same interval: the node limit counts every thread's nodes.
 void CheckHelperLimits();
@@ -136,6 +164,8 @@ struct PollInputSource {
   size_t (*waiting)();
   std::string (*read)(size_t n);
   bool (*ended)();
+  // Gives a line back for the next reader; none: the kept lines have nowhere to go.
+  void (*unread)(const std::string& line) = nullptr;
 };
 void SetPollInputSource(const PollInputSource& source);
 // Back to standard input.

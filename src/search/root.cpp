@@ -22,36 +22,16 @@
 
 namespace {
 
-// Holds the "bestmove" of an unlimited search that ended by itself until the front end says
-// "stop"; "isready" is still answered and "quit" still ends the program. Any other command
-// ends the wait as a "stop" would and is left for the input loop, so nothing is lost.
+// Holds the "bestmove" of a search that ended by itself but must wait for the front end:
+// until "stop", "ponderhit" or the end of input (and, while pondering, a "go"). Lines are
+// answered or kept as during the search, so nothing is lost and nothing runs early.
 void WaitForStop() {
-  for (;;) {
-    const size_t n = InputWaiting();
-    if (n == 0) {
-      if (InputEnded()) {
-        inputClosed = true;
-        return;
-      }
-      WaitForInput(1000);
-      continue;
-    }
-    const std::string text = ReadInput(n);
-    const std::string line = ToLower(text);
-    if (line == "stop" || (line == "ponderhit" && request.pondering)) return;
-    if (line == "quit" || line == "q") {
-      ConsoleFlush();
-      std::fflush(stdout);
-      std::exit(0);
-    }
-    if (line == "isready") {
-      SendLine("readyok");
-      continue;
-    }
-    if (!line.empty()) {
-      UnreadInput(text);
-      return;
-    }
+  // Stopping the helpers raised the flag; from here on it is the front end's "stop".
+  stopSearch = false;
+  while (!stopSearch && !request.ponderHit) {
+    if (TakeSearchInput()) continue;
+    if (inputClosed) return;  // no one left to say "stop"
+    WaitForInput(1000);
   }
 }
 
@@ -437,6 +417,7 @@ void StartSearch(bool untilStop) {
       SendLine(info + "\r\nbestmove (none)");
     }
     ResetSearchRequest();  // a request holds for one search
+    ReturnHeldLines();
     return;
   }
   // A forced move needs no thought, unless the front end wants analysis until it says stop.
@@ -457,4 +438,5 @@ void StartSearch(bool untilStop) {
     if (const Move reply = ExpectedReply()) text += " ponder " + UciMoveText(reply);
   SendLine(text);
   ResetSearchRequest();
+  ReturnHeldLines();
 }

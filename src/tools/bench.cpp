@@ -32,6 +32,7 @@ void BenchCommand(void (*execute)(const std::string& line)) {
   Move moves[5];
   int64_t total = 0;
   const MainThreadOnly oneThread;
+  const OwnSearchLimits fullDepths;  // the figures mean something only at full depth
   ConsoleLine("");
   for (int i = 0; i < 5; ++i) {
     const BenchPosition& p = kBenchPositions[i];

@@ -88,6 +88,7 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
   if (seconds == 0) return;
 
   SetSolutionCheck(CheckSolution);
+  const OwnSearchLimits ownLimits;  // each position gets its seconds, even as input ends
   SuiteTotals totals;
   std::string line;
   while (ReadFileLine(file, line)) {
