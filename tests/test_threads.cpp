@@ -246,7 +246,9 @@ class MultiPvStop : public ThreadedSearch {
     for (size_t k = 0; k < r.finals.size(); ++k) {
       const ShownLine& f = r.finals[k];
       moves.insert(f.move);
-      if (k > 0) EXPECT_LE(f.depth, r.finals[k - 1].depth) << where;
+      if (k > 0) {
+        EXPECT_LE(f.depth, r.finals[k - 1].depth) << where;
+      }
       const bool inStopped = f.depth == last + 1;
       fresh += inStopped;
       if (inStopped && !whole) continue;
