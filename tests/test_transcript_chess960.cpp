@@ -15,7 +15,9 @@ namespace {
 std::string RunCommands(const std::vector<std::string>& commands) {
   EngineOptions options;
   options.args = commands;
-  const TranscriptResult r = RunTranscript("quit\n", options);
+  // Nothing on standard input: a "quit" there could be read by a search's input check and end
+  // the program before its bestmove.
+  const TranscriptResult r = RunTranscript("", options);
   EXPECT_EQ(r.exitCode, 0);
   return r.output;
 }
