@@ -124,7 +124,7 @@ int Output(const int16_t* us, const int16_t* them) {
         for (int32_t p : parts) sum += p;
       }
     }
-    return static_cast<int>((sum / NetQA + b2) * NetScale / (NetQA * NetQB));
+    return NetworkOutputValue(sum, b2);
   }
 #endif
   for (int half = 0; half < 2; ++half) {
@@ -135,7 +135,7 @@ int Output(const int16_t* us, const int16_t* them) {
       sum += static_cast<int32_t>(a * w[j]) * a;
     }
   }
-  return static_cast<int>((sum / NetQA + b2) * NetScale / (NetQA * NetQB));
+  return NetworkOutputValue(sum, b2);
 }
 
 // This thread's log, sized for the network in use and holding nothing of another network.

@@ -128,6 +128,8 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   if (!WithinBounds(net.w1, NetMaxW1) || !WithinBounds(net.b1, NetMaxW1) ||
       !WithinBounds(net.w2, NetMaxW2))
     return "weights out of range";
+  if (!std::all_of(net.b2.begin(), net.b2.end(), [](int32_t b) { return b >= -NetMaxB2 && b <= NetMaxB2; }))
+    return "output bias out of range";
   out = std::move(net);
   return "";
 }
@@ -179,5 +181,5 @@ int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces
     const int32_t a = std::clamp(acc[i], 0, NetQA);
     sum += static_cast<int32_t>(a * w2[i]) * a;
   }
-  return static_cast<int>((sum / NetQA + net.b2[bucket]) * NetScale / (NetQA * NetQB));
+  return NetworkOutputValue(sum, net.b2[bucket]);
 }

@@ -31,6 +31,9 @@ void Shuffle(TrainingRecord* r, size_t n, uint64_t& state) {
   }
 }
 
+// The widest output bias the file may hold, in the float network's units.
+constexpr float kMaxOutputBias = static_cast<float>(NetMaxB2) / (NetQA * NetQB);
+
 inline double Sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
 // The float network's first-layer rows: the file's, and with king buckets one more set of 768
@@ -378,7 +381,8 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
   quantise(net.w2, q.w2, NetQB, NetMaxW2);
   q.outputs = net.outputs;
   for (float b : net.b2)
-    q.b2.push_back(static_cast<int32_t>(std::lround(std::clamp(static_cast<double>(b) * NetQA * NetQB, -2e9, 2e9))));
+    q.b2.push_back(static_cast<int32_t>(std::lround(std::clamp(static_cast<double>(b) * NetQA * NetQB,
+                                                               -double{NetMaxB2}, double{NetMaxB2}))));
   return q;
 }
 
@@ -511,7 +515,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
         for (int b = 0; b < outs; ++b) {
           double g = 0;
           for (auto& t : states) g += t.b2[b];
-          adam.Apply(net.b2[b], m1.b2[b], m2.b2[b], static_cast<float>(g * inv), 1e5f);
+          adam.Apply(net.b2[b], m1.b2[b], m2.b2[b], static_cast<float>(g * inv), kMaxOutputBias);
         }
       });
     }
