@@ -102,5 +102,7 @@ void ExecuteCommand(const std::string& line) {
   if (word.empty()) return;
   int row = FindRow(ToLower(word));
   CommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
+  // An option's value is taken as sent: a path may hold runs of blanks.
+  if (run == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
   if (run) run(word, args);
 }

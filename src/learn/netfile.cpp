@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "learn/files.h"
+
 namespace {
 
 constexpr char kMagic[8] = {'T', 'V', 'R', 'K', 'N', 'N', 'U', 'E'};
@@ -135,24 +137,12 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
 }
 
 std::string LoadNetwork(const std::string& path, NetworkData& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "cannot open file";
-  std::vector<uint8_t> bytes;
-  uint8_t buf[1 << 16];
-  size_t n;
-  // No network is near this size; a device or a runaway file (/dev/zero) stops here.
-  constexpr size_t kMaxFileBytes = size_t{64} << 20;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    bytes.insert(bytes.end(), buf, buf + n);
-    if (bytes.size() > kMaxFileBytes) {
-      std::fclose(f);
-      return "file too large";
-    }
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return "cannot read file";
-  return ParseNetwork(bytes.data(), bytes.size(), out);
+  // No network is near this size; a runaway file stops here.
+  constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
+  std::string bytes;
+  const std::string error = ReadRegularFile(path, kMaxFileBytes, bytes);
+  if (!error.empty()) return error;
+  return ParseNetwork(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
 }
 
 int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces, int count,
