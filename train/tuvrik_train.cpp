@@ -19,7 +19,7 @@ const char* const kUsage =
     "Usage: tuvrik-train --data FILE [FILE ...] --out NET [options]\n"
     "  --data FILE ...   training records (datagen's files), one or more\n"
     "  --out NET         network file to write, after every epoch and at the end\n"
-    "  --hidden N        hidden units, a multiple of 8 (default 256)\n"
+    "  --hidden N        hidden units, a multiple of 16 up to 65536 (default 256)\n"
     "  --outputs N       output buckets by the number of pieces, 1..16 (default 8)\n"
     "  --king-buckets N  input sets by the side's king square: 1 or 4 (default 1)\n"
     "  --epochs N        passes over the data (default 10)\n"

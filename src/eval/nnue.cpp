@@ -185,8 +185,8 @@ void UpdateTop() {
 
 // "" once the network is in use, else why it cannot be (the one in use then stays).
 std::string Install(NetworkData&& net, const std::string& name) {
-  // The vector code steps through the hidden units 16 at a time.
-  if (net.hidden % 16 != 0) return "hidden size " + std::to_string(net.hidden) + " is not a multiple of 16";
+  // The reader has checked this already; the vector code depends on it.
+  if (!NetworkHiddenValid(net.hidden)) return "wrong sizes";
   network = std::move(net);
   networkName = name;
   networkReady = true;

@@ -24,7 +24,7 @@ uint64_t Get(const uint8_t* p, int bytes) {
 bool SizesMatch(const NetworkData& net) {
   const size_t h = static_cast<size_t>(net.hidden);
   const size_t o = static_cast<size_t>(net.outputs);
-  return net.hidden > 0 && net.hidden <= NetMaxHidden && net.outputs > 0 &&
+  return NetworkHiddenValid(net.hidden) && net.outputs > 0 &&
          net.outputs <= NetMaxOutputs && NetworkKingBucketsValid(net.kingBuckets) &&
          net.w1.size() == static_cast<size_t>(net.kingBuckets) * NetInputs * h && net.b1.size() == h &&
          net.w2.size() == 2 * h * o && net.b2.size() == o;
@@ -96,6 +96,8 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) || outputs == 0 ||
       outputs > NetMaxOutputs || hidden == 0 || hidden > NetMaxHidden)
     return "wrong sizes";
+  if (!NetworkHiddenValid(static_cast<int>(hidden)))
+    return "hidden size " + std::to_string(hidden) + " is not a multiple of " + std::to_string(NetHiddenStep);
   if (static_cast<int32_t>(Get(bytes + 24, 4)) != NetQA ||
       static_cast<int32_t>(Get(bytes + 28, 4)) != NetQB ||
       static_cast<int32_t>(Get(bytes + 32, 4)) != NetScale)

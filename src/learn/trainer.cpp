@@ -87,13 +87,15 @@ bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, const Fl
 }
 
 // Floats handled a vector at a time: the compiler does not vectorise the clamp's comparisons
-// by itself, since a float comparison may trap. The trainer's hidden sizes are multiples of 8.
+// by itself, since a float comparison may trap. Every valid hidden size is a whole number of
+// vectors.
 #if defined(__AVX__)
 using Lanes = float __attribute__((vector_size(32)));
 #else
 using Lanes = float __attribute__((vector_size(16)));
 #endif
 constexpr int LaneCount = sizeof(Lanes) / sizeof(float);
+static_assert(NetHiddenStep % LaneCount == 0);
 inline Lanes Load(const float* p) {
   Lanes v;
   std::memcpy(&v, p, sizeof v);

@@ -28,8 +28,8 @@ struct TrainerOptions {
 
 // The network in float, laid out as the file: w1 is [kingBuckets * NetInputs][hidden], w2
 // [outputs][2 * hidden]; with sharedRows (the trainer's, when there are king buckets) w1 has
-// 768 rows more, which every bucket's rows take in (QuantiseNetwork adds them in). Its output times NetScale is centipawns. The hidden size is a multiple of 8, so the
-// units go in vectors.
+// 768 rows more, which every bucket's rows take in (QuantiseNetwork adds them in). Its output times NetScale is centipawns. The hidden size is one the
+// engine can use (NetworkHiddenValid), so the units go in vectors.
 struct FloatNetwork {
   int hidden = 0;
   int outputs = 1;
