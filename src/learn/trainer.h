@@ -47,8 +47,13 @@ struct EpochReport {
   size_t trainPositions = 0, validationPositions = 0;
 };
 
+// What TrainNetwork says of a hidden size the engine cannot use.
+std::string HiddenSizeRule();
+
 // Appends the file's records; tailBytes is set to the size of an incomplete last record
-// (a file still being written), which is left out. Returns "" or the reason it failed.
+// (a file still being written), which is left out. Returns "" or the reason it failed: the
+// path is not a regular file, cannot be read, or holds a record RecordProblem refuses (then
+// nothing of it is appended).
 std::string ReadRecords(const std::string& path, std::vector<TrainingRecord>& out,
                         size_t& tailBytes);
 
