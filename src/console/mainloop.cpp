@@ -108,6 +108,8 @@ void ClearHash() {
   RunOnHelpers(ClearEvalTables);
 }
 
+bool CommandFailed = false;
+
 void MainLoop() {
   NewGame();
   for (;;) {
@@ -132,7 +134,7 @@ int RunProgram(int argc, char** argv) {
     InitConsole();
     ReadSettings();
     MainLoop();
-    return 0;
+    return CommandFailed ? 1 : 0;
   }
   // Command-line use: the arguments are the input lines. No greeting, since nothing will be
   // typed; otherwise the start-up is the usual one.
@@ -144,5 +146,5 @@ int RunProgram(int argc, char** argv) {
     if (IsQuitLine(line)) break;
     ExecuteCommand(line);
   }
-  return 0;
+  return CommandFailed ? 1 : 0;
 }
