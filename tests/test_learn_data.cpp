@@ -339,6 +339,9 @@ TEST_F(LearnDataTest, DatagenAppendsToAnExistingFile) {
 
 // The built-in openings serve wherever the program runs: no file of the source tree is needed.
 TEST_F(LearnDataTest, DatagenUsesTheBuiltInOpenings) {
+  DatagenSettings s;
+  ASSERT_TRUE(ParseDatagenArgs("data.bin 30", s));
+  EXPECT_EQ(s.openings, "") << "the default is the built-in set, not a path";
   TempDir dir;
   EngineOptions options;
   options.workDir = dir.Path();
