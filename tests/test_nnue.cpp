@@ -421,8 +421,9 @@ TEST(NetworkTranscript, ThreadedSearchWithTheNetwork) {
                   "setoption name EvalFile value " + path,
                   "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                   "go depth 8"};
-  // "quit" goes in only once both searches have answered: sent earlier, a search's look at
-  // the input would take it and end that search early.
+  // The engine ends by itself after its command-line lines. Nothing is written to it: a line
+  // on its input (a "quit" sent too early) would be read by a search's look at the input and
+  // end that search.
   EngineProcess engine(options);
   auto bestmoves = [&engine] {
     size_t count = 0;
@@ -430,9 +431,7 @@ TEST(NetworkTranscript, ThreadedSearchWithTheNetwork) {
     for (size_t at = out.find("bestmove "); at != std::string::npos; at = out.find("bestmove ", at + 1)) ++count;
     return count;
   };
-  for (int waited = 0; bestmoves() < 2 && waited < 120000; waited += 50) engine.Collect(50);
-  ASSERT_TRUE(engine.Write("quit\n"));
-  EXPECT_EQ(engine.WaitForExit(10000), 0);
+  EXPECT_EQ(engine.WaitForExit(120000), 0);
   EXPECT_EQ(bestmoves(), 2u) << engine.Output();
   EXPECT_NE(engine.Output().find("info string EvalFile " + path + " loaded"), std::string::npos);
 }
