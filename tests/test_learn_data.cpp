@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -335,6 +336,18 @@ TEST_F(LearnDataTest, DatagenAppendsToAnExistingFile) {
   EXPECT_NE(text.find("datagen: " + s.output + " does not end with a whole record (33 bytes)"), std::string::npos)
       << text;
   EXPECT_EQ(ReadFile(s.output), std::string(33, 'x'));
+}
+
+// A FIFO that no one reads is refused at once, not waited on for ever.
+TEST_F(LearnDataTest, DatagenNeverWaitsOnAFifo) {
+  TempDir dir;
+  const std::string fifo = dir.Path() + "/data.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EngineOptions options;
+  options.args = {"datagen " + fifo + " 10 1 200 1 " TUVRIK_DATA_DIR "/openings.epd"};
+  const TranscriptResult r = RunTranscript("", options);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "datagen: cannot write " + fifo + "\n");
 }
 
 // The built-in openings serve wherever the program runs: no file of the source tree is needed.

@@ -347,11 +347,13 @@ namespace {
 // existed: whether it was there before; size: its length when opened.
 int OpenOutput(const std::string& path, bool& existed, int64_t& size) {
   existed = access(path.c_str(), F_OK) == 0;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Without O_NONBLOCK, opening a FIFO that no one reads waits for ever.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     SendLine("datagen: cannot write " + path);
     return -1;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Two runs appending to one file would interleave their games; the lock is the file's own,
   // so it goes with the descriptor and ends with the run, however it ends.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
