@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +17,7 @@
 #include "learn/datagen.h"
 #include "learn/packed.h"
 #include "test_support.h"
+#include "transcript.h"
 
 namespace {
 
@@ -210,21 +214,27 @@ TEST_F(LearnDataTest, DatagenStopsOnStopAndKeepsWholeGames) {
   std::remove(path.c_str());
 }
 
+#define DATAGEN_USAGE                                                                           \
+  "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings] (appends to <file>; " \
+  "openings: a file of FENs, one a line, else the built-in set)\n"
+
 struct DatagenCommandCase {
   const char* line;
   const char* expected;
 };
 const DatagenCommandCase kDatagenCommands[] = {
-    {"datagen", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
-    {"datagen out.bin", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
-    {"datagen out.bin 0", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
-    {"datagen out.bin ten", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
-    {"datagen out.bin 10 0", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
-    {"datagen out.bin 10 1 -5", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
-    {"datagen out.bin 10 1 100 x", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
-    {"datagen out.bin 10 1 100 1 a.epd extra", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]\n"},
+    {"datagen", DATAGEN_USAGE},
+    {"datagen out.bin", DATAGEN_USAGE},
+    {"datagen out.bin 0", DATAGEN_USAGE},
+    {"datagen out.bin ten", DATAGEN_USAGE},
+    {"datagen out.bin 10 0", DATAGEN_USAGE},
+    {"datagen out.bin 10 1 -5", DATAGEN_USAGE},
+    {"datagen out.bin 10 1 100 x", DATAGEN_USAGE},
+    {"datagen out.bin 10 1 100 1 a.epd extra", DATAGEN_USAGE},
     {"datagen never_written.bin 10 1 100 1 /nonexistent/openings.epd",
      "datagen: cannot read the openings file /nonexistent/openings.epd\n"},
+    // Opening a FIFO for reading would wait for a writer for ever.
+    {"datagen never_written.bin 10 1 100 1 /dev/stdin", "datagen: cannot read the openings file /dev/stdin\n"},
 };
 
 TEST_F(LearnDataTest, DatagenCommandRefusesBadArguments) {
@@ -234,7 +244,192 @@ TEST_F(LearnDataTest, DatagenCommandRefusesBadArguments) {
     EXPECT_EQ(out.Text(), c.expected) << c.line;
   }
   EXPECT_NE(access("never_written.bin", F_OK), 0) << "a failed run must write nothing";
-  EXPECT_NE(std::string(DefaultOpeningsFile()).find("openings.epd"), std::string::npos);
+}
+
+// "stop" after about half a minute of looks at the input, so that a run that would go on for
+// ever ends and the test fails on its message instead of hanging.
+const PollInputSource kStopAfterHalfAMinute = {
+    [] {
+      static int polls;
+      return size_t{++polls % 600 == 0 ? 5u : 0u};
+    },
+    [](size_t) { return std::string("stop"); }, NotEnded};
+
+// Openings from which no game can be played: refused at once when none of the file can start
+// a game, and a run whose games keep nothing stops after a bounded number of them.
+TEST_F(LearnDataTest, DatagenStopsWhenItCannotMakeGames) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    const char* openings;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"only kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n8/8/3k4/8/8/3K4/8/8 b - -\n", "can start a game"},
+      {"mated and stalemated", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\n7k/8/6QK/8/8/8/8/8 b - - 0 1\n",
+       "can start a game"},
+      {"fifty-move count past the limit", "4k3/8/8/8/8/8/4P3/R3K3 w - - 150 90\n", "can start a game"},
+      {"a lone bishop and a lone knight", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1\n4k3/8/8/8/8/8/8/1N2K3 w - - 0 1\n",
+       "can start a game"},
+      // Playable as set up, but the fifty-move count runs out in the random plies every time.
+      {"fifty-move count about to run out", "4k3/8/8/8/8/8/8/R3K2R w - - 99 80\n",
+       "50 games in a row kept no position"},
+  };
+  for (const Case& c : cases) {
+    dir.WriteFile("openings.epd", c.openings);
+    const std::string output = dir.Path() + "/out.bin";
+    DatagenSettings s;
+    ASSERT_TRUE(ParseDatagenArgs(output + " 100 2 200 1 " + dir.Path() + "/openings.epd", s));
+    DatagenOutcome o;
+    std::string text;
+    {
+      CaptureOutput out;
+      o = RunDatagen(s, kStopAfterHalfAMinute);
+      text = out.Text();
+    }
+    EXPECT_FALSE(o.ok) << c.what;
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+    if (o.positions == 0) {
+      EXPECT_NE(access(output.c_str(), F_OK), 0) << c.what << ": a run that made nothing leaves no file";
+    }
+    std::remove(output.c_str());
+  }
+}
+
+// A second run adds to the file: records are plain runs, made to be joined.
+TEST_F(LearnDataTest, DatagenAppendsToAnExistingFile) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/data.bin";
+  DatagenSettings s;
+  ASSERT_TRUE(ParseDatagenArgs(path + " 60 1 200 7 " TUVRIK_DATA_DIR "/openings.epd", s));
+  DatagenOutcome first, second;
+  {
+    CaptureOutput out;
+    first = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    s.seed = 8;
+    second = RunDatagen(s, {NoInput, NoRead, NotEnded});
+  }
+  ASSERT_TRUE(first.ok && second.ok);
+  const std::string firstRun = [&] {
+    DatagenSettings alone = s;
+    alone.seed = 7;
+    alone.output = dir.Path() + "/alone.bin";
+    CaptureOutput out;
+    RunDatagen(alone, {NoInput, NoRead, NotEnded});
+    return ReadFile(alone.output);
+  }();
+  const std::string data = ReadFile(path);
+  EXPECT_EQ(data.size(), static_cast<size_t>(first.positions + second.positions) * 32);
+  EXPECT_EQ(data.substr(0, firstRun.size()), firstRun) << "the first run's records must stay as they were";
+
+  // A file that does not end with a whole record is not something datagen wrote: left alone.
+  dir.WriteFile("odd.bin", std::string(33, 'x'));
+  s.output = dir.Path() + "/odd.bin";
+  DatagenOutcome odd;
+  std::string text;
+  {
+    CaptureOutput out;
+    odd = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    text = out.Text();
+  }
+  EXPECT_FALSE(odd.ok);
+  EXPECT_NE(text.find("datagen: " + s.output + " does not end with a whole record (33 bytes)"), std::string::npos)
+      << text;
+  EXPECT_EQ(ReadFile(s.output), std::string(33, 'x'));
+}
+
+// A FIFO that no one reads is refused at once, not waited on for ever.
+TEST_F(LearnDataTest, DatagenNeverWaitsOnAFifo) {
+  TempDir dir;
+  const std::string fifo = dir.Path() + "/data.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EngineOptions options;
+  options.args = {"datagen " + fifo + " 10 1 200 1 " TUVRIK_DATA_DIR "/openings.epd"};
+  const TranscriptResult r = RunTranscript("", options);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "datagen: cannot write " + fifo + "\n");
+}
+
+// The built-in openings serve wherever the program runs: no file of the source tree is needed.
+TEST_F(LearnDataTest, DatagenUsesTheBuiltInOpenings) {
+  DatagenSettings s;
+  ASSERT_TRUE(ParseDatagenArgs("data.bin 30", s));
+  EXPECT_EQ(s.openings, "") << "the default is the built-in set, not a path";
+  TempDir dir;
+  EngineOptions options;
+  options.workDir = dir.Path();
+  options.args = {"datagen data.bin 30 1 200 3"};
+  const TranscriptResult r = RunTranscript("", options, false, 60000);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find(" games written to data.bin in "), std::string::npos) << r.output;
+  EXPECT_GE(ReadFile(dir.Path() + "/data.bin").size(), 30u * 32);
+}
+
+// Two runs on one file at once: the second is refused while the first writes, and the first's
+// games are all there, whole, when it is stopped.
+TEST_F(LearnDataTest, DatagenRefusesAFileAnotherRunIsWriting) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/data.bin";
+  EngineOptions first;
+  first.args = {"datagen " + path + " 100000000 1 300 4 " TUVRIK_DATA_DIR "/openings.epd"};
+  EngineProcess running(first);
+  ASSERT_TRUE(running.Started());
+  // The first run holds the file from its start, before any game is written.
+  for (int i = 0; i < 200 && access(path.c_str(), F_OK) != 0; ++i) running.Collect(50);
+  ASSERT_EQ(access(path.c_str(), F_OK), 0) << running.Output();
+
+  EngineOptions second;
+  second.args = {"datagen " + path + " 100 1 300 5 " TUVRIK_DATA_DIR "/openings.epd"};
+  const TranscriptResult r = RunTranscript("", second);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "datagen: " + path + " is being written by another run\n");
+
+  running.Collect(500);
+  ASSERT_TRUE(running.Write("stop\n"));
+  EXPECT_EQ(running.WaitForExit(20000), 0) << running.Output();
+  const std::string& out = running.Output();
+  const size_t at = out.find("datagen: stopped, ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const long long positions = std::atoll(out.c_str() + at + 18);
+  EXPECT_EQ(ReadFile(path).size(), static_cast<size_t>(positions) * 32);
+}
+
+// A write that fails (a file-size limit here, as a full disk would) ends the run with a
+// failure, and the file ends with the last whole game: what was there before stays, and every
+// record kept is counted in the message.
+TEST_F(LearnDataTest, DatagenKeepsWholeGamesWhenAWriteFails) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/data.bin";
+  const std::string before(3 * 32, 'r');  // stands for an earlier run's records
+  dir.WriteFile("data.bin", before);
+  rlimit limit{};
+  constexpr long long kLimit = 3 * 32 + 20000;  // not a whole number of records
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kLimit))
+    GTEST_SKIP() << "cannot set a file-size limit of " << kLimit << " bytes here";
+  EngineOptions options;
+  options.fileSizeLimit = kLimit;
+  options.args = {"datagen " + path + " 100000000 2 200 9 " TUVRIK_DATA_DIR "/openings.epd"};
+  const TranscriptResult r = RunTranscript("", options, false, 60000);
+  EXPECT_EQ(r.exitCode, 1) << "killed by the limit's signal, or reported as a success: " << r.output;
+  const std::string data = ReadFile(path);
+  EXPECT_EQ(data.substr(0, before.size()), before);
+  EXPECT_EQ(data.size() % 32, 0u);
+  EXPECT_LE(static_cast<long long>(data.size()), kLimit);
+  const std::string kept = "datagen: writing " + path + " failed (File too large); the file ends with the last whole game: kept " +
+                           std::to_string((data.size() - before.size()) / 32) + " positions from ";
+  EXPECT_NE(r.output.find(kept), std::string::npos) << r.output;
+
+  // A device that is always full: nothing can be kept, and the run says so.
+  if (access("/dev/full", W_OK) == 0) {
+    EngineOptions full;
+    full.args = {"datagen /dev/full 1000 1 200 9 " TUVRIK_DATA_DIR "/openings.epd"};
+    const TranscriptResult f = RunTranscript("", full, false, 60000);
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_NE(f.output.find("datagen: writing /dev/full failed (No space left on device); the file ends with the last "
+                            "whole game: kept 0 positions from 0 games\n"),
+              std::string::npos)
+        << f.output;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "learn/netfile.h"
 #include "learn/trainer.h"
+#include "transcript.h"
 
 namespace {
 
@@ -166,13 +168,13 @@ FloatNetwork Dequantise(const NetworkData& q) {
 
 TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
   ScratchDir dir;
-  const NetworkData net = RandomNetwork(8, 7);
+  const NetworkData net = RandomNetwork(16, 7);
   const std::string path = dir.File("a.nnue");
   ASSERT_EQ(SaveNetwork(path, net), "");
   const std::vector<uint8_t> bytes = ReadBytes(path);
-  ASSERT_EQ(bytes.size(), NetHeaderBytes + 2 * (768 * 8 + 8 + 16) + 4);
+  ASSERT_EQ(bytes.size(), NetHeaderBytes + 2 * (768 * 16 + 16 + 32) + 4);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "TVRKNNUE");
-  EXPECT_EQ(bytes[16], 8);  // hidden
+  EXPECT_EQ(bytes[16], 16);  // hidden
   NetworkData loaded;
   ASSERT_EQ(LoadNetwork(path, loaded), "");
   EXPECT_TRUE(SameNetwork(loaded, net));
@@ -185,16 +187,16 @@ TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
   odd.outputs = 2;
   EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
 
-  const NetworkData bucketed = RandomNetwork(8, 8, 8);
+  const NetworkData bucketed = RandomNetwork(16, 8, 8);
   ASSERT_EQ(SaveNetwork(path, bucketed), "");
-  EXPECT_EQ(ReadBytes(path).size(), NetHeaderBytes + 2 * (768 * 8 + 8 + 8 * 16) + 8 * 4);
+  EXPECT_EQ(ReadBytes(path).size(), NetHeaderBytes + 2 * (768 * 16 + 16 + 8 * 32) + 8 * 4);
   ASSERT_EQ(LoadNetwork(path, loaded), "");
   EXPECT_TRUE(SameNetwork(loaded, bucketed));
 
-  const NetworkData kings = RandomNetwork(8, 9, 2, 4);
+  const NetworkData kings = RandomNetwork(16, 9, 2, 4);
   ASSERT_EQ(SaveNetwork(path, kings), "");
   const std::vector<uint8_t> kingBytes = ReadBytes(path);
-  EXPECT_EQ(kingBytes.size(), NetHeaderBytes + 2 * (4 * 768 * 8 + 8 + 2 * 16) + 2 * 4);
+  EXPECT_EQ(kingBytes.size(), NetHeaderBytes + 2 * (4 * 768 * 16 + 16 + 2 * 32) + 2 * 4);
   EXPECT_EQ(kingBytes[12] | kingBytes[13] << 8, 4 * 768);  // the input count names the layout
   ASSERT_EQ(LoadNetwork(path, loaded), "");
   EXPECT_TRUE(SameNetwork(loaded, kings));
@@ -203,6 +205,9 @@ TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
   EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
   odd.kingBuckets = 1;
   EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
+  // A hidden size the engine cannot use is never written.
+  EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), RandomNetwork(24, 9)), "wrong sizes");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("b.nnue")));
   EXPECT_EQ(SaveNetwork(dir.File("no/such/folder.nnue"), net), "cannot write file");
 }
 
@@ -215,7 +220,7 @@ struct BadFile {
 TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
   ScratchDir dir;
   const std::string path = dir.File("good.nnue");
-  ASSERT_EQ(SaveNetwork(path, RandomNetwork(4, 3)), "");
+  ASSERT_EQ(SaveNetwork(path, RandomNetwork(16, 3)), "");
   const std::vector<uint8_t> good = ReadBytes(path);
   const BadFile cases[] = {
       {"magic", [](auto& b) { b[3] = 'X'; }, "wrong magic"},
@@ -227,7 +232,9 @@ TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
       {"outputs 0", [](auto& b) { Put32(b, 20, 0); }, "wrong sizes"},
       {"outputs 17", [](auto& b) { Put32(b, 20, 17); }, "wrong sizes"},
       {"outputs larger than the payload", [](auto& b) { Put32(b, 20, 2); }, "truncated"},
-      {"hidden larger than the payload", [](auto& b) { Put32(b, 16, 5); }, "truncated"},
+      {"hidden larger than the payload", [](auto& b) { Put32(b, 16, 32); }, "truncated"},
+      {"hidden 24", [](auto& b) { Put32(b, 16, 24); }, "hidden size 24 is not a multiple of 16"},
+      {"hidden 8", [](auto& b) { Put32(b, 16, 8); }, "hidden size 8 is not a multiple of 16"},
       {"quantisation", [](auto& b) { Put32(b, 24, 127); }, "unsupported quantisation"},
       {"short header", [](auto& b) { b.resize(30); }, "truncated"},
       {"empty", [](auto& b) { b.clear(); }, "truncated"},
@@ -237,6 +244,12 @@ TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
       {"checksum changed", [](auto& b) { b[40] ^= 0x80; }, "checksum mismatch"},
       {"weight too wide", [](auto& b) { b[NetHeaderBytes] = 0xFF, b[NetHeaderBytes + 1] = 0x7F, FixChecksum(b); },
        "weights out of range"},
+      // The last four bytes are the output bias.
+      {"output bias at the limit", [](auto& b) { Put32(b, b.size() - 4, NetMaxB2), FixChecksum(b); }, ""},
+      {"output bias too wide", [](auto& b) { Put32(b, b.size() - 4, NetMaxB2 + 1), FixChecksum(b); },
+       "output bias out of range"},
+      {"output bias too wide below", [](auto& b) { Put32(b, b.size() - 4, static_cast<uint32_t>(-NetMaxB2 - 1)), FixChecksum(b); },
+       "output bias out of range"},
   };
   const NetworkData before = RandomNetwork(2, 99);
   for (const auto& c : cases) {
@@ -244,10 +257,11 @@ TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
     c.spoil(bytes);
     NetworkData out = before;
     EXPECT_EQ(ParseNetwork(bytes.data(), bytes.size(), out), c.error) << c.name;
-    EXPECT_TRUE(SameNetwork(out, before)) << c.name;
+    EXPECT_EQ(SameNetwork(out, before), *c.error != 0) << c.name;
+    out = before;
     WriteBytes(path, bytes);
     EXPECT_EQ(LoadNetwork(path, out), c.error) << c.name;
-    EXPECT_TRUE(SameNetwork(out, before)) << c.name;
+    EXPECT_EQ(SameNetwork(out, before), *c.error != 0) << c.name;
   }
   NetworkData out = before;
   EXPECT_EQ(LoadNetwork(dir.File("missing.nnue"), out), "cannot open file");
@@ -458,7 +472,7 @@ TEST(Trainer, HoldsOutTheValidationPartInRuns) {
     records[i].bytes[28] = static_cast<uint8_t>(i & 0xFF);
     records[i].bytes[29] = static_cast<uint8_t>(i >> 8);
   }
-  const TrainerOptions o{.hidden = 8, .epochs = 0, .validation = 0.1, .scale = 200};
+  const TrainerOptions o{.hidden = 16, .epochs = 0, .validation = 0.1, .scale = 200};
   FloatNetwork net;
   ASSERT_EQ(TrainNetwork(o, records, net, nullptr), "");
   std::vector<int> held, expected;
@@ -473,7 +487,7 @@ TEST(Trainer, HoldsOutTheValidationPartInRuns) {
 }
 
 TEST(Trainer, SameSeedGivesTheSameNetwork) {
-  TrainerOptions o{.hidden = 8, .epochs = 2, .batch = 64, .seed = 42, .scale = 200};
+  TrainerOptions o{.hidden = 16, .epochs = 2, .batch = 64, .seed = 42, .scale = 200};
   FloatNetwork a, b, c;
   std::vector<TrainingRecord> first = MaterialRecords(600, 3), second = first, third = first;
   ASSERT_EQ(TrainNetwork(o, first, a, nullptr), "");
@@ -483,4 +497,146 @@ TEST(Trainer, SameSeedGivesTheSameNetwork) {
   o.seed = 43;
   ASSERT_EQ(TrainNetwork(o, third, c, nullptr), "");
   EXPECT_NE(a.w1, c.w1);
+}
+
+// Networks at the loader's limits: every weight as wide as it may be, and the widest output
+// bias. The value is cut to the widest a network may give, however the weights add up.
+TEST(NetworkReference, NetworksAtTheLimitsStayInsideTheValueRange) {
+  for (const int sign : {1, -1}) {
+    NetworkData net;
+    net.hidden = 32;
+    net.w1.assign(768 * 32, NetMaxW1);
+    net.b1.assign(32, NetMaxW1);
+    net.w2.assign(64, static_cast<int16_t>(sign * NetMaxW2));
+    net.b2 = {sign * NetMaxB2};
+    PieceOnSquare pieces[32];
+    int stm = 0;
+    const int n = FenPieces("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", pieces, stm);
+    EXPECT_EQ(EvaluateNetworkReference(net, pieces, n, stm), sign * NetMaxValue);
+    // The bias alone reaches the limit too.
+    net.w2.assign(64, 0);
+    EXPECT_EQ(EvaluateNetworkReference(net, pieces, n, stm), sign * NetMaxValue);
+  }
+  static_assert(NetMaxValue < 32572, "inside the scores the search keeps for mates");
+}
+
+// What the trainer reads must be records: anything else is refused before training, with how
+// many records are bad and where the first one is.
+TEST(Trainer, RefusesWhatIsNotRecords) {
+  ScratchDir dir;
+  std::vector<TrainingRecord> read;
+  size_t tail = 0;
+  EXPECT_EQ(ReadRecords(dir.File(""), read, tail), dir.File("") + " is not a regular file");
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ReadRecords(dir.File("fifo"), read, tail), dir.File("fifo") + " is not a regular file");
+  EXPECT_TRUE(read.empty());
+
+  // Random bytes: 2000 "records" that are not.
+  std::vector<uint8_t> noise(64000);
+  uint64_t seed = 77;
+  for (auto& b : noise) b = static_cast<uint8_t>(Next(seed));
+  WriteBytes(dir.File("noise.bin"), noise);
+  const std::string error = ReadRecords(dir.File("noise.bin"), read, tail);
+  EXPECT_EQ(error.rfind(dir.File("noise.bin") + ": 2000 bad records of 2000, the first is record 0 (byte 0): ", 0), 0u)
+      << error;
+  EXPECT_TRUE(read.empty());
+
+  // Good records with one spoilt: the fault is named, and nothing of the file is taken.
+  const std::vector<TrainingRecord> good = MaterialRecords(6, 4);
+  struct Spoil {
+    const char* why;
+    std::function<void(TrainingRecord&)> spoil;
+    const char* problem;
+  };
+  const Spoil spoils[] = {
+      {"empty code", [](TrainingRecord& r) { r.bytes[8] &= 0xF0; }, "no piece code on "},
+      {"code past the last piece", [](TrainingRecord& r) { r.bytes[23] = 0x10; }, "a piece code past the last piece"},
+      {"no black king", [](TrainingRecord& r) {
+         const PieceOnSquare p[] = {{4, 6}, {60, 13}, {20, 1}};
+         r = MakeRecord(p, 3, 0, 10, 1);
+       }, "0 black kings"},
+      {"pawn on the first rank", [](TrainingRecord& r) {
+         const PieceOnSquare p[] = {{0, 1}, {4, 6}, {60, 14}};
+         r = MakeRecord(p, 3, 1, 10, 1);
+       }, "a pawn on a1"},
+      {"en passant with nothing to take", [](TrainingRecord& r) { r.bytes[24] = (r.bytes[24] & 128) | 3; },
+       "en passant square 3 with "},
+      {"score in the mate range", [](TrainingRecord& r) { r.bytes[28] = 0x90, r.bytes[29] = 0x7F; }, "score 32656"},
+      {"result 3", [](TrainingRecord& r) { r.bytes[30] = 3; }, "result 3"},
+      {"reserved byte", [](TrainingRecord& r) { r.bytes[31] = 9; }, "reserved byte 9"},
+  };
+  for (const Spoil& c : spoils) {
+    std::vector<TrainingRecord> records = good;
+    c.spoil(records[4]);
+    WriteBytes(dir.File("spoilt.bin"), std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(records.data()),
+                                                            reinterpret_cast<const uint8_t*>(records.data() + 6)));
+    read.clear();
+    const std::string e = ReadRecords(dir.File("spoilt.bin"), read, tail);
+    EXPECT_EQ(e.rfind(dir.File("spoilt.bin") + ": 1 bad record of 6, the first is record 4 (byte 128): " + c.problem, 0), 0u)
+        << c.why << ": " << e;
+    EXPECT_TRUE(read.empty()) << c.why;
+  }
+  WriteBytes(dir.File("good.bin"), std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(good.data()),
+                                                        reinterpret_cast<const uint8_t*>(good.data() + 6)));
+  EXPECT_EQ(ReadRecords(dir.File("good.bin"), read, tail), "");
+  EXPECT_EQ(read.size(), 6u);
+}
+
+// The trainer takes only hidden sizes the engine can load.
+TEST(Trainer, HiddenSizeIsOneTheEngineCanUse) {
+  std::vector<TrainingRecord> records = MaterialRecords(200, 2);
+  FloatNetwork net;
+  for (const int hidden : {8, 24, 0, NetMaxHidden + 16}) {
+    const TrainerOptions o{.hidden = hidden, .epochs = 0, .scale = 200};
+    EXPECT_EQ(TrainNetwork(o, records, net, nullptr), HiddenSizeRule()) << hidden;
+  }
+  EXPECT_EQ(HiddenSizeRule(), "the hidden size must be a multiple of 16 from 16 to 65536");
+}
+
+// tuvrik-train itself: each bad input is refused with a message and a failing exit status,
+// and no network is written.
+TEST(TrainerProgram, RefusesBadInputWithAMessage) {
+  ScratchDir dir;
+  std::vector<uint8_t> noise(64000);
+  uint64_t seed = 5;
+  for (auto& b : noise) b = static_cast<uint8_t>(Next(seed));
+  WriteBytes(dir.File("noise.bin"), noise);
+  const std::vector<TrainingRecord> good = MaterialRecords(300, 8);
+  WriteBytes(dir.File("good.bin"), std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(good.data()),
+                                                        reinterpret_cast<const uint8_t*>(good.data() + good.size())));
+  const std::string net = dir.File("out.nnue");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {{"--data", dir.File(""), "--out", net}, 1, "tuvrik-train: " + dir.File("") + " is not a regular file"},
+      {{"--data", dir.File("noise.bin"), "--out", net}, 1,
+       "tuvrik-train: " + dir.File("noise.bin") + ": 2000 bad records of 2000, the first is record 0 (byte 0): "},
+      {{"--bogus"}, 2, "tuvrik-train: unknown option --bogus"},
+      {{"--data", dir.File("good.bin"), "--bogus", "1", "--out", net}, 2, "tuvrik-train: unknown option --bogus"},
+      {{"--out"}, 2, "tuvrik-train: missing value after --out"},
+      // Refused before any data is read: the data file does not even exist.
+      {{"--data", dir.File("none.bin"), "--out", net, "--hidden", "24"}, 2,
+       "tuvrik-train: bad value for --hidden: 24 (the hidden size must be a multiple of 16 from 16 to 65536)"},
+  };
+  for (const Case& c : cases) {
+    EngineOptions options;
+    options.program = TUVRIK_TRAINER;
+    options.args = c.args;
+    const TranscriptResult r = RunTranscript("", options);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
+    EXPECT_EQ(r.errors.rfind(c.message, 0), 0u) << r.errors;
+    EXPECT_FALSE(std::filesystem::exists(net)) << c.message;
+  }
+  // The good file trains, and the engine's rule takes the network.
+  EngineOptions options;
+  options.program = TUVRIK_TRAINER;
+  options.args = {"--data", dir.File("good.bin"), "--out", net, "--hidden", "32", "--epochs", "1", "--threads", "1"};
+  const TranscriptResult r = RunTranscript("", options);
+  EXPECT_EQ(r.exitCode, 0) << r.errors;
+  NetworkData loaded;
+  EXPECT_EQ(LoadNetwork(net, loaded), "");
+  EXPECT_EQ(loaded.hidden, 32);
 }

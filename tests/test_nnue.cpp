@@ -2,6 +2,7 @@
 // move, the vector and plain code against each other and the reference inference, and EvalFile
 // loading through the pipe.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -297,6 +298,9 @@ TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
   const std::string truncated = WriteBytes("net_short.nnue", good.substr(0, good.size() / 2));
   const std::string magic = WriteBytes("net_magic.nnue", badMagic);
   const std::string sum = WriteBytes("net_sum.nnue", badSum);
+  // Larger than any network, without taking the disk space.
+  const std::string huge = testing::TempDir() + "net_huge.nnue";
+  ASSERT_EQ(truncate(WriteBytes("net_huge.nnue", "").c_str(), off_t{65} << 20), 0);
 
   EngineOptions options;
   options.args = {"setoption name EvalNetwork value true",
@@ -306,6 +310,7 @@ TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
                   "setoption name EvalFile value " + sum,
                   "setoption name EvalFile value /no/such/dir/net.nnue",
                   "setoption name EvalFile value /dev/zero",
+                  "setoption name EvalFile value " + huge,
                   "setoption name EvalFile value <built-in>",
                   "position startpos",
                   "go depth 6"};
@@ -319,9 +324,84 @@ TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
   EXPECT_TRUE(has("info string EvalFile " + sum + " not loaded: checksum mismatch; keeping " + goodPath + "\n"));
   EXPECT_TRUE(has("info string EvalFile /no/such/dir/net.nnue not loaded: cannot open file; keeping " +
                   goodPath + "\n"));
-  EXPECT_TRUE(has("info string EvalFile /dev/zero not loaded: file too large; keeping " + goodPath + "\n"));
+  EXPECT_TRUE(has("info string EvalFile /dev/zero not loaded: not a regular file; keeping " + goodPath + "\n"));
+  EXPECT_TRUE(has("info string EvalFile " + huge + " not loaded: file too large; keeping " + goodPath + "\n"));
   EXPECT_TRUE(has("info string EvalFile <built-in> loaded\n"));
   EXPECT_TRUE(has("bestmove "));
+  std::remove(huge.c_str());
+}
+
+// Only a regular file is read: a FIFO would block the engine in open() for ever, and its own
+// standard input would swallow the commands that follow as network bytes. Each is refused and
+// the next commands are answered.
+TEST(NetworkTranscript, EvalFileRefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  const std::string fifo = dir.Path() + "/net.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string lines = "setoption name EvalFile value " + fifo + "\n" +
+                            "setoption name EvalFile value /dev/stdin\n" +
+                            "setoption name EvalFile value " + dir.Path() + "\n" +
+                            "isready\n";
+  const TranscriptResult r = RunTranscript(lines + "quit\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "info string EvalFile " + fifo + " not loaded: not a regular file; keeping <built-in>\n"
+                      "info string EvalFile /dev/stdin not loaded: not a regular file; keeping <built-in>\n"
+                      "info string EvalFile " + dir.Path() + " not loaded: not a regular file; keeping <built-in>\n"
+                      "readyok\n");
+}
+
+// The path is the value as sent, only its ends trimmed: inner runs of blanks stay.
+TEST(NetworkTranscript, EvalFileKeepsBlanksInThePath) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/my  net.nnue";
+  dir.WriteFile("my  net.nnue", ReadBytes(kNetworkFile));
+  const TranscriptResult r = RunTranscript("setoption name EvalFile value   " + path + "  \nquit\n");
+  EXPECT_EQ(r.output, "info string EvalFile " + path + " loaded\n");
+}
+
+// Networks that pass every load check but value everything far beyond any real position, one
+// way and the other: the search still answers within its limits, and "stop" and "quit" work.
+TEST(NetworkTranscript, NetworksAtTheLimitsLeaveTheSearchWorking) {
+  TempDir dir;
+  for (const int sign : {1, -1}) {
+    SCOPED_TRACE(sign > 0 ? "largest values" : "smallest values");
+    NetworkData net;
+    net.hidden = 32;
+    net.w1.assign(768 * 32, NetMaxW1);
+    net.b1.assign(32, NetMaxW1);
+    net.w2.assign(64, static_cast<int16_t>(sign * NetMaxW2));
+    net.b2 = {sign * NetMaxB2};
+    const std::string path = dir.Path() + "/limit.nnue";
+    ASSERT_EQ(SaveNetwork(path, net), "");
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Write("setoption name EvalNetwork value true\nsetoption name EvalFile value " + path +
+                             "\nposition startpos\ngo depth 1\n"));
+    ASSERT_TRUE(engine.WaitForOutput("bestmove ", 10000)) << engine.Output().substr(0, 2000);
+    ASSERT_TRUE(engine.Write("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\n"
+                             "go infinite\n"));
+    engine.Collect(200);
+    ASSERT_TRUE(engine.Write("stop\nisready\n"));
+    ASSERT_TRUE(engine.WaitForOutput("readyok", 10000)) << engine.Output().substr(0, 2000);
+    ASSERT_TRUE(engine.Write("go infinite\n"));
+    engine.Collect(200);
+    ASSERT_TRUE(engine.Write("quit\n"));
+    EXPECT_EQ(engine.WaitForExit(10000), 0);
+    const std::string& out = engine.Output();
+    size_t bestmoves = 0;
+    for (size_t at = out.find("bestmove "); at != std::string::npos; at = out.find("bestmove ", at + 1)) ++bestmoves;
+    EXPECT_EQ(bestmoves, 2u) << out.substr(0, 2000);  // "quit" ends the last search without one
+    EXPECT_NE(out.find("info string EvalFile " + path + " loaded"), std::string::npos);
+  }
+  // In the engine too, the value is cut to the widest, in both the vector and the plain code.
+  NetworkOn on;
+  for (const bool plain : {false, true}) {
+    SetNetworkPlainCode(plain);
+    ASSERT_EQ(LoadNetworkFile(dir.Path() + "/limit.nnue"), "");
+    ASSERT_TRUE(SetPosition(StartFen).empty());
+    EXPECT_EQ(NetworkEvaluateFromScratch(), -NetMaxValue);
+    EXPECT_EQ(NetworkEvaluate(), -NetMaxValue);
+  }
+  ASSERT_EQ(LoadBuiltInNetwork(), "");
 }
 
 }  // namespace
@@ -341,13 +421,19 @@ TEST(NetworkTranscript, ThreadedSearchWithTheNetwork) {
                   "setoption name EvalFile value " + path,
                   "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                   "go depth 8"};
-  const TranscriptResult r = RunTranscript("quit\n", options);
-  EXPECT_EQ(r.exitCode, 0);
-  size_t count = 0;
-  for (size_t at = r.output.find("bestmove "); at != std::string::npos; at = r.output.find("bestmove ", at + 1))
-    ++count;
-  EXPECT_EQ(count, 2u) << r.output;
-  EXPECT_NE(r.output.find("info string EvalFile " + path + " loaded"), std::string::npos);
+  // The engine ends by itself after its command-line lines. Nothing is written to it: a line
+  // on its input (a "quit" sent too early) would be read by a search's look at the input and
+  // end that search.
+  EngineProcess engine(options);
+  auto bestmoves = [&engine] {
+    size_t count = 0;
+    const std::string& out = engine.Output();
+    for (size_t at = out.find("bestmove "); at != std::string::npos; at = out.find("bestmove ", at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(engine.WaitForExit(120000), 0);
+  EXPECT_EQ(bestmoves(), 2u) << engine.Output();
+  EXPECT_NE(engine.Output().find("info string EvalFile " + path + " loaded"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -63,12 +64,13 @@ EngineProcess::EngineProcess(const EngineOptions& options) {
 
   // Everything the child needs is built before fork: after it only exec-safe calls remain.
   std::vector<std::string> args;
-  args.push_back(TUVRIK_BINARY);
+  args.push_back(options.program.empty() ? std::string(TUVRIK_BINARY) : options.program);
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const char* dir = options.workDir.empty() ? nullptr : options.workDir.c_str();
+  const long long fileSizeLimit = options.fileSizeLimit;
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -76,6 +78,10 @@ EngineProcess::EngineProcess(const EngineOptions& options) {
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     if (dir && chdir(dir) != 0) _exit(127);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

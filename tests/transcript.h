@@ -8,6 +8,8 @@ struct EngineOptions {
   std::vector<std::string> args;  // command-line arguments after the program name
   std::string workDir;            // empty: the test's own working directory
   bool terminalInput = false;     // standard input a pseudo-terminal instead of a pipe
+  std::string program;            // empty: the engine
+  long long fileSizeLimit = -1;   // bytes a file the child writes may reach; -1: no limit
 };
 
 class EngineProcess {

@@ -19,7 +19,7 @@ const char* const kUsage =
     "Usage: tuvrik-train --data FILE [FILE ...] --out NET [options]\n"
     "  --data FILE ...   training records (datagen's files), one or more\n"
     "  --out NET         network file to write, after every epoch and at the end\n"
-    "  --hidden N        hidden units, a multiple of 8 (default 256)\n"
+    "  --hidden N        hidden units, a multiple of 16 up to 65536 (default 256)\n"
     "  --outputs N       output buckets by the number of pieces, 1..16 (default 8)\n"
     "  --king-buckets N  input sets by the side's king square: 1 or 4 (default 1)\n"
     "  --epochs N        passes over the data (default 10)\n"
@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) files.push_back(argv[++i]);
       continue;
     }
+    static const char* const kValueOptions[] = {"--out", "--hidden", "--outputs", "--king-buckets",
+                                                "--epochs", "--batch", "--threads", "--seed", "--lr",
+                                                "--lr-end", "--wd", "--wdl", "--val", "--scale"};
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) == std::end(kValueOptions))
+      return Fail("unknown option " + arg);
     if (i + 1 >= argc) return Fail("missing value after " + arg);
     const char* value = argv[++i];
     long long n = 0;
@@ -81,7 +86,12 @@ int main(int argc, char** argv) {
     auto integer = [&](long long lo, long long hi) { return ParseInteger(value, lo, hi, n); };
     bool ok = true;
     if (arg == "--out") out = value;
-    else if (arg == "--hidden") ok = integer(8, NetMaxHidden) && n % 8 == 0 && (o.hidden = static_cast<int>(n), true);
+    else if (arg == "--hidden") {
+      // Refused here, before the data is read, if the engine could not load the network.
+      if (!integer(1, NetMaxHidden) || !NetworkHiddenValid(static_cast<int>(n)))
+        return Fail("bad value for --hidden: " + std::string(value) + " (" + HiddenSizeRule() + ")");
+      o.hidden = static_cast<int>(n);
+    }
     else if (arg == "--outputs") ok = integer(1, NetMaxOutputs) && (o.outputs = static_cast<int>(n), true);
     else if (arg == "--king-buckets") ok = integer(1, 4) && NetworkKingBucketsValid(static_cast<int>(n)) && (o.kingBuckets = static_cast<int>(n), true);
     else if (arg == "--epochs") ok = integer(0, 100000) && (o.epochs = static_cast<int>(n), true);
@@ -95,7 +105,6 @@ int main(int argc, char** argv) {
     else if (arg == "--val") ok = ParseNumber(value, x) && x >= 0 && x < 1 && (o.validation = x, true);
     else if (arg == "--scale")
       ok = std::string(value) == "auto" ? (o.scale = 0, true) : ParseNumber(value, x) && x > 0 && (o.scale = x, true);
-    else return Fail("unknown option " + arg);
     if (!ok) return Fail("bad value for " + arg + ": " + value);
   }
   if (files.empty()) return Fail("no --data files");

@@ -1,5 +1,8 @@
 #include "console/dispatcher.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "console/commands.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
@@ -38,7 +41,16 @@ void PerftSuiteRow(const std::string&, std::string&) { PerftSuiteCommand(ShowBoa
 void BenchRow(const std::string&, std::string&) { BenchCommand(ExecuteCommand); }
 void ValSuiteRow(const std::string&, std::string&) { ValSuiteCommand(ShowBoard); }
 void TestSuiteRow(const std::string&, std::string&) { TestSuiteCommand(ShowBoard, NewGame); }
-void DatagenRow(const std::string&, std::string& args) { DatagenCommand(args); }
+void DatagenRow(const std::string&, std::string& args) {
+  const DatagenOutcome outcome = DatagenCommand(args);
+  if (!outcome.ok) CommandFailed = true;
+  // As during a search: "quit" ends the program once the file is closed.
+  if (outcome.quit) {
+    ConsoleFlush();
+    std::fflush(stdout);
+    std::exit(CommandFailed ? 1 : 0);
+  }
+}
 
 struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
@@ -102,5 +114,7 @@ void ExecuteCommand(const std::string& line) {
   if (word.empty()) return;
   int row = FindRow(ToLower(word));
   CommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
+  // An option's value is taken as sent: a path may hold runs of blanks.
+  if (run == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
   if (run) run(word, args);
 }

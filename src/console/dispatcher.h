@@ -7,7 +7,7 @@
 void ExecuteCommand(const std::string& line);
 
 // A command gets its first word as typed and the rest of the line (trimmed, runs of blanks
-// collapsed to one).
+// collapsed to one; for setoption only trimmed, so that a value keeps its blanks).
 using CommandHandler = void (*)(const std::string& word, std::string& args);
 
 // The row (1-based, in table order) that a first word selects; the last row is the

@@ -108,6 +108,8 @@ void ClearHash() {
   RunOnHelpers(ClearEvalTables);
 }
 
+bool CommandFailed = false;
+
 void MainLoop() {
   NewGame();
   // The lines come from here: once they end, whoever sent them waits for no result.
@@ -134,7 +136,7 @@ int RunProgram(int argc, char** argv) {
     InitConsole();
     ReadSettings();
     MainLoop();
-    return 0;
+    return CommandFailed ? 1 : 0;
   }
   // Command-line use: the arguments are the input lines. No greeting, since nothing will be
   // typed; otherwise the start-up is the usual one.
@@ -146,5 +148,5 @@ int RunProgram(int argc, char** argv) {
     if (IsQuitLine(line)) break;
     ExecuteCommand(line);
   }
-  return 0;
+  return CommandFailed ? 1 : 0;
 }

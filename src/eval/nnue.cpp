@@ -124,7 +124,7 @@ int Output(const int16_t* us, const int16_t* them) {
         for (int32_t p : parts) sum += p;
       }
     }
-    return static_cast<int>((sum / NetQA + b2) * NetScale / (NetQA * NetQB));
+    return NetworkOutputValue(sum, b2);
   }
 #endif
   for (int half = 0; half < 2; ++half) {
@@ -135,7 +135,7 @@ int Output(const int16_t* us, const int16_t* them) {
       sum += static_cast<int32_t>(a * w[j]) * a;
     }
   }
-  return static_cast<int>((sum / NetQA + b2) * NetScale / (NetQA * NetQB));
+  return NetworkOutputValue(sum, b2);
 }
 
 // This thread's log, sized for the network in use and holding nothing of another network.
@@ -185,8 +185,8 @@ void UpdateTop() {
 
 // "" once the network is in use, else why it cannot be (the one in use then stays).
 std::string Install(NetworkData&& net, const std::string& name) {
-  // The vector code steps through the hidden units 16 at a time.
-  if (net.hidden % 16 != 0) return "hidden size " + std::to_string(net.hidden) + " is not a multiple of 16";
+  // The reader has checked this already; the vector code depends on it.
+  if (!NetworkHiddenValid(net.hidden)) return "wrong sizes";
   network = std::move(net);
   networkName = name;
   networkReady = true;

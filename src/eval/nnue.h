@@ -19,7 +19,7 @@ constexpr const char* BuiltInNetworkName = "<built-in>";
 const std::string& NetworkName();
 
 // The network's value of the position from the side to move's view, in the hand evaluation's
-// units, before the fifty-move damping.
+// units, before the fifty-move damping; never beyond +-NetMaxValue, whatever the file holds.
 int NetworkEvaluate();
 
 // For tests: the value from a full refresh that leaves the log alone; whether the plain code is

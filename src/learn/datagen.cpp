@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "board/makemove.h"
@@ -24,19 +25,19 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
+#include "learn/files.h"
+#include "learn/openings_data.h"
 #include "learn/packed.h"
 #include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/root.h"
 
-#ifndef TUVRIK_OPENINGS_FILE
-#define TUVRIK_OPENINGS_FILE "openings.epd"
-#endif
-
 namespace {
 
-const char* const kUsage = "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings]";
+const char* const kUsage =
+    "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings] (appends to <file>; "
+    "openings: a file of FENs, one a line, else the built-in set)";
 
 // Scores are the search's, in evaluation units from the side to move's view.
 constexpr int kKeepBound = 2000;      // a position scored beyond this is decided: not kept
@@ -53,6 +54,11 @@ constexpr int kOpeningBound = 600;    //   and so are those that leave one side 
 // the same on any set-up; at a few thousand nodes per move it is never full.
 constexpr int kGameHashMegabytes = 16;
 constexpr int kProgressMs = 2000;
+// Games that keep no position are possible one by one; this many in a row mean the openings or
+// the node count cannot make games (each such game has already tried kOpeningTries openings).
+constexpr int kMaxEmptyGames = 50;
+// No openings file is near this size; a runaway file stops here.
+constexpr int64_t kMaxOpeningsBytes = int64_t{256} << 20;
 constexpr int kPollMs = 50;
 
 // SplitMix64: small, fast and the same on every platform, unlike the library's distributions.
@@ -77,16 +83,33 @@ bool ParseNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) 
   return true;
 }
 
-// The opening FENs of the file: the first four fields of each line, with the two clocks when
-// they follow. Lines the FEN reader refuses are left out.
-std::vector<std::string> ReadOpenings(const std::string& path, bool& readable) {
+// No sequence of moves can mate: bare kings, a single minor piece, or bishops all on squares of
+// one colour.
+bool IsInsufficientMaterial() {
+  if (TypeBB(Pawn) | TypeBB(Rook) | TypeBB(Queen)) return false;
+  const Bitboard knights = TypeBB(Knight), bishops = TypeBB(Bishop);
+  if (PopCount(knights | bishops) <= 1) return true;
+  constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;
+  return knights == 0 && ((bishops & kDarkSquares) == 0 || (bishops & ~kDarkSquares) == 0);
+}
+
+// The openings read from a text, and how many of its positions were left out as unplayable.
+struct OpeningSet {
   std::vector<std::string> fens;
-  std::ifstream in(path);
-  readable = static_cast<bool>(in);
-  if (!readable) return fens;
+  int positions = 0;  // lines the FEN reader took
+};
+
+// The opening FENs of the text: the first four fields of each line, with the two clocks when
+// they follow. Lines the FEN reader refuses are left out, and so are positions no game can
+// start from (over already, drawn by the fifty-move count, or without mating material).
+OpeningSet ReadOpenings(const std::string& text) {
+  OpeningSet set;
   const Position saved = pos;
-  for (std::string line; std::getline(in, line);) {
-    std::string rest = Trim(line);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string rest = Trim(text.substr(at, end - at));
+    at = end + 1;
     std::string fen;
     for (int field = 0; field < 6; ++field) {
       std::string word = NextToken(rest, ' ');
@@ -94,10 +117,12 @@ std::vector<std::string> ReadOpenings(const std::string& path, bool& readable) {
       if (field >= 4 && word.find_first_not_of("0123456789") != std::string::npos) break;
       fen += (field ? " " : "") + word;
     }
-    if (!fen.empty() && SetPosition(fen).empty()) fens.push_back(fen);
+    if (fen.empty() || !SetPosition(fen).empty()) continue;
+    ++set.positions;
+    if (CountLegalMoves() > 0 && pos.rule50 < 100 && !IsInsufficientMaterial()) set.fens.push_back(fen);
   }
   pos = saved;
-  return fens;
+  return set;
 }
 
 // ---- The game side: runs in a process of its own. ----
@@ -136,16 +161,6 @@ bool IsThreefold() {
   for (int back = 2; back <= pos.rule50 && back <= count; back += 2)
     if (GameKeys[count - back] == key && ++seen == 2) return true;
   return false;
-}
-
-// No sequence of moves can mate: bare kings, a single minor piece, or bishops all on squares of
-// one colour.
-bool IsInsufficientMaterial() {
-  if (TypeBB(Pawn) | TypeBB(Rook) | TypeBB(Queen)) return false;
-  const Bitboard knights = TypeBB(Knight), bishops = TypeBB(Bishop);
-  if (PopCount(knights | bishops) <= 1) return true;
-  constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;
-  return knights == 0 && ((bishops & kDarkSquares) == 0 || (bishops & ~kDarkSquares) == 0);
 }
 
 // A fixed-node search of the current position by the normal search; false when it found no
@@ -304,8 +319,6 @@ std::string ClockText(int64_t seconds) {
 
 }  // namespace
 
-const char* DefaultOpeningsFile() { return TUVRIK_OPENINGS_FILE; }
-
 bool ParseDatagenArgs(const std::string& args, DatagenSettings& out) {
   std::string rest = args;
   DatagenSettings s;
@@ -324,29 +337,85 @@ bool ParseDatagenArgs(const std::string& args, DatagenSettings& out) {
     s.seed = static_cast<uint64_t>(v);
   }
   s.openings = NextToken(rest, ' ');
-  if (s.openings.empty()) s.openings = DefaultOpeningsFile();
   if (!Trim(rest).empty()) return false;
   out = s;
   return true;
 }
 
+namespace {
+
+// The output file, opened to append and locked against a second run; -1 after a message.
+// existed: whether it was there before; size: its length when opened.
+int OpenOutput(const std::string& path, bool& existed, int64_t& size) {
+  existed = access(path.c_str(), F_OK) == 0;
+  // Without O_NONBLOCK, opening a FIFO that no one reads waits for ever.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    SendLine("datagen: cannot write " + path);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Two runs appending to one file would interleave their games; the lock is the file's own,
+  // so it goes with the descriptor and ends with the run, however it ends.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    SendLine(errno == EWOULDBLOCK ? "datagen: " + path + " is being written by another run"
+                                  : "datagen: cannot lock " + path);
+    close(fd);
+    return -1;
+  }
+  struct stat st;
+  size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+  if (size % static_cast<int64_t>(sizeof(TrainingRecord)) != 0) {
+    SendLine("datagen: " + path + " does not end with a whole record (" + std::to_string(size) +
+             " bytes), so nothing is added to it");
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Writing past a file-size limit is a failed write like any other, not the end of the program.
+struct IgnoreFileSizeSignal {
+  struct sigaction saved {};
+  IgnoreFileSizeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &saved);
+  }
+  ~IgnoreFileSizeSignal() { sigaction(SIGXFSZ, &saved, nullptr); }
+};
+
+}  // namespace
+
 DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input) {
   DatagenOutcome outcome;
-  bool readable;
-  const std::vector<std::string> openings = ReadOpenings(settings.openings, readable);
-  if (!readable) {
+  const bool builtIn = settings.openings.empty();
+  const std::string openingsName = builtIn ? BuiltInOpeningsName : settings.openings;
+  std::string text;
+  if (builtIn) {
+    text.assign(tuvrik_openings_block, tuvrik_openings_block_end);
+  } else if (!ReadRegularFile(settings.openings, kMaxOpeningsBytes, text).empty()) {
     SendLine("datagen: cannot read the openings file " + settings.openings);
     return outcome;
   }
+  const OpeningSet openingSet = ReadOpenings(text);
+  const std::vector<std::string>& openings = openingSet.fens;
+  if (openingSet.positions == 0) {
+    SendLine("datagen: no opening position in " + openingsName);
+    return outcome;
+  }
   if (openings.empty()) {
-    SendLine("datagen: no opening position in " + settings.openings);
+    SendLine("datagen: no opening in " + openingsName +
+             " can start a game (each is over, drawn by the fifty-move count, or has no mating material)");
     return outcome;
   }
-  std::FILE* file = std::fopen(settings.output.c_str(), "wb");
-  if (!file) {
-    SendLine("datagen: cannot write " + settings.output);
-    return outcome;
-  }
+  bool existed = false;
+  int64_t startSize = 0;
+  const int file = OpenOutput(settings.output, existed, startSize);
+  if (file < 0) return outcome;
+  const IgnoreFileSizeSignal ignoreFileSize;
+  int64_t wholeSize = startSize;  // the file's length up to the last whole game
 
   // Whatever is buffered goes out now, or every game process would write it again.
   ConsoleFlush();
@@ -359,6 +428,7 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
     const pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
+      close(file);
       for (GameWorker& w : workers) close(w.fd);
       GameProcess(setup, static_cast<uint64_t>(i), static_cast<uint64_t>(settings.threads), fds[1]);
     }
@@ -380,7 +450,8 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
   const Clock::time_point start = Clock::now();
   Clock::time_point lastReport = start;
   const bool inputOpen = input.waiting() > 0 || !input.ended();
-  bool stopped = false, failed = false, writeFailed = false;
+  bool stopped = false, failed = false, writeFailed = false, barren = false;
+  int writeError = 0, emptyGames = 0;
   std::vector<char> buffer(1 << 16);
   std::vector<pollfd> polls;
   while (outcome.positions < settings.positions && !stopped && !workers.empty()) {
@@ -408,18 +479,24 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
         const size_t bytes = 4 + size_t{count} * sizeof(TrainingRecord);
         if (w.pending.size() < bytes) break;
         if (count > 0) {
-          writeFailed = std::fwrite(w.pending.data() + 4, 1, bytes - 4, file) != bytes - 4 ||
-                        std::fflush(file) != 0;
-          if (writeFailed) break;
+          emptyGames = 0;
+          if (!WriteAll(file, w.pending.data() + 4, bytes - 4)) {
+            writeFailed = true;
+            writeError = errno;
+            break;
+          }
+          wholeSize += static_cast<int64_t>(bytes - 4);
           outcome.positions += count;
           ++outcome.games;
+        } else if (++emptyGames >= kMaxEmptyGames) {
+          barren = true;
         }
         w.pending.erase(0, bytes);
       }
-      if (writeFailed) break;
+      if (writeFailed || barren) break;
     }
     std::erase_if(workers, [](const GameWorker& w) { return w.pid < 0; });
-    if (writeFailed) break;
+    if (writeFailed || barren) break;
 
     // Input as during a search: "stop" and "quit" end the run, "isready" is answered.
     if (const size_t waiting = input.waiting()) {
@@ -443,13 +520,33 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
     }
   }
   EndWorkers(workers);
-  if (std::fclose(file) != 0) writeFailed = true;
+  // A failed write may have left part of a game: the file is cut back to the last whole one.
+  bool cutBack = true;
+  if (writeFailed) {
+    struct stat st;
+    cutBack = fstat(file, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size == wholeSize ||
+                                        ftruncate(file, static_cast<off_t>(wholeSize)) == 0);
+  }
+  // A run that made nothing leaves no new empty file behind.
+  if (!existed && wholeSize == 0 && (writeFailed || barren)) unlink(settings.output.c_str());
+  if (close(file) != 0 && !writeFailed) {
+    writeFailed = true;
+    writeError = errno;
+  }
 
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (writeFailed) SendLine("datagen: writing " + settings.output + " failed");
-  else if (failed && outcome.positions < settings.positions && !stopped)
+  if (writeFailed) {
+    SendLine("datagen: writing " + settings.output + " failed (" + std::strerror(writeError) + "); " +
+             (cutBack ? "the file ends with the last whole game: kept "
+                      : "the file could not be cut back to the last whole game; kept ") +
+             std::to_string(outcome.positions) + " positions from " + std::to_string(outcome.games) + " games");
+  } else if (barren) {
+    SendLine("datagen: " + std::to_string(kMaxEmptyGames) + " games in a row kept no position: the openings in " +
+             openingsName + " cannot make games at " + std::to_string(settings.nodes) + " nodes a move");
+  } else if (failed && outcome.positions < settings.positions && !stopped) {
     SendLine("datagen: the game processes ended unexpectedly");
-  outcome.ok = !writeFailed;
+  }
+  outcome.ok = !writeFailed && !barren;
   SendLine(std::string("datagen: ") + (stopped ? "stopped, " : "") + std::to_string(outcome.positions) +
            " positions from " + std::to_string(outcome.games) + " games written to " + settings.output +
            " in " + ClockText(static_cast<int64_t>(seconds)));
@@ -462,17 +559,11 @@ std::string StandardRead(size_t n) { return ReadInput(n); }
 bool StandardEnded() { return InputEnded(); }
 }  // namespace
 
-void DatagenCommand(const std::string& args) {
+DatagenOutcome DatagenCommand(const std::string& args) {
   DatagenSettings settings;
   if (!ParseDatagenArgs(args, settings)) {
     SendLine(kUsage);
-    return;
+    return {};
   }
-  const DatagenOutcome outcome = RunDatagen(settings, {StandardWaiting, StandardRead, StandardEnded});
-  // As during a search: "quit" ends the program once the file is closed.
-  if (outcome.quit) {
-    ConsoleFlush();
-    std::fflush(stdout);
-    std::exit(0);
-  }
+  return RunDatagen(settings, {StandardWaiting, StandardRead, StandardEnded});
 }

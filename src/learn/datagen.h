@@ -1,7 +1,8 @@
 // Self-play games that make training data: «datagen <file> <positions> [threads] [nodes]
-// [seed] [openings]». Each game starts from an opening of the file plus a few random plies and
-// is played by the normal search at a fixed node count per move; its quiet positions are kept
-// with the search's score and, once the game is over, its result.
+// [seed] [openings]», appended to the file (data files are plain runs of records, made to be
+// joined). Each game starts from an opening (of the file, or the built-in set) plus a few
+// random plies and is played by the normal search at a fixed node count per move; its quiet
+// positions are kept with the search's score and, once the game is over, its result.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ struct DatagenSettings {
   int threads = 1;
   int64_t nodes = 5000;
   uint64_t seed = 1;
-  std::string openings;
+  std::string openings;  // "": the built-in set
 };
 
 constexpr int MaxDatagenThreads = 256;
@@ -22,23 +23,25 @@ constexpr int MaxDatagenThreads = 256;
 // Reads the command's arguments; false (nothing set that matters) when they do not make sense.
 bool ParseDatagenArgs(const std::string& args, DatagenSettings& out);
 
-// The opening file used when the command names none.
-const char* DefaultOpeningsFile();
+// How messages name the openings built into the program, used when the command names none.
+constexpr const char* BuiltInOpeningsName = "<built-in>";
 
 // What a run did. quit: "quit" was typed; the caller ends the program.
 struct DatagenOutcome {
   int64_t positions = 0;
   int64_t games = 0;
-  bool ok = false;  // the file was written (false: a message said why not)
+  bool ok = false;  // the file was written (false: a message said why not; a failed write
+                    // leaves the file at the end of the last whole game)
   bool quit = false;
 };
 
 // Plays the games, one process per thread (each its own search with its own tables), and
-// writes whole games to the file until it holds at least the asked number of positions or the
-// input says "stop" / "quit" or ends (input that had already ended before the run cannot stop
-// it: the command then came from the command line or the input's last line). Prints progress
+// appends whole games to the file until the run has added at least the asked number of
+// positions or the input says "stop" / "quit" or ends (input that had already ended before the
+// run cannot stop it: the command then came from the command line or the input's last line),
+// or games in a row keep nothing. A file another run is writing is refused. Prints progress
 // and a final line.
 DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input);
 
-// The console command, on standard input.
-void DatagenCommand(const std::string& args);
+// The console command, on standard input. The caller ends the program on quit.
+DatagenOutcome DatagenCommand(const std::string& args);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "learn/files.h"
+
 namespace {
 
 constexpr char kMagic[8] = {'T', 'V', 'R', 'K', 'N', 'N', 'U', 'E'};
@@ -22,7 +24,7 @@ uint64_t Get(const uint8_t* p, int bytes) {
 bool SizesMatch(const NetworkData& net) {
   const size_t h = static_cast<size_t>(net.hidden);
   const size_t o = static_cast<size_t>(net.outputs);
-  return net.hidden > 0 && net.hidden <= NetMaxHidden && net.outputs > 0 &&
+  return NetworkHiddenValid(net.hidden) && net.outputs > 0 &&
          net.outputs <= NetMaxOutputs && NetworkKingBucketsValid(net.kingBuckets) &&
          net.w1.size() == static_cast<size_t>(net.kingBuckets) * NetInputs * h && net.b1.size() == h &&
          net.w2.size() == 2 * h * o && net.b2.size() == o;
@@ -94,6 +96,8 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) || outputs == 0 ||
       outputs > NetMaxOutputs || hidden == 0 || hidden > NetMaxHidden)
     return "wrong sizes";
+  if (!NetworkHiddenValid(static_cast<int>(hidden)))
+    return "hidden size " + std::to_string(hidden) + " is not a multiple of " + std::to_string(NetHiddenStep);
   if (static_cast<int32_t>(Get(bytes + 24, 4)) != NetQA ||
       static_cast<int32_t>(Get(bytes + 28, 4)) != NetQB ||
       static_cast<int32_t>(Get(bytes + 32, 4)) != NetScale)
@@ -128,29 +132,19 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   if (!WithinBounds(net.w1, NetMaxW1) || !WithinBounds(net.b1, NetMaxW1) ||
       !WithinBounds(net.w2, NetMaxW2))
     return "weights out of range";
+  if (!std::all_of(net.b2.begin(), net.b2.end(), [](int32_t b) { return b >= -NetMaxB2 && b <= NetMaxB2; }))
+    return "output bias out of range";
   out = std::move(net);
   return "";
 }
 
 std::string LoadNetwork(const std::string& path, NetworkData& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "cannot open file";
-  std::vector<uint8_t> bytes;
-  uint8_t buf[1 << 16];
-  size_t n;
-  // No network is near this size; a device or a runaway file (/dev/zero) stops here.
-  constexpr size_t kMaxFileBytes = size_t{64} << 20;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    bytes.insert(bytes.end(), buf, buf + n);
-    if (bytes.size() > kMaxFileBytes) {
-      std::fclose(f);
-      return "file too large";
-    }
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return "cannot read file";
-  return ParseNetwork(bytes.data(), bytes.size(), out);
+  // No network is near this size; a runaway file stops here.
+  constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
+  std::string bytes;
+  const std::string error = ReadRegularFile(path, kMaxFileBytes, bytes);
+  if (!error.empty()) return error;
+  return ParseNetwork(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
 }
 
 int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces, int count,
@@ -179,5 +173,5 @@ int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces
     const int32_t a = std::clamp(acc[i], 0, NetQA);
     sum += static_cast<int32_t>(a * w2[i]) * a;
   }
-  return static_cast<int>((sum / NetQA + net.b2[bucket]) * NetScale / (NetQA * NetQB));
+  return NetworkOutputValue(sum, net.b2[bucket]);
 }

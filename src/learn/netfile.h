@@ -25,7 +25,20 @@ constexpr int NetMaxOutputs = 16;
 constexpr float NetWeightClip = 1.98f;
 constexpr int NetMaxW1 = 505;  // round(1.98 * QA)
 constexpr int NetMaxW2 = 127;  // round(1.98 * QB)
+// A network's value is cut to the hand evaluation's widest (a won ending), so that whatever a
+// file holds, the search sees a plain score and never one it keeps for mates or bounds.
+constexpr int NetMaxValue = 31743;
+// An output bias beyond the widest value could only be cut again; the loader refuses it.
+constexpr int32_t NetMaxB2 =
+    static_cast<int32_t>((int64_t{NetMaxValue} * NetQA * NetQB + NetScale - 1) / NetScale);
 constexpr size_t NetHeaderBytes = 44;
+
+// The hidden sizes a file may have, the same for the trainer, the reader and the engine: the
+// engine's vector code steps through the units 16 at a time.
+constexpr int NetHiddenStep = 16;
+constexpr bool NetworkHiddenValid(int hidden) {
+  return hidden >= NetHiddenStep && hidden <= NetMaxHidden && hidden % NetHiddenStep == 0;
+}
 
 // The king-bucket layouts a file may use: 1 (no buckets, no mirroring) or 4.
 constexpr bool NetworkKingBucketsValid(int kingBuckets) { return kingBuckets == 1 || kingBuckets == 4; }
@@ -68,6 +81,12 @@ constexpr int NetworkFeature(int perspective, int piece, int square, int view = 
          ((perspective == 0 ? square : square ^ 56) ^ ((view & 1) ? 7 : 0));
 }
 
+// The output layer's sum and bias as centipawns, cut to the widest value.
+constexpr int NetworkOutputValue(int64_t sum, int32_t bias) {
+  const int64_t v = (sum / NetQA + bias) * NetScale / (NetQA * NetQB);
+  return static_cast<int>(v < -NetMaxValue ? -NetMaxValue : v > NetMaxValue ? NetMaxValue : v);
+}
+
 size_t NetworkPayloadBytes(int hidden, int outputs = 1, int kingBuckets = 1);
 // FNV-1a, 64 bits.
 uint64_t NetworkChecksum(const uint8_t* bytes, size_t size);
@@ -77,7 +96,7 @@ std::string SaveNetwork(const std::string& path, const NetworkData& net);
 std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out);
 std::string LoadNetwork(const std::string& path, NetworkData& out);
 
-// The network's value in centipawns from the side to move's view, computed from scratch;
-// every piece's type must be 1..6.
+// The network's value in centipawns from the side to move's view, computed from scratch and
+// cut to +-NetMaxValue; every piece's type must be 1..6.
 int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces, int count,
                              int sideToMove);

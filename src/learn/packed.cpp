@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/bits.h"
+#include "core/text.h"
+#include "search/limits.h"
 
 namespace {
 
@@ -146,6 +148,38 @@ bool UnpackRecord(const TrainingRecord& r, Position& p, int& score, int& result)
   if (CastlingRooks(built) != marked) return false;
   p = built;
   return true;
+}
+
+std::string RecordProblem(const TrainingRecord& r) {
+  const Bitboard occupied = ReadU64(r.bytes);
+  const int count = PopCount(occupied);
+  if (count > 32) return std::to_string(count) + " pieces";
+  int kings[2] = {0, 0};
+  Bitboard rest = occupied;
+  for (int i = 0; i < count; ++i) {
+    const Square s = PopLowest(rest);
+    const int code = Nibble(r, i);
+    const int type = code & 7, colour = code >> 3;
+    if (!IsPieceCode(code)) return "no piece code on " + SquareToText(s);
+    if (type == King) ++kings[colour];
+    if (type == Pawn && (RankOf(s) == 0 || RankOf(s) == 7)) return "a pawn on " + SquareToText(s);
+    if (type == CastlingRookType && RankOf(s) != (colour == White ? 0 : 7))
+      return "a castling rook on " + SquareToText(s);
+  }
+  for (int i = count; i < 32; ++i)
+    if (Nibble(r, i) != 0) return "a piece code past the last piece";
+  if (kings[White] != 1) return std::to_string(kings[White]) + " white kings";
+  if (kings[Black] != 1) return std::to_string(kings[Black]) + " black kings";
+  const int state = r.bytes[kStateByte];
+  const int ep = state & 127;
+  const bool blackToMove = (state & 128) != 0;
+  if (ep != kNoEnPassant && (ep > kNoEnPassant || RankOf(ep) != (blackToMove ? 2 : 5) || (occupied & SquareBB[ep])))
+    return "en passant square " + std::to_string(ep) + " with " + (blackToMove ? "Black" : "White") + " to move";
+  const int score = RecordScore(r);
+  if (score <= -MateThreshold || score >= MateThreshold) return "score " + std::to_string(score);
+  if (RecordResult(r) > RecordResultWin) return "result " + std::to_string(RecordResult(r));
+  if (r.bytes[kReservedByte] != 0) return "reserved byte " + std::to_string(r.bytes[kReservedByte]);
+  return "";
 }
 
 int RecordPieces(const TrainingRecord& r, PieceOnSquare out[32], int& sideToMove) {

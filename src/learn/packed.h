@@ -8,6 +8,7 @@
 // fullmove number; bytes 28-29 score (int16); byte 30 result (0 loss, 1 draw, 2 win); byte 31 0.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "board/position.h"
 
@@ -25,6 +26,13 @@ void PackRecord(const Position& p, int score, int result, TrainingRecord& out);
 // Rebuilds the position (keys, castling set-up and all) from a record; false, with p, score and
 // result unspecified, when the record cannot be a legal position or holds a bad field.
 bool UnpackRecord(const TrainingRecord& r, Position& p, int& score, int& result);
+
+// Why a record cannot be a training position, without building one (fast enough for every
+// record of a file): "" when its fields hold together, else the first fault found. Checked:
+// the piece codes and the slots past the last piece, one king of each colour, no pawn on the
+// first or last rank, castling rooks on their own back rank, an en passant square the side to
+// move could take on, a score outside the mate range, the result and the reserved byte.
+std::string RecordProblem(const TrainingRecord& r);
 
 struct PieceOnSquare {
   uint8_t square, piece;  // piece = colour * 8 + type, type 1..6 (a castling rook is a rook)

@@ -1,6 +1,9 @@
 #include "learn/trainer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,6 +13,8 @@
 #include <numbers>
 #include <thread>
 #include <utility>
+
+#include "learn/files.h"
 
 namespace {
 
@@ -30,6 +35,9 @@ void Shuffle(TrainingRecord* r, size_t n, uint64_t& state) {
     std::swap(r[i - 1], r[j]);
   }
 }
+
+// The widest output bias the file may hold, in the float network's units.
+constexpr float kMaxOutputBias = static_cast<float>(NetMaxB2) / (NetQA * NetQB);
 
 inline double Sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
@@ -84,13 +92,15 @@ bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, const Fl
 }
 
 // Floats handled a vector at a time: the compiler does not vectorise the clamp's comparisons
-// by itself, since a float comparison may trap. The trainer's hidden sizes are multiples of 8.
+// by itself, since a float comparison may trap. Every valid hidden size is a whole number of
+// vectors.
 #if defined(__AVX__)
 using Lanes = float __attribute__((vector_size(32)));
 #else
 using Lanes = float __attribute__((vector_size(16)));
 #endif
 constexpr int LaneCount = sizeof(Lanes) / sizeof(float);
+static_assert(NetHiddenStep % LaneCount == 0);
 inline Lanes Load(const float* p) {
   Lanes v;
   std::memcpy(&v, p, sizeof v);
@@ -274,28 +284,50 @@ double MeanLoss(const FloatNetwork& net, const TrainingRecord* records, size_t n
 
 }  // namespace
 
+std::string HiddenSizeRule() {
+  return "the hidden size must be a multiple of " + std::to_string(NetHiddenStep) + " from " +
+         std::to_string(NetHiddenStep) + " to " + std::to_string(NetMaxHidden);
+}
+
 std::string ReadRecords(const std::string& path, std::vector<TrainingRecord>& out,
                         size_t& tailBytes) {
   tailBytes = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "cannot open " + path;
-  std::fseek(f, 0, SEEK_END);
-  const long size = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  if (size < 0) {
-    std::fclose(f);
-    return "cannot read " + path;
-  }
+  int64_t size = 0;
+  std::string reason;
+  const int fd = OpenRegularFile(path, size, reason);
+  if (fd < 0) return reason == "not a regular file" ? path + " is not a regular file" : "cannot open " + path;
   const size_t count = static_cast<size_t>(size) / sizeof(TrainingRecord);
-  tailBytes = static_cast<size_t>(size) % sizeof(TrainingRecord);
   const size_t first = out.size();
   out.resize(first + count);
-  const size_t got = std::fread(out.data() + first, sizeof(TrainingRecord), count, f);
-  std::fclose(f);
-  if (got != count) {
+  char* at = reinterpret_cast<char*>(out.data() + first);
+  size_t left = count * sizeof(TrainingRecord);
+  while (left > 0) {
+    const ssize_t n = read(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // an error, or the file cut short while it was read
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  close(fd);
+  if (left > 0) {
     out.resize(first);
     return "cannot read " + path;
   }
+  // Whatever is not a record (another kind of file, a damaged one) must not be trained on.
+  size_t bad = 0, firstBad = 0;
+  std::string problem;
+  for (size_t i = 0; i < count; ++i) {
+    std::string p = RecordProblem(out[first + i]);
+    if (p.empty()) continue;
+    if (bad++ == 0) firstBad = i, problem = std::move(p);
+  }
+  if (bad > 0) {
+    out.resize(first);
+    return path + ": " + std::to_string(bad) + " bad record" + (bad == 1 ? "" : "s") + " of " +
+           std::to_string(count) + ", the first is record " + std::to_string(firstBad) + " (byte " +
+           std::to_string(firstBad * sizeof(TrainingRecord)) + "): " + problem;
+  }
+  tailBytes = static_cast<size_t>(size) % sizeof(TrainingRecord);
   return "";
 }
 
@@ -378,15 +410,15 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
   quantise(net.w2, q.w2, NetQB, NetMaxW2);
   q.outputs = net.outputs;
   for (float b : net.b2)
-    q.b2.push_back(static_cast<int32_t>(std::lround(std::clamp(static_cast<double>(b) * NetQA * NetQB, -2e9, 2e9))));
+    q.b2.push_back(static_cast<int32_t>(std::lround(std::clamp(static_cast<double>(b) * NetQA * NetQB,
+                                                               -double{NetMaxB2}, double{NetMaxB2}))));
   return q;
 }
 
 std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& records,
                          FloatNetwork& net,
                          const std::function<void(const EpochReport&, const FloatNetwork&)>& report) {
-  if (o.hidden <= 0 || o.hidden > NetMaxHidden || o.hidden % 8 != 0)
-    return "the hidden size must be a positive multiple of 8";
+  if (!NetworkHiddenValid(o.hidden)) return HiddenSizeRule();
   if (o.outputs <= 0 || o.outputs > NetMaxOutputs)
     return "the outputs must be 1 to " + std::to_string(NetMaxOutputs);
   if (!NetworkKingBucketsValid(o.kingBuckets)) return "the king buckets must be 1 or 4";
@@ -511,7 +543,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
         for (int b = 0; b < outs; ++b) {
           double g = 0;
           for (auto& t : states) g += t.b2[b];
-          adam.Apply(net.b2[b], m1.b2[b], m2.b2[b], static_cast<float>(g * inv), 1e5f);
+          adam.Apply(net.b2[b], m1.b2[b], m2.b2[b], static_cast<float>(g * inv), kMaxOutputBias);
         }
       });
     }

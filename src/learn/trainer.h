@@ -28,8 +28,8 @@ struct TrainerOptions {
 
 // The network in float, laid out as the file: w1 is [kingBuckets * NetInputs][hidden], w2
 // [outputs][2 * hidden]; with sharedRows (the trainer's, when there are king buckets) w1 has
-// 768 rows more, which every bucket's rows take in (QuantiseNetwork adds them in). Its output times NetScale is centipawns. The hidden size is a multiple of 8, so the
-// units go in vectors.
+// 768 rows more, which every bucket's rows take in (QuantiseNetwork adds them in). Its output times NetScale is centipawns. The hidden size is one the
+// engine can use (NetworkHiddenValid), so the units go in vectors.
 struct FloatNetwork {
   int hidden = 0;
   int outputs = 1;
@@ -47,8 +47,13 @@ struct EpochReport {
   size_t trainPositions = 0, validationPositions = 0;
 };
 
+// What TrainNetwork says of a hidden size the engine cannot use.
+std::string HiddenSizeRule();
+
 // Appends the file's records; tailBytes is set to the size of an incomplete last record
-// (a file still being written), which is left out. Returns "" or the reason it failed.
+// (a file still being written), which is left out. Returns "" or the reason it failed: the
+// path is not a regular file, cannot be read, or holds a record RecordProblem refuses (then
+// nothing of it is appended).
 std::string ReadRecords(const std::string& path, std::vector<TrainingRecord>& out,
                         size_t& tailBytes);
 
