@@ -169,11 +169,15 @@ TEST(Network, LogThatWrapsStaysExact) {
   std::vector<UndoInfo> undos(FeatureLogSteps + 40);
   for (int i = 0; i < FeatureLogSteps + 40; ++i) {
     Play(shuttle[i % 4], undos[i]);
-    if (i % 37 == 0 || i >= FeatureLogSteps - 3) ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+    if (i % 37 == 0 || i >= FeatureLogSteps - 3) {
+      ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+    }
   }
   for (int i = FeatureLogSteps + 39; i >= 0; --i) {
     UnmakeMove(shuttle[i % 4], undos[i]);
-    if (i % 37 == 0 || i >= FeatureLogSteps) ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+    if (i % 37 == 0 || i >= FeatureLogSteps) {
+      ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+    }
   }
 }
 

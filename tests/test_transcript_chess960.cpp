@@ -28,7 +28,7 @@ std::string LineStarting(const std::string& out, const std::string& prefix) {
   return out.substr(at, out.find('\n', at) - at);
 }
 
-const char* const kChess960On = "setoption name UCI_Chess960 value true";
+const std::string kChess960On = "setoption name UCI_Chess960 value true";
 
 // A standard opening in which White castles king side and Black queen side.
 const char* const kCastlingGame =
