@@ -113,7 +113,7 @@ void PackRecord(const Position& p, int score, int result, TrainingRecord& out) {
   const int ep = p.epSquare == NoSquare ? kNoEnPassant : p.epSquare;
   out.bytes[kStateByte] = static_cast<uint8_t>((p.sideToMove == Black ? 128 : 0) | ep);
   out.bytes[kRule50Byte] = static_cast<uint8_t>(p.rule50 < 0 ? 0 : p.rule50 > 255 ? 255 : p.rule50);
-  int moveNumber = p.gamePly / 2;  // the FEN reader keeps 2 * move number (+1 for Black)
+  int moveNumber = (p.gamePly + p.movePlyOffset) / 2;  // as a FEN writes it
   moveNumber = moveNumber < 0 ? 0 : moveNumber > 65535 ? 65535 : moveNumber;
   out.bytes[kMoveNumberByte] = static_cast<uint8_t>(moveNumber);
   out.bytes[kMoveNumberByte + 1] = static_cast<uint8_t>(moveNumber >> 8);
