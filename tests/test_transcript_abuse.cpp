@@ -19,22 +19,6 @@ namespace {
 constexpr int kAnswerMs = 2000;
 constexpr int kLongLineMs = 10000;
 
-int Count(const std::string& out, const std::string& what) {
-  int n = 0;
-  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
-  return n;
-}
-
-// Collects output until `what` has appeared `n` times or the time runs out.
-bool WaitForCount(EngineProcess& engine, const std::string& what, int n, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Count(engine.Output(), what) < n) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    engine.Collect(5);
-  }
-  return true;
-}
-
 // Every "bestmove" line carries a move in coordinates (or "(none)").
 bool BestMovesWellFormed(const std::string& out) {
   static const std::regex line("bestmove ([a-h][1-8][a-h][1-8][qrbn]?|\\(none\\))");
@@ -50,8 +34,8 @@ const char* const kStillAlive = "isready\nposition startpos\ngo depth 1\nquit\n"
 
 void ExpectStillAlive(const TranscriptResult& r, const std::string& what) {
   EXPECT_EQ(r.exitCode, 0) << what;
-  EXPECT_EQ(Count(r.output, "readyok\n"), 1) << what;
-  EXPECT_EQ(Count(r.output, "bestmove "), 1) << what;
+  EXPECT_EQ(CountOf(r.output, "readyok\n"), 1) << what;
+  EXPECT_EQ(CountOf(r.output, "bestmove "), 1) << what;
   EXPECT_TRUE(BestMovesWellFormed(r.output)) << what;
 }
 
@@ -85,8 +69,8 @@ TEST(AbuseTranscript, MegabyteLines) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exitCode, 0) << c.what << " (" << ms << " ms)";
-    EXPECT_GE(Count(r.output, "readyok\n"), 1) << c.what;
-    EXPECT_GE(Count(r.output, "bestmove "), 1) << c.what;
+    EXPECT_GE(CountOf(r.output, "readyok\n"), 1) << c.what;
+    EXPECT_GE(CountOf(r.output, "bestmove "), 1) << c.what;
     EXPECT_TRUE(BestMovesWellFormed(r.output)) << c.what;
   }
 }
@@ -128,7 +112,7 @@ TEST(AbuseTranscript, BinaryGarbageAndNulBytes) {
   for (const Case& c : cases) {
     TranscriptResult r = RunTranscript(c.input + "quit\n");
     EXPECT_EQ(r.exitCode, 0) << testing::PrintToString(c.input);
-    EXPECT_EQ(Count(r.output, "readyok\n"), c.readyoks) << testing::PrintToString(c.input);
+    EXPECT_EQ(CountOf(r.output, "readyok\n"), c.readyoks) << testing::PrintToString(c.input);
   }
 }
 
@@ -182,8 +166,8 @@ TEST(AbuseTranscript, GoWithBadValues) {
         ++readyoks;
         ++bestmoves;
         ASSERT_TRUE(WaitForCount(engine, "readyok\n", readyoks, kAnswerMs)) << line;
-        EXPECT_EQ(Count(engine.Output(), "bestmove "), bestmoves) << line;
-        bestmoves = Count(engine.Output(), "bestmove ");
+        EXPECT_EQ(CountOf(engine.Output(), "bestmove "), bestmoves) << line;
+        bestmoves = CountOf(engine.Output(), "bestmove ");
       }
     }
   }
@@ -224,7 +208,7 @@ TEST(AbuseTranscript, SetOptionWithAbsurdNamesAndValues) {
   // Only the two "uci" answers; the one setting that made sense is the last Hash of 32.
   const size_t second = r.output.find("id name", 1);
   ASSERT_NE(second, std::string::npos) << r.output;
-  EXPECT_EQ(Count(r.output, "\n"), 24) << r.output;
+  EXPECT_EQ(CountOf(r.output, "\n"), 24) << r.output;
   EXPECT_NE(r.output.find("option name Hash type spin default 128 min 16 max 8192"), std::string::npos);
   EXPECT_NE(r.output.find("option name Hash type spin default 32 min 16 max 8192", second),
             std::string::npos) << r.output;
@@ -241,7 +225,7 @@ TEST(AbuseTranscript, LargestHashWorks) {
   EXPECT_NE(engine.Output().find("readyok\n"), std::string::npos);
   EXPECT_EQ(engine.Output().find("info string"), std::string::npos) << engine.Output();
   EXPECT_NE(engine.Output().find("option name Hash type spin default 8192 "), std::string::npos);
-  EXPECT_EQ(Count(engine.Output(), "bestmove "), 1);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 1);
   engine.Write("quit\n");
   EXPECT_EQ(engine.WaitForExit(kAnswerMs), 0);
 }
@@ -268,7 +252,7 @@ TEST(AbuseTranscript, LargestHashWithoutTheMemory) {
   ASSERT_TRUE(WaitForCount(engine, "readyok\n", 3, 10000)) << engine.Output();
   const std::string& out = engine.Output();
   EXPECT_NE(out.find("info string Hash of 8192 MB not available, using "), std::string::npos) << out;
-  EXPECT_EQ(Count(out, "bestmove "), 2);
+  EXPECT_EQ(CountOf(out, "bestmove "), 2);
   EXPECT_TRUE(BestMovesWellFormed(out));
   // The option shows the size the engine really got.
   EXPECT_EQ(out.find("option name Hash type spin default 8192 "), std::string::npos) << out;
@@ -298,7 +282,7 @@ TEST(AbuseTranscript, CommandsInTheMiddleOfEverySearch) {
     EXPECT_TRUE(WaitForCount(engine, "readyok\n", 1, kAnswerMs)) << search;
     engine.Write("isready\n");
     EXPECT_TRUE(WaitForCount(engine, "readyok\n", 2, kAnswerMs)) << search;
-    EXPECT_EQ(Count(engine.Output(), "bestmove "), 0) << search;
+    EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 0) << search;
     engine.Write("stop\n");
     EXPECT_TRUE(WaitForCount(engine, "bestmove ", 1, kAnswerMs)) << search;
     // The same search again, ended by "quit": no "bestmove" and a clean exit.
@@ -306,7 +290,7 @@ TEST(AbuseTranscript, CommandsInTheMiddleOfEverySearch) {
     engine.Collect(100);
     engine.Write("quit\n");
     EXPECT_EQ(engine.WaitForExit(kAnswerMs), 0) << search;
-    EXPECT_EQ(Count(engine.Output(), "bestmove "), 1) << search;
+    EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 1) << search;
     EXPECT_TRUE(BestMovesWellFormed(engine.Output())) << search;
   }
 }
@@ -334,8 +318,8 @@ TEST(AbuseTranscript, EndOfInputInTheMiddleOfALine) {
   for (const Case& c : cases) {
     TranscriptResult r = RunTranscript(c.input, {}, false, kLongLineMs);
     EXPECT_EQ(r.exitCode, 0) << c.input;
-    EXPECT_EQ(Count(r.output, "bestmove "), c.bestmoves) << c.input;
-    EXPECT_EQ(Count(r.output, "readyok\n"), c.readyoks) << c.input;
+    EXPECT_EQ(CountOf(r.output, "bestmove "), c.bestmoves) << c.input;
+    EXPECT_EQ(CountOf(r.output, "readyok\n"), c.readyoks) << c.input;
   }
 }
 

@@ -13,12 +13,6 @@
 
 namespace {
 
-int Count(const std::string& out, const std::string& what) {
-  int n = 0;
-  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
-  return n;
-}
-
 std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
   std::vector<std::string> found;
   std::istringstream in(out);
@@ -148,7 +142,7 @@ TEST(AnalysisTranscript, PonderThenPonderHit) {
   engine.Write("setoption name Ponder value true\nposition startpos moves e2e4 e7e5\n"
                "go ponder wtime 3000 btime 3000\n");
   engine.Collect(700);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0) << "no clock while pondering";
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0) << "no clock while pondering";
   engine.Write("ponderhit\n");
   // 0.7 s are gone: a 3 s clock's share of about 50 ms is used up, so it ends at once.
   ASSERT_TRUE(engine.WaitForOutput("bestmove ", 500)) << engine.Output();
@@ -163,14 +157,14 @@ TEST(AnalysisTranscript, PonderThenStopAndAMateThatWaits) {
   ASSERT_TRUE(engine.Started());
   engine.Write("position startpos\ngo ponder wtime 100 btime 100\n");
   engine.Collect(300);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("stop\n");
   ASSERT_TRUE(engine.WaitForOutput("bestmove ", 1000)) << engine.Output();
   EXPECT_EQ(engine.Output().find(" ponder "), std::string::npos) << "Ponder is off";
   // A mate found while pondering still waits for the front end.
   engine.Write("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo ponder wtime 100000 btime 100000\n");
   engine.Collect(400);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 1);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 1);
   engine.Write("isready\n");
   ASSERT_TRUE(engine.WaitForOutput("readyok\n", 1000));
   engine.Write("ponderhit\n");
@@ -200,7 +194,7 @@ TEST(AnalysisTranscript, GoMate) {
     ASSERT_FALSE(infos.empty()) << c.go;
     EXPECT_NE(infos.back().find(c.score), std::string::npos) << c.go << "\n" << r.output;
     EXPECT_EQ(infos.back().rfind(c.lastDepth, 0), 0u) << c.go << "\n" << infos.back();
-    EXPECT_EQ(Count(r.output, "bestmove "), 1);
+    EXPECT_EQ(CountOf(r.output, "bestmove "), 1);
   }
   // A count below 1 asks for no mate: the other words say what search it is.
   const TranscriptResult none = RunTranscript("go mate 0 depth 5\ngo mate x depth 4\n");
@@ -225,7 +219,7 @@ TEST(AnalysisTranscript, ClearHashSearchesAsANewGame) {
   ASSERT_EQ(nodes.size(), 3u) << r.output;
   EXPECT_EQ(nodes[1], nodes[2]) << r.output;
   // The position stays: the search after the clear started from 1.d4 d5 as well.
-  EXPECT_EQ(Count(r.output, "bestmove "), 4);
+  EXPECT_EQ(CountOf(r.output, "bestmove "), 4);
   EXPECT_NE(nodes[0], nodes[1]);
 }
 

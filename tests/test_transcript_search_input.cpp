@@ -15,21 +15,6 @@ namespace {
 // sanitizers. A hang shows up as a timeout.
 constexpr int kAnswerMs = 10000;
 
-int Count(const std::string& out, const std::string& what) {
-  int n = 0;
-  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
-  return n;
-}
-
-bool WaitForCount(EngineProcess& engine, const std::string& what, int n, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Count(engine.Output(), what) < n) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    engine.Collect(5);
-  }
-  return true;
-}
-
 // The lines of the output that start with `prefix`.
 std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
   std::vector<std::string> found;
@@ -77,14 +62,14 @@ TEST(SearchInputTranscript, EveryGoGetsOneBestMove) {
     engine.Write(std::string("position startpos\n") + c.go + "\n");
     if (c.untilStop) {
       engine.Collect(300);
-      EXPECT_EQ(Count(engine.Output(), "bestmove "), answered) << c.go << " waits for stop";
+      EXPECT_EQ(CountOf(engine.Output(), "bestmove "), answered) << c.go << " waits for stop";
       engine.Write("stop\n");
     }
     ++answered;
     ASSERT_TRUE(WaitForCount(engine, "bestmove ", answered, kAnswerMs)) << c.go << "\n" << engine.Output();
     engine.Write("isready\n");
     ASSERT_TRUE(WaitForCount(engine, "readyok\n", answered, kAnswerMs)) << c.go;
-    EXPECT_EQ(Count(engine.Output(), "bestmove "), answered) << c.go << ": exactly one";
+    EXPECT_EQ(CountOf(engine.Output(), "bestmove "), answered) << c.go << ": exactly one";
     EXPECT_EQ(LastFinalInfo(engine.Output()).rfind(c.finalDepth, 0), 0u) << c.go << "\n" << engine.Output();
   }
   engine.Write("quit\n");
@@ -108,7 +93,7 @@ TEST(SearchInputTranscript, LinesSentDuringASearchRunAfterIt) {
     EXPECT_NE(engine.Output().find("info depth 12 "), std::string::npos) << engine.Output();
     engine.CloseInput();
     EXPECT_EQ(engine.WaitForExit(kAnswerMs), 0);
-    EXPECT_EQ(Count(engine.Output(), "bestmove "), 2);
+    EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 2);
   }
   {
     // Options, a new game and a position sent during "go infinite" hold after the "stop";
@@ -121,7 +106,7 @@ TEST(SearchInputTranscript, LinesSentDuringASearchRunAfterIt) {
                  "setoption name MultiPV value 2\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n"
                  "isready\n");
     ASSERT_TRUE(WaitForCount(engine, "readyok\n", 1, kAnswerMs)) << engine.Output();
-    EXPECT_EQ(Count(engine.Output(), "bestmove "), 0);
+    EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 0);
     engine.Write("stop\nfen\nuci\ngo depth 3\n");
     ASSERT_TRUE(WaitForCount(engine, "bestmove ", 2, kAnswerMs)) << engine.Output();
     const std::string out = engine.Output();
@@ -131,7 +116,7 @@ TEST(SearchInputTranscript, LinesSentDuringASearchRunAfterIt) {
     EXPECT_NE(out.find("option name Hash type spin default 32 "), std::string::npos) << out;
     EXPECT_NE(out.find(" multipv 2 "), std::string::npos) << out;
     EXPECT_EQ(Lines(out, "bestmove ").back(), "bestmove a1a8");
-    EXPECT_EQ(Count(out, "info string"), 0) << out;
+    EXPECT_EQ(CountOf(out, "info string"), 0) << out;
     engine.CloseInput();
     EXPECT_EQ(engine.WaitForExit(kAnswerMs), 0);
   }
@@ -142,7 +127,7 @@ TEST(SearchInputTranscript, LinesSentDuringASearchRunAfterIt) {
     ASSERT_TRUE(engine.Started());
     engine.Write("position startpos moves e2e4\ngo ponder wtime 600000 btime 600000\n");
     engine.Collect(300);
-    EXPECT_EQ(Count(engine.Output(), "bestmove "), 0);
+    EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 0);
     engine.Write("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo wtime 600000 btime 600000\n");
     ASSERT_TRUE(WaitForCount(engine, "bestmove ", 2, kAnswerMs)) << engine.Output();
     EXPECT_EQ(Lines(engine.Output(), "bestmove ").back(), "bestmove a1a8");
@@ -166,7 +151,7 @@ TEST(SearchInputTranscript, EndOfInputEndsEverySearchOnOneAndFourThreads) {
       engine.Collect(300);
       engine.CloseInput();
       EXPECT_EQ(engine.WaitForExit(20000), 0) << search << " on " << threads;
-      EXPECT_EQ(Count(engine.Output(), "bestmove "), 1) << search << " on " << threads;
+      EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 1) << search << " on " << threads;
     }
   }
 }

@@ -240,3 +240,18 @@ TempDir::~TempDir() {
 void TempDir::WriteFile(const std::string& name, const std::string& content) const {
   std::ofstream(path_ + "/" + name, std::ios::binary) << content;
 }
+
+int CountOf(const std::string& out, const std::string& what) {
+  int n = 0;
+  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
+  return n;
+}
+
+bool WaitForCount(EngineProcess& engine, const std::string& what, int n, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (CountOf(engine.Output(), what) < n) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    engine.Collect(5);
+  }
+  return true;
+}

@@ -74,3 +74,8 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// How often `what` stands in `out`.
+int CountOf(const std::string& out, const std::string& what);
+// Collects the engine's output until `what` has appeared `n` times or `timeoutMs` pass.
+bool WaitForCount(EngineProcess& engine, const std::string& what, int n, int timeoutMs);
