@@ -14,8 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "learn/netfile.h"
+#include "board/position.h"
+#include "eval/netfile.h"
+#include "eval/nnue.h"
 #include "learn/trainer.h"
+#include "test_support.h"
 #include "transcript.h"
 
 namespace {
@@ -588,9 +591,9 @@ TEST(Trainer, HiddenSizeIsOneTheEngineCanUse) {
   FloatNetwork net;
   for (const int hidden : {8, 24, 0, NetMaxHidden + 16}) {
     const TrainerOptions o{.hidden = hidden, .epochs = 0, .scale = 200};
-    EXPECT_EQ(TrainNetwork(o, records, net, nullptr), HiddenSizeRule()) << hidden;
+    EXPECT_EQ(TrainNetwork(o, records, net, nullptr), NetworkHiddenRule()) << hidden;
   }
-  EXPECT_EQ(HiddenSizeRule(), "the hidden size must be a multiple of 16 from 16 to 65536");
+  EXPECT_EQ(NetworkHiddenRule(), "the hidden size must be a multiple of 16 from 16 to 65536");
 }
 
 // tuvrik-train itself: each bad input is refused with a message and a failing exit status,
@@ -640,3 +643,53 @@ TEST(TrainerProgram, RefusesBadInputWithAMessage) {
   EXPECT_EQ(LoadNetwork(net, loaded), "");
   EXPECT_EQ(loaded.hidden, 32);
 }
+
+namespace {
+
+// What the trainer writes is what the engine evaluates with: a small network trained on
+// records, saved and loaded as EvalFile would load it, gives the reference's values in the
+// vector and the plain code, and not the built-in network's.
+TEST(Trainer, ATrainedNetworkEvaluatesInTheEngine) {
+  InitEngineTablesOnce();
+  const TrainerOptions o{.hidden = 16, .outputs = 4, .epochs = 2, .batch = 64, .seed = 7, .scale = 200};
+  std::vector<TrainingRecord> records = MaterialRecords(800, 9);
+  FloatNetwork trained;
+  ASSERT_EQ(TrainNetwork(o, records, trained, nullptr), "");
+  const NetworkData net = QuantiseNetwork(trained);
+  ScratchDir dir;
+  ASSERT_EQ(SaveNetwork(dir.File("trained.nnue"), net), "");
+
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "4k3/8/8/8/8/8/8/QR2K3 b - - 0 1",
+  };
+  std::vector<int> builtIn;
+  ASSERT_EQ(LoadBuiltInNetwork(), "");
+  for (const char* fen : fens) {
+    ASSERT_EQ(SetPosition(fen), "") << fen;
+    builtIn.push_back(NetworkEvaluateFromScratch());
+  }
+  ASSERT_EQ(LoadNetworkFile(dir.File("trained.nnue")), "");
+  EXPECT_EQ(NetworkName(), dir.File("trained.nnue"));
+  int differ = 0;
+  for (size_t i = 0; i < std::size(fens); ++i) {
+    ASSERT_EQ(SetPosition(fens[i]), "");
+    PieceOnSquare pieces[32];
+    int stm = 0;
+    const int n = FenPieces(fens[i], pieces, stm);
+    const int reference = EvaluateNetworkReference(net, pieces, n, stm);
+    for (const bool plain : {false, true}) {
+      SetNetworkPlainCode(plain);
+      EXPECT_EQ(NetworkEvaluateFromScratch(), reference) << fens[i] << (plain ? " plain" : "");
+      EXPECT_EQ(NetworkEvaluate(), reference) << fens[i] << (plain ? " plain" : "");
+    }
+    SetNetworkPlainCode(false);
+    differ += reference != builtIn[i];
+  }
+  EXPECT_GE(differ, 3);
+  EXPECT_EQ(LoadBuiltInNetwork(), "");
+}
+
+}  // namespace

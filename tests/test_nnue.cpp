@@ -21,7 +21,7 @@
 #include "board/queries.h"
 #include "eval/evaluate.h"
 #include "eval/nnue.h"
-#include "learn/netfile.h"
+#include "eval/netfile.h"
 #include "transcript.h"
 
 namespace {

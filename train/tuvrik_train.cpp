@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "learn/netfile.h"
+#include "eval/netfile.h"
 #include "learn/trainer.h"
 
 namespace {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     else if (arg == "--hidden") {
       // Refused here, before the data is read, if the engine could not load the network.
       if (!integer(1, NetMaxHidden) || !NetworkHiddenValid(static_cast<int>(n)))
-        return Fail("bad value for --hidden: " + std::string(value) + " (" + HiddenSizeRule() + ")");
+        return Fail("bad value for --hidden: " + std::string(value) + " (" + NetworkHiddenRule() + ")");
       o.hidden = static_cast<int>(n);
     }
     else if (arg == "--outputs") ok = integer(1, NetMaxOutputs) && (o.outputs = static_cast<int>(n), true);

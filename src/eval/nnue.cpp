@@ -12,7 +12,7 @@
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/nnue_data.h"
-#include "learn/netfile.h"
+#include "eval/netfile.h"
 
 bool NetworkEnabled = false;
 

@@ -25,7 +25,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
-#include "learn/files.h"
+#include "core/files.h"
 #include "learn/openings_data.h"
 #include "learn/packed.h"
 #include "search/gamekeys.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "eval/netfile.h"
 
 struct TrainingRecord {
   uint8_t bytes[32];
@@ -34,9 +35,6 @@ bool UnpackRecord(const TrainingRecord& r, Position& p, int& score, int& result)
 // move could take on, a score outside the mate range, the result and the reserved byte.
 std::string RecordProblem(const TrainingRecord& r);
 
-struct PieceOnSquare {
-  uint8_t square, piece;  // piece = colour * 8 + type, type 1..6 (a castling rook is a rook)
-};
 // The pieces of a record without building a position, for the trainer. Returns the count;
 // codes are not checked here (UnpackRecord does that).
 int RecordPieces(const TrainingRecord& r, PieceOnSquare out[32], int& sideToMove);

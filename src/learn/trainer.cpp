@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "learn/files.h"
+#include "core/files.h"
 
 namespace {
 
@@ -284,11 +284,6 @@ double MeanLoss(const FloatNetwork& net, const TrainingRecord* records, size_t n
 
 }  // namespace
 
-std::string HiddenSizeRule() {
-  return "the hidden size must be a multiple of " + std::to_string(NetHiddenStep) + " from " +
-         std::to_string(NetHiddenStep) + " to " + std::to_string(NetMaxHidden);
-}
-
 std::string ReadRecords(const std::string& path, std::vector<TrainingRecord>& out,
                         size_t& tailBytes) {
   tailBytes = 0;
@@ -418,7 +413,7 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
 std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& records,
                          FloatNetwork& net,
                          const std::function<void(const EpochReport&, const FloatNetwork&)>& report) {
-  if (!NetworkHiddenValid(o.hidden)) return HiddenSizeRule();
+  if (!NetworkHiddenValid(o.hidden)) return NetworkHiddenRule();
   if (o.outputs <= 0 || o.outputs > NetMaxOutputs)
     return "the outputs must be 1 to " + std::to_string(NetMaxOutputs);
   if (!NetworkKingBucketsValid(o.kingBuckets)) return "the king buckets must be 1 or 4";

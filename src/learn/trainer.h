@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "learn/netfile.h"
+#include "eval/netfile.h"
 #include "learn/packed.h"
 
 struct TrainerOptions {
@@ -46,9 +46,6 @@ struct EpochReport {
   double seconds = 0;         // since training began
   size_t trainPositions = 0, validationPositions = 0;
 };
-
-// What TrainNetwork says of a hidden size the engine cannot use.
-std::string HiddenSizeRule();
 
 // Appends the file's records; tailBytes is set to the size of an incomplete last record
 // (a file still being written), which is left out. Returns "" or the reason it failed: the

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "learn/packed.h"
-
 // Two perspectives of 768 inputs each: (own or other colour, piece type, square seen from that
 // side), optionally once per king bucket (the side's own king square picks the set, and the
 // board is mirrored so that king stands on files a-d). One hidden layer of `hidden` units
@@ -31,6 +29,18 @@ constexpr int NetMaxValue = 31743;
 // An output bias beyond the widest value could only be cut again; the loader refuses it.
 constexpr int32_t NetMaxB2 =
     static_cast<int32_t>((int64_t{NetMaxValue} * NetQA * NetQB + NetScale - 1) / NetScale);
+
+// The file: a 44-byte header, then the payload; every number little-endian.
+//   offset  0  8 bytes  magic "TVRKNNUE"
+//           8  u32      format version (NetVersion)
+//          12  u32      inputs per perspective: NetInputs times the king buckets (1 or 4)
+//          16  u32      hidden units (NetworkHiddenValid)
+//          20  u32      output units (1..NetMaxOutputs)
+//          24  i32      QA, 28 i32 QB, 32 i32 scale: the fixed-point units, which must be ours
+//          36  u64      FNV-1a-64 checksum of the payload
+//          44           payload: w1, b1, w2 as int16, then b2 as int32, in NetworkData's order
+constexpr size_t NetMagicAt = 0, NetVersionAt = 8, NetInputsAt = 12, NetHiddenAt = 16,
+                 NetOutputsAt = 20, NetQAAt = 24, NetQBAt = 28, NetScaleAt = 32, NetChecksumAt = 36;
 constexpr size_t NetHeaderBytes = 44;
 
 // The hidden sizes a file may have, the same for the trainer, the reader and the engine: the
@@ -40,8 +50,16 @@ constexpr bool NetworkHiddenValid(int hidden) {
   return hidden >= NetHiddenStep && hidden <= NetMaxHidden && hidden % NetHiddenStep == 0;
 }
 
+// The rule above in words, for the trainer's and the reader's messages.
+std::string NetworkHiddenRule();
+
 // The king-bucket layouts a file may use: 1 (no buckets, no mirroring) or 4.
 constexpr bool NetworkKingBucketsValid(int kingBuckets) { return kingBuckets == 1 || kingBuckets == 4; }
+
+// A piece of a position as the network reads it, without a whole position.
+struct PieceOnSquare {
+  uint8_t square, piece;  // piece = colour * 8 + type, type 1..6 (a castling rook is a rook)
+};
 
 struct NetworkData {
   int hidden = 0;

@@ -1,11 +1,11 @@
-#include "learn/netfile.h"
+#include "eval/netfile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "learn/files.h"
+#include "core/files.h"
 
 namespace {
 
@@ -36,6 +36,11 @@ bool WithinBounds(const std::vector<int16_t>& v, int limit) {
 
 }  // namespace
 
+std::string NetworkHiddenRule() {
+  return "the hidden size must be a multiple of " + std::to_string(NetHiddenStep) + " from " +
+         std::to_string(NetHiddenStep) + " to " + std::to_string(NetMaxHidden);
+}
+
 size_t NetworkPayloadBytes(int hidden, int outputs, int kingBuckets) {
   const size_t h = static_cast<size_t>(hidden), o = static_cast<size_t>(outputs);
   return 2 * (static_cast<size_t>(kingBuckets) * NetInputs * h + h + 2 * h * o) + 4 * o;
@@ -59,6 +64,7 @@ std::string SaveNetwork(const std::string& path, const NetworkData& net) {
   for (int16_t w : net.w2) Put(payload, static_cast<uint16_t>(w), 2);
   for (int32_t b : net.b2) Put(payload, static_cast<uint32_t>(b), 4);
 
+  // In the header's order (netfile.h).
   std::vector<uint8_t> file(kMagic, kMagic + 8);
   Put(file, NetVersion, 4);
   // The input count tells the king-bucket layout: 768 per bucket.
@@ -85,29 +91,29 @@ std::string SaveNetwork(const std::string& path, const NetworkData& net) {
 }
 
 std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
-  if (size >= 8 && std::memcmp(bytes, kMagic, 8) != 0) return "wrong magic";
+  if (size >= 8 && std::memcmp(bytes + NetMagicAt, kMagic, 8) != 0) return "wrong magic";
   if (size < NetHeaderBytes) return "truncated";
-  const uint32_t version = static_cast<uint32_t>(Get(bytes + 8, 4));
+  const uint32_t version = static_cast<uint32_t>(Get(bytes + NetVersionAt, 4));
   if (version != NetVersion) return "unsupported version " + std::to_string(version);
-  const uint32_t inputs = static_cast<uint32_t>(Get(bytes + 12, 4));
-  const uint32_t hidden = static_cast<uint32_t>(Get(bytes + 16, 4));
-  const uint32_t outputs = static_cast<uint32_t>(Get(bytes + 20, 4));
+  const uint32_t inputs = static_cast<uint32_t>(Get(bytes + NetInputsAt, 4));
+  const uint32_t hidden = static_cast<uint32_t>(Get(bytes + NetHiddenAt, 4));
+  const uint32_t outputs = static_cast<uint32_t>(Get(bytes + NetOutputsAt, 4));
   const uint32_t kingBuckets = inputs / NetInputs;
   if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) || outputs == 0 ||
       outputs > NetMaxOutputs || hidden == 0 || hidden > NetMaxHidden)
     return "wrong sizes";
   if (!NetworkHiddenValid(static_cast<int>(hidden)))
     return "hidden size " + std::to_string(hidden) + " is not a multiple of " + std::to_string(NetHiddenStep);
-  if (static_cast<int32_t>(Get(bytes + 24, 4)) != NetQA ||
-      static_cast<int32_t>(Get(bytes + 28, 4)) != NetQB ||
-      static_cast<int32_t>(Get(bytes + 32, 4)) != NetScale)
+  if (static_cast<int32_t>(Get(bytes + NetQAAt, 4)) != NetQA ||
+      static_cast<int32_t>(Get(bytes + NetQBAt, 4)) != NetQB ||
+      static_cast<int32_t>(Get(bytes + NetScaleAt, 4)) != NetScale)
     return "unsupported quantisation";
   const size_t payloadBytes =
       NetworkPayloadBytes(static_cast<int>(hidden), static_cast<int>(outputs), static_cast<int>(kingBuckets));
   if (size < NetHeaderBytes + payloadBytes) return "truncated";
   if (size > NetHeaderBytes + payloadBytes) return "trailing bytes";
   const uint8_t* p = bytes + NetHeaderBytes;
-  if (NetworkChecksum(p, payloadBytes) != Get(bytes + 36, 8)) return "checksum mismatch";
+  if (NetworkChecksum(p, payloadBytes) != Get(bytes + NetChecksumAt, 8)) return "checksum mismatch";
 
   NetworkData net;
   net.hidden = static_cast<int>(hidden);
