@@ -137,7 +137,7 @@ int HashFull() {
   int count = 0;
   for (int i = 0; i < 1000; ++i) {
     const uint8_t typ = ReadSlot(HashTable[i]).typ;
-    if ((typ & 3) != 0 && (typ & 0xFC) == limits.hashAge) ++count;
+    if ((typ & BoundMask) != 0 && (typ & AgeMask) == limits.hashAge) ++count;
   }
   return count;
 }

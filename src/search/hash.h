@@ -18,6 +18,8 @@ struct _hashRec {
   uint8_t typ;    // bits 0-1 bound, bits 2-7 age
 };
 static_assert(sizeof(_hashRec) == 16, "a bucket of four entries must fill one cache line");
+// The two parts of `typ`: the bound (0 for an empty entry) and the search's age.
+constexpr uint8_t BoundMask = 0x03, AgeMask = 0xFC;
 
 // An entry as the table holds it. Every search thread reads and writes the table without
 // locks, so an entry is two words written one after the other, and the key word holds the
@@ -79,7 +81,7 @@ inline bool ProbeHash(_hash key, _hashRec& found) {
     if ((e[i].keyWord.load(std::memory_order_relaxed) ^ d) != key) continue;
     found.key = key;
     std::memcpy(&found.move, &d, sizeof d);
-    const uint8_t typ = static_cast<uint8_t>((found.typ & 3) | limits.hashAge);
+    const uint8_t typ = static_cast<uint8_t>((found.typ & BoundMask) | limits.hashAge);
     if (typ != found.typ) {
       found.typ = typ;
       WriteSlot(e[i], found);
@@ -92,7 +94,7 @@ inline bool ProbeHash(_hash key, _hashRec& found) {
 namespace hash_detail {
 // Depth less 8 per generation of distance to the current search: old, shallow entries go first.
 inline int ReplaceScore(const _hashRec& e, int generation) {
-  int d = generation - ((e.typ & 0xFC) >> 2);
+  int d = generation - ((e.typ & AgeMask) >> 2);
   return e.depth - 8 * (d < 0 ? -d : d);
 }
 inline int16_t ClampToInt16(int v) {

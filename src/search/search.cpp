@@ -142,7 +142,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
   if (ttHit) {
     ttMove = e.move;
     ttValue = ValueFromHash(e.value, ply);
-    bound = e.typ & 3;
+    bound = e.typ & BoundMask;
     ttEval = e.eval;
     if (!pvNode && e.depth >= ttDepthWanted && ttValue != NoScore &&
         (((bound & 1) && ttValue >= beta) || ((bound & 2) && ttValue <= alpha)))
@@ -279,7 +279,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
       ttHit = true;
       ttMove = e.move;
       ttValue = ValueFromHash(e.value, ply);
-      bound = e.typ & 3;
+      bound = e.typ & BoundMask;
       ttDepth = e.depth;
       ttEval = e.eval;
       if (!pvNode && ttDepth >= depth && ttValue != NoScore &&
@@ -399,7 +399,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
             ttHit = true;
             ttMove = e.move;
             ttValue = ValueFromHash(e.value, ply);
-            bound = e.typ & 3;
+            bound = e.typ & BoundMask;
             ttDepth = e.depth;
           }
         }
