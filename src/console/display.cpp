@@ -4,10 +4,12 @@
 
 #include "board/position.h"
 #include "console/mainloop.h"
+#include "console/terminal.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
+#include "search/report.h"
 
 namespace {
 
@@ -49,7 +51,37 @@ int HashFullPercent(int permille) {
   return whole;
 }
 
+namespace {
+
+// At a terminal: rank numbers beside the rows, file letters under them, who is to move, and
+// the evaluation in pawns from White's side.
+void ShowBoardAtTerminal() {
+  for (int r = 0; r < 8; ++r) {
+    ConsoleWrite(std::to_string(8 - r) + " ");
+    for (int f = 0; f < 8; ++f) {
+      SetConsoleAttribute((r + f) & 1 ? DarkSquareAttribute : LightSquareAttribute);
+      ConsoleText(std::string(Figurines[pos.board[(7 - r) * 8 + f]]) + " ");
+      SetConsoleColor(ColorNormal);
+    }
+    ConsoleText("\r\n");
+  }
+  ConsoleLine("  a b c d e f g h");
+  const bool white = pos.sideToMove == White;
+  const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(Evaluate());
+  SendLine(std::string(white ? "White" : "Black") + " to move, move " +
+           std::to_string(MoveNumber()) + (pos.checkers ? ", in check" : "") +
+           "\r\nStatic eval " + PawnsText(whiteEval) + " (from White's side)" + "\r\nHash " +
+           std::to_string(HASH_SIZE) + " MB, " + std::to_string(HashFullPercent(HashFull())) +
+           "% full");
+}
+
+}  // namespace
+
 void ShowBoard() {
+  if (AtTerminal()) {
+    ShowBoardAtTerminal();
+    return;
+  }
   for (int r = 0; r < 8; ++r) {
     for (int f = 0; f < 8; ++f) {
       SetConsoleAttribute((r + f) & 1 ? DarkSquareAttribute : LightSquareAttribute);
