@@ -1,7 +1,7 @@
 #include "console/terminal.h"
 
 #include <cstdlib>
-#include <regex>
+#include <cstring>
 #include <vector>
 
 #include "board/makemove.h"
@@ -110,12 +110,38 @@ bool NamesMoveIntoCheck(const std::string& text) {
   return false;
 }
 
+bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRank(char c) { return c >= '1' && c <= '8'; }
+
+// SAN after an optional piece letter: [file][rank][x]<file><rank>[[=]piece], lower case.
+bool IsSanTail(const std::string& t, size_t i) {
+  const size_t end = t.size();
+  // The destination: the last file and rank before an optional promotion.
+  size_t stop = end;
+  if (stop > i && std::strchr("nbrq", t[stop - 1])) {
+    --stop;
+    if (stop > i && t[stop - 1] == '=') --stop;
+  }
+  if (stop < i + 2 || !IsFile(t[stop - 2]) || !IsRank(t[stop - 1])) return false;
+  size_t j = i;
+  if (j < stop - 2 && IsFile(t[j])) ++j;
+  if (j < stop - 2 && IsRank(t[j])) ++j;
+  if (j < stop - 2 && t[j] == 'x') ++j;
+  return j == stop - 2;
+}
+
+// The shape of a move in coordinates or SAN (any letter case), whether or not it is legal.
 bool LooksLikeMove(const std::string& text) {
-  static const std::regex kMove(
-      "([NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](=?[NBRQ])?|[O0]-[O0](-[O0])?|[a-h][1-8][a-h][1-8][NBRQ]?)"
-      "[+#]?[!?]*",
-      std::regex::icase);
-  return std::regex_match(text, kMove);
+  std::string t = ToLower(text);
+  while (!t.empty() && (t.back() == '!' || t.back() == '?')) t.pop_back();
+  if (!t.empty() && (t.back() == '+' || t.back() == '#')) t.pop_back();
+  if (t == "o-o" || t == "o-o-o" || t == "0-0" || t == "0-0-0") return true;
+  if ((t.size() == 4 || (t.size() == 5 && std::strchr("nbrq", t[4]))) && IsFile(t[0]) &&
+      IsRank(t[1]) && IsFile(t[2]) && IsRank(t[3]))
+    return true;
+  if (t.empty()) return false;
+  // "b4" is a pawn move and "bc4" a bishop's: try the first letter both ways.
+  return IsSanTail(t, 0) || (std::strchr("pnbrqk", t[0]) && IsSanTail(t, 1));
 }
 
 std::string MoveNumberText(Color side, int number) {
