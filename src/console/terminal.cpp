@@ -19,6 +19,7 @@
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/strength.h"
 
 Color EngineSide = NoSide;
 bool ShowThinking = false;
@@ -223,7 +224,9 @@ void EngineMoveAtTerminal() {
     SendLine("No move to play: the game is over (" + GameEndText(end) + ")");
     return;
   }
-  if (DEFAULT_MOVE_TIME > 0)
+  if (LimitStrength)
+    ConsoleLine("Thinking at about " + std::to_string(StrengthElo) + " Elo...");
+  else if (DEFAULT_MOVE_TIME > 0)
     ConsoleLine("Thinking for " + std::to_string(DEFAULT_MOVE_TIME) +
                 (DEFAULT_MOVE_TIME == 1 ? " second..." : " seconds..."));
   limits.depthLimit = DefaultDepthLimit;
