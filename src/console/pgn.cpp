@@ -43,14 +43,6 @@ void ForgetLoadedGame() {
 // Files beyond this are no game anyone typed or exported; reading stops there.
 constexpr size_t kMaxPgnBytes = 32u << 20;
 
-struct KeepPly {
-  int ply = searchPly, deepest = selDepth;
-  ~KeepPly() {
-    searchPly = ply;
-    selDepth = deepest;
-  }
-};
-
 // The game's moves from its start: the start position and each move's SAN and coordinates.
 struct GameRecord {
   std::string startFen;
@@ -83,7 +75,7 @@ std::string SanOf(Move move) {
 // Walks the history back to the start and forward again, naming each move on the way; the
 // position and the history end as they were.
 GameRecord RecordGame() {
-  KeepPly keep;
+  KeepSearchPly keep;
   GameRecord record;
   std::vector<GameHistoryEntry>& entries = GameHistory.entries;
   for (size_t i = entries.size(); i-- > 0;) UnmakeMove(entries[i].move, entries[i].undo);

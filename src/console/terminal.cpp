@@ -43,19 +43,10 @@ namespace {
 
 const char* SideName(Color c) { return c == White ? "White" : "Black"; }
 
-// Game moves are not search plies: the look-ahead below leaves the search's counters alone.
-struct KeepPly {
-  int ply = searchPly, deepest = selDepth;
-  ~KeepPly() {
-    searchPly = ply;
-    selDepth = deepest;
-  }
-};
-
 // The text names a legal move of the side not to move.
 bool NamesOpponentMove(const std::string& text) {
   if (pos.checkers) return false;  // a pass is no legal position to look at
-  KeepPly keep;
+  KeepSearchPly keep;
   UndoInfo undo;
   SaveState(undo);
   MakeNullMove();
@@ -64,15 +55,11 @@ bool NamesOpponentMove(const std::string& text) {
   return found;
 }
 
-// Letters that matter for telling moves apart: no capture, check or annotation marks.
+// A move text in lower case without capture, check, promotion or annotation marks.
 std::string Bare(const std::string& text) {
   std::string out;
-  for (char c : text)
-    if (c != 'x' && c != 'X' && c != '+' && c != '#' && c != '!' && c != '?' && c != '=' && c != '-')
-      out += static_cast<char>(c >= 'A' && c <= 'Z' && c != 'N' && c != 'B' && c != 'R' &&
-                                       c != 'Q' && c != 'K'
-                                   ? c + 32
-                                   : c);
+  for (char c : ToLower(text))
+    if (!std::strchr("x+#!?=-", c)) out += c;
   return out;
 }
 
@@ -93,20 +80,20 @@ bool NamesMoveIntoCheck(const std::string& text) {
     if (IsLegalMove(m)) continue;
     const Square from = FromOf(m), to = ToOf(m);
     const PieceType type = TypeOn(from);
-    std::string target = std::string(1, static_cast<char>('a' + FileOf(to))) +
-                         static_cast<char>('1' + RankOf(to));
+    const std::string target = std::string(1, static_cast<char>('a' + FileOf(to))) +
+                               static_cast<char>('1' + RankOf(to));
     std::vector<std::string> names = {Bare(MoveToText(m))};
     if (type == Pawn) {
       names.push_back(target);
       names.push_back(std::string(1, static_cast<char>('a' + FileOf(from))) + target);
     } else {
-      const char letter = PieceLetters[type];
+      const char letter = static_cast<char>(PieceLetters[type] + ('a' - 'A'));
       names.push_back(letter + target);
       names.push_back(letter + std::string(1, static_cast<char>('a' + FileOf(from))) + target);
       names.push_back(letter + std::string(1, static_cast<char>('1' + RankOf(from))) + target);
     }
     for (const std::string& name : names)
-      if (name == typed || ToLower(name) == ToLower(typed)) return true;
+      if (name == typed) return true;
   }
   return false;
 }
@@ -244,7 +231,7 @@ void EngineMoveAtTerminal() {
   const std::string score = WhiteScoreText(bestScore);
   std::string san = MoveToText(bestMove);
   {
-    KeepPly keep;
+    KeepSearchPly keep;
     MoveList list;
     const int n = GenerateLegal(0, list);
     const std::vector<std::string> texts = MovesToSan(list, n);
