@@ -53,11 +53,11 @@ int HashFullPercent(int permille) {
 
 namespace {
 
-// At a terminal: rank numbers beside the rows, file letters under them, who is to move, and
-// the evaluation in pawns from White's side.
-void ShowBoardAtTerminal() {
+// The eight rows, rank 8 first, each square two characters on its colour (a8 and h1 light);
+// with rank numbers before the rows for a person.
+void DrawRows(bool rankNumbers) {
   for (int r = 0; r < 8; ++r) {
-    ConsoleWrite(std::to_string(8 - r) + " ");
+    if (rankNumbers) ConsoleWrite(std::to_string(8 - r) + " ");
     for (int f = 0; f < 8; ++f) {
       SetConsoleAttribute((r + f) & 1 ? DarkSquareAttribute : LightSquareAttribute);
       ConsoleText(std::string(Figurines[pos.board[(7 - r) * 8 + f]]) + " ");
@@ -65,6 +65,12 @@ void ShowBoardAtTerminal() {
     }
     ConsoleText("\r\n");
   }
+}
+
+// At a terminal: rank numbers beside the rows, file letters under them, who is to move, and
+// the evaluation in pawns from White's side.
+void ShowBoardAtTerminal() {
+  DrawRows(true);
   ConsoleLine("  a b c d e f g h");
   const bool white = pos.sideToMove == White;
   const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(Evaluate());
@@ -82,14 +88,7 @@ void ShowBoard() {
     ShowBoardAtTerminal();
     return;
   }
-  for (int r = 0; r < 8; ++r) {
-    for (int f = 0; f < 8; ++f) {
-      SetConsoleAttribute((r + f) & 1 ? DarkSquareAttribute : LightSquareAttribute);
-      ConsoleText(std::string(Figurines[pos.board[(7 - r) * 8 + f]]) + " ");
-      SetConsoleColor(ColorNormal);
-    }
-    ConsoleText("\r\n");
-  }
+  DrawRows(false);
   SendLine("Stats\r\nPly " + std::to_string(pos.gamePly) + "\r\nStatic Eval " +
            std::to_string(Evaluate()) + " cp\r\nHash " + std::to_string(HASH_SIZE) +
            " MB\r\nHash Full " + std::to_string(HashFullPercent(HashFull())) + "%");
