@@ -8,10 +8,10 @@
 
 namespace {
 
-TEST(Strength, NodesDoubleEveryHundredElo) {
-  EXPECT_EQ(StrengthNodes(MinStrengthElo), 50);
-  EXPECT_EQ(StrengthNodes(1450), 100);
-  EXPECT_EQ(StrengthNodes(2350), 51200);
+TEST(Strength, NodesDoubleEveryNinetyElo) {
+  EXPECT_EQ(StrengthNodes(MinStrengthElo), 85);
+  EXPECT_EQ(StrengthNodes(1440), 170);
+  EXPECT_EQ(StrengthNodes(2250), 87040);
   for (int elo = MinStrengthElo; elo < MaxStrengthElo; elo += 50)
     EXPECT_LT(StrengthNodes(elo), StrengthNodes(elo + 50)) << elo;
   EXPECT_EQ(StrengthNodes(100), StrengthNodes(MinStrengthElo));  // out of range: clamped
