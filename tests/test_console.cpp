@@ -133,13 +133,15 @@ TEST_F(ConsoleTest, BoardColorsAtATerminal) {
   std::string rank8 = kLight + kRook + " " + kNormal;
   for (int f = 1; f < 8; ++f)
     rank8 += (f & 1 ? kDark : kLight) + (f == 4 ? kKing + " " : "  ") + kNormal;
-  EXPECT_EQ(lines[0], rank8);
+  // At a terminal the rank number stands in the terminal's own colours before the row.
+  EXPECT_EQ(lines[0], "8 " + rank8);
   std::string rank1;
   for (int f = 0; f < 8; ++f)
     rank1 += (f & 1 ? kLight : kDark) + (f == 4 ? kWKing + " " : "  ") + kNormal;
-  EXPECT_EQ(lines[7], rank1);
-  // Back to normal before the statistics.
-  EXPECT_EQ(lines[8], "Stats");
+  EXPECT_EQ(lines[7], "1 " + rank1);
+  // Back to normal for the file letters and the lines after them.
+  EXPECT_EQ(lines[8], "  a b c d e f g h");
+  EXPECT_EQ(lines[9], "White to move, move 1");
 }
 
 TEST_F(ConsoleTest, StatsShowTheHashSetting) {

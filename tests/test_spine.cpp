@@ -230,8 +230,11 @@ TEST(Spine, CommandWordsInTableOrder) {
       {"v", 16},      {"testsuite", 17}, {"t", 17},        {"new", 18},     {"N", 18},
       {"fen", 20},    {"f", 20},        {"move", 21},      {"m", 21},       {"help", 22},
       {"h", 22},      {"?", 22},        {"new960", 23},    {"NEW960", 23},  {"datagen", 24},
-      {"per", 25},    {"boa", 25},      {"e2e4", 25},      {"stop", 25},    {"debug", 25},
-      {"Nf3", 25},    {"new96", 25},    {"data", 25},
+      {"savepgn", 25}, {"LOADPGN", 26}, {"level", 27},
+      {"per", 31},    {"boa", 31},      {"e2e4", 31},      {"stop", 31},    {"debug", 31},
+      {"Nf3", 31},    {"new96", 31},    {"data", 31},
+      // A person's commands are taken only at a terminal; through a pipe they are move texts.
+      {"back", 31},   {"play", 31},     {"thinking", 31},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandRowOf(c.word), c.row) << c.word;
 }

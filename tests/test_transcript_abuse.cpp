@@ -208,7 +208,7 @@ TEST(AbuseTranscript, SetOptionWithAbsurdNamesAndValues) {
   // Only the two "uci" answers; the one setting that made sense is the last Hash of 32.
   const size_t second = r.output.find("id name", 1);
   ASSERT_NE(second, std::string::npos) << r.output;
-  EXPECT_EQ(CountOf(r.output, "\n"), 24) << r.output;
+  EXPECT_EQ(CountOf(r.output, "\n"), 28) << r.output;
   EXPECT_NE(r.output.find("option name Hash type spin default 128 min 16 max 8192"), std::string::npos);
   EXPECT_NE(r.output.find("option name Hash type spin default 32 min 16 max 8192", second),
             std::string::npos) << r.output;

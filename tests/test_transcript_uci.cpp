@@ -17,12 +17,14 @@ const char* kUciLines =
     "option name Ponder type check default false\n"
     "option name Clear Hash type button\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 2850 min 1350 max 2850\n"
     "option name EvalNetwork type check default false\n"
     "option name EvalFile type string default <built-in>\n"
     "uciok\n";
 
 std::string UciReply(int hash, int overhead) {
-  char buf[512];
+  char buf[1024];
   snprintf(buf, sizeof buf, kUciLines, hash, overhead);
   return buf;
 }

@@ -13,12 +13,14 @@
 #include "console/display.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
+#include "console/terminal.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
 #include "search/limits.h"
 #include "search/root.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -122,6 +124,10 @@ void MoveCommand(const std::string&, std::string& args) {
   // A number beyond 32 bits is still a number: it saturates rather than falling back to 5.
   if (!args.empty())
     DEFAULT_MOVE_TIME = static_cast<int>(ParseClamped(args, 5, INT32_MIN, INT32_MAX));
+  if (AtTerminal()) {
+    EngineMoveAtTerminal();
+    return;
+  }
   limits.depthLimit = DefaultDepthLimit;
   limits.nodeLimit = DefaultNodeLimit;
   limits.timeLimit = limits.maxTime = MoveTimeMs(DEFAULT_MOVE_TIME);
@@ -137,7 +143,12 @@ void MoveCommand(const std::string&, std::string& args) {
 
 void NewCommand(const std::string&, std::string&) {
   NewGame();
-  if (inputIsConsole) ShowBoard();
+  if (AtTerminal()) {
+    ShowBoard();
+    if (EngineSide == pos.sideToMove) EngineMoveAtTerminal();
+  } else if (inputIsConsole) {
+    ShowBoard();
+  }
 }
 
 void New960Command(const std::string&, std::string& args) {
@@ -165,8 +176,35 @@ void HelpCommand(const std::string&, std::string& args) {
   }
   PrintBanner();
   for (const char* line : HelpLines) SendLine(line);
+  if (AtTerminal())
+    for (int i = 0; i < TerminalHelpLineCount; ++i) SendLine(TerminalHelpLines[i]);
 }
 
 void TypedMoveCommand(const std::string& word, std::string&) {
+  if (AtTerminal()) {
+    if (PlayMoveText(word))
+      AfterMoveAtTerminal();
+    else
+      ExplainRefusedWord(word);
+    return;
+  }
   if (PlayMoveText(word) && inputIsConsole) ShowBoard();
+}
+
+void LevelCommand(const std::string&, std::string& args) {
+  const std::string word = ToLower(NextToken(args, ' '));
+  if (word == "off") {
+    LimitStrength = false;
+  } else if (!word.empty()) {
+    const int64_t elo = ParseInt64(word, 0);
+    if (elo < MinStrengthElo || elo > MaxStrengthElo) {
+      SendLine("Usage: level <Elo from " + std::to_string(MinStrengthElo) + " to " +
+               std::to_string(MaxStrengthElo) + "> or level off");
+      return;
+    }
+    LimitStrength = true;
+    StrengthElo = static_cast<int>(elo);
+  }
+  SendLine(LimitStrength ? "Level: about " + std::to_string(StrengthElo) + " Elo"
+                         : std::string("Level: full strength"));
 }

@@ -19,6 +19,8 @@ void New960Command(const std::string& word, std::string& args);
 // game history holds a move.
 void UnmakeCommand(const std::string& word, std::string& args);
 void HelpCommand(const std::string& word, std::string& args);
+// «level <Elo>» plays at about that rating, «level off» at full strength, «level» tells which.
+void LevelCommand(const std::string& word, std::string& args);
 // A first word that is no command: played as a move; the board follows at a terminal.
 void TypedMoveCommand(const std::string& word, std::string& args);
 

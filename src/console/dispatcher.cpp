@@ -6,6 +6,8 @@
 #include "console/commands.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
+#include "console/pgn.h"
+#include "console/terminal.h"
 #include "console/uci.h"
 #include "learn/datagen.h"
 #include "core/pages.h"
@@ -87,6 +89,13 @@ const CommandRow kCommands[] = {
     {{"help", "h", "?"}, nullptr, HelpCommand},
     {{"new960"}, nullptr, New960Command},
     {{"datagen"}, nullptr, DatagenRow},
+    {{"savepgn"}, nullptr, SavePgnCommand},
+    {{"loadpgn"}, nullptr, LoadPgnCommand},
+    {{"level"}, nullptr, LevelCommand},
+    // For a person at a terminal only; through a pipe these words stay move texts.
+    {{"back"}, AtTerminal, BackCommand},
+    {{"play"}, AtTerminal, PlayCommand},
+    {{"thinking"}, AtTerminal, ThinkingCommand},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
@@ -114,7 +123,11 @@ void ExecuteCommand(const std::string& line) {
   if (word.empty()) return;
   int row = FindRow(ToLower(word));
   CommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
+  if (!run) return;
   // An option's value is taken as sent: a path may hold runs of blanks.
   if (run == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
-  if (run) run(word, args);
+  const uint64_t writes = OutputWrites();
+  run(word, args);
+  // A person at a terminal gets an answer to every line.
+  if (AtTerminal() && OutputWrites() == writes) AcknowledgeSilentCommand(ToLower(word));
 }

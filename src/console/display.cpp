@@ -4,10 +4,12 @@
 
 #include "board/position.h"
 #include "console/mainloop.h"
+#include "console/terminal.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
+#include "search/report.h"
 
 namespace {
 
@@ -49,8 +51,13 @@ int HashFullPercent(int permille) {
   return whole;
 }
 
-void ShowBoard() {
+namespace {
+
+// The eight rows, rank 8 first, each square two characters on its colour (a8 and h1 light);
+// with rank numbers before the rows for a person.
+void DrawRows(bool rankNumbers) {
   for (int r = 0; r < 8; ++r) {
+    if (rankNumbers) ConsoleWrite(std::to_string(8 - r) + " ");
     for (int f = 0; f < 8; ++f) {
       SetConsoleAttribute((r + f) & 1 ? DarkSquareAttribute : LightSquareAttribute);
       ConsoleText(std::string(Figurines[pos.board[(7 - r) * 8 + f]]) + " ");
@@ -58,6 +65,30 @@ void ShowBoard() {
     }
     ConsoleText("\r\n");
   }
+}
+
+// At a terminal: rank numbers beside the rows, file letters under them, who is to move, and
+// the evaluation in pawns from White's side.
+void ShowBoardAtTerminal() {
+  DrawRows(true);
+  ConsoleLine("  a b c d e f g h");
+  const bool white = pos.sideToMove == White;
+  const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(Evaluate());
+  SendLine(std::string(white ? "White" : "Black") + " to move, move " +
+           std::to_string(MoveNumber()) + (pos.checkers ? ", in check" : "") +
+           "\r\nStatic eval " + PawnsText(whiteEval) + " (from White's side)" + "\r\nHash " +
+           std::to_string(HASH_SIZE) + " MB, " + std::to_string(HashFullPercent(HashFull())) +
+           "% full");
+}
+
+}  // namespace
+
+void ShowBoard() {
+  if (AtTerminal()) {
+    ShowBoardAtTerminal();
+    return;
+  }
+  DrawRows(false);
   SendLine("Stats\r\nPly " + std::to_string(pos.gamePly) + "\r\nStatic Eval " +
            std::to_string(Evaluate()) + " cp\r\nHash " + std::to_string(HASH_SIZE) +
            " MB\r\nHash Full " + std::to_string(HashFullPercent(HashFull())) + "%");

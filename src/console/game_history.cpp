@@ -16,16 +16,6 @@ struct GameHistoryWiring {
 };
 GameHistoryWiring wiring;
 
-// Game moves are not search plies: keep make/unmake (ours and those the SAN texts need for
-// their check marks) from moving the search's ply counters.
-struct KeepSearchPly {
-  int ply = searchPly, deepest = selDepth;
-  ~KeepSearchPly() {
-    searchPly = ply;
-    selDepth = deepest;
-  }
-};
-
 }  // namespace
 
 void ClearGameHistory() { GameHistory.entries.clear(); }

@@ -16,6 +16,7 @@
 #include "eval/evaluate.h"
 #include "board/psqt.h"
 #include "console/game_history.h"
+#include "console/pgn.h"
 #include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
@@ -75,6 +76,7 @@ void InitUnits() {
   AddPositionResetHook(ResetRootStackKeys);
   AddPositionResetHook(ClearGameKeys);
   SetRepetitionKeyHooks({PushGameKey, PopGameKey});
+  InitPgn();
 }
 
 void InitConsole() {

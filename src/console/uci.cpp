@@ -17,6 +17,7 @@
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/strength.h"
 #include "search/threads.h"
 
 namespace {
@@ -147,6 +148,9 @@ void UciCommand(const std::string&, std::string&) {
   SendLine("option name Ponder type check default false");
   SendLine("option name Clear Hash type button");
   SendLine("option name UCI_Chess960 type check default false");
+  SendLine("option name UCI_LimitStrength type check default false");
+  SendLine("option name UCI_Elo type spin default " + std::to_string(MaxStrengthElo) + " min " +
+           std::to_string(MinStrengthElo) + " max " + std::to_string(MaxStrengthElo));
   SendLine("option name EvalNetwork type check default false");
   SendLine(std::string("option name EvalFile type string default ") + BuiltInNetworkName);
   SendLine("uciok");
@@ -190,6 +194,13 @@ void SetOptionCommand(const std::string&, std::string& args) {
     const std::string v = NextToken(rest, ' ');
     if (v == "true") Chess960Option = true;
     if (v == "false") Chess960Option = false;
+  } else if (name == "uci_limitstrength") {
+    const std::string v = NextToken(rest, ' ');
+    if (v == "true") LimitStrength = true;
+    if (v == "false") LimitStrength = false;
+  } else if (name == "uci_elo") {
+    const int64_t v = ReadNumber(rest);
+    if (v >= MinStrengthElo && v <= MaxStrengthElo) StrengthElo = static_cast<int>(v);
   } else if (name == "evalnetwork") {
     const std::string v = NextToken(rest, ' ');
     if (v != "true" && v != "false") return;

@@ -172,6 +172,8 @@ bool IsQuitLine(const std::string& line) {
 
 namespace {
 std::string consoleBuffer;
+bool searchLinesHidden = false;
+uint64_t outputWrites = 0;
 
 void WriteAll(const char* data, size_t size) {
   while (size > 0) {
@@ -194,17 +196,31 @@ void WriteAll(const char* data, size_t size) {
 
 void ConsoleFlush() {
   if (consoleBuffer.empty()) return;
+  ++outputWrites;
   WriteAll(consoleBuffer.data(), consoleBuffer.size());
   consoleBuffer.clear();
 }
 
+namespace {
+bool IsSearchLine(const std::string& text) {
+  return text.compare(0, 4, "info") == 0 || text.compare(0, 8, "bestmove") == 0;
+}
+}  // namespace
+
+void HideSearchLines(bool hide) { searchLinesHidden = hide; }
+uint64_t OutputWrites() { return outputWrites; }
+
 void SendText(const std::string& text) {
   ConsoleFlush();
+  if (searchLinesHidden && IsSearchLine(text)) return;
+  ++outputWrites;
   WriteAll(text.data(), text.size());
 }
 
 void SendLine(const std::string& text) {
   ConsoleFlush();
+  if (searchLinesHidden && IsSearchLine(text)) return;
+  ++outputWrites;
   std::string line;
   line.reserve(text.size() + 1);
   line += text;

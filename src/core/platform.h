@@ -2,6 +2,7 @@
 // written unbuffered, and the buffered console text output for decorations.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Set once at start-up (InitPlatform): whether standard input / output is a terminal.
@@ -63,6 +64,12 @@ bool IsQuitLine(const std::string& line);
 // Protocol output: written at once to standard output. SendLine adds a single line feed.
 void SendLine(const std::string& text);
 void SendText(const std::string& text);
+
+// While set, protocol lines that start with "info" or "bestmove" are dropped: the console
+// tells a person what the engine played in words instead.
+void HideSearchLines(bool hide);
+// Writes made to standard output so far, of either kind: whether a command printed anything.
+uint64_t OutputWrites();
 
 // Console decorations: lines end with CR LF. ConsoleWrite only collects; ConsoleText and
 // ConsoleLine flush. Protocol output flushes what was collected first, so the two kinds of

@@ -1,4 +1,5 @@
 #include "search/limits.h"
+#include "search/strength.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,7 @@ void PrepareSearch() {
   limits.hashAge += 4;
   if (limits.hashAge > 255) limits.hashAge = 0;
   StartTimer();
+  ApplyStrengthLimit();
   limits.pollInterval = static_cast<int32_t>(limits.nodeLimit & 16383);
   // Against a clock the check comes at least every 1024 nodes: 16384 nodes can take tens of
   // milliseconds (more while the table's pages are first touched), which a short clock

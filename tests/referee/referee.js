@@ -6,11 +6,13 @@
 //   node referee.js [--games N] [--tc BASE+INC] [--engine PATH] [--openings FILE]
 //                   [--seed N] [--parallel N] [--max-plies N] [--hash MB]
 //                   [--engine-b PATH] [--option NAME=VALUE] [--option-a NAME=VALUE]
-//                   [--option-b NAME=VALUE] [--chess960]
+//                   [--option-b NAME=VALUE] [--chess960] [--lenient-b]
 //
 // Engine B is the same program as engine A unless --engine-b names another; --option sets a
 // UCI option for both, --option-a and --option-b for one (each may be given again). With two
-// different engines or options the result is also given as an Elo difference.
+// different engines or options the result is also given as an Elo difference. --lenient-b lets
+// engine B (another program, say an opponent of known strength) write lines that are not UCI,
+// such as a greeting.
 //
 // The clock is the referee's own: the time from sending "go" to reading "bestmove" is taken
 // from the mover's clock, and the increment added after the move. A game fails on an illegal,
@@ -55,6 +57,7 @@ function parseArgs(argv) {
     engineB: null,
     options: [[], []],
     chess960: false,
+    lenientB: false,
   };
   let openingsGiven = false;
   const option = (text) => {
@@ -81,6 +84,7 @@ function parseArgs(argv) {
     else if (a === '--option-a') opts.options[0].push(option(next()));
     else if (a === '--option-b') opts.options[1].push(option(next()));
     else if (a === '--chess960') opts.chess960 = true;
+    else if (a === '--lenient-b') opts.lenientB = true;
     else if (/^\d+$/.test(a)) opts.games = parseInt(a, 10);
     else throw new Error(`unknown argument ${a}`);
   }
@@ -143,8 +147,9 @@ class GameFailure extends Error {}
 // One engine process and the lines it writes. Waiters take lines in order; anything that is
 // not UCI output is a failure of the game in progress.
 class Engine {
-  constructor(file, name, workDir) {
+  constructor(file, name, workDir, lenient = false) {
     this.name = name;
+    this.lenient = lenient;  // another program's greeting and chatter are no failure
     this.lines = [];
     this.waiters = [];
     this.stderr = '';
@@ -161,7 +166,8 @@ class Engine {
 
   onLine(raw) {
     const line = raw.replace(/\r$/, '');
-    if (!/^(info|bestmove|readyok|uciok|id|option)( |$)/.test(line)) this.unexpected.push(line);
+    if (!this.lenient && !/^(info|bestmove|readyok|uciok|id|option)( |$)/.test(line))
+      this.unexpected.push(line);
     this.lines.push({ line, at: nowMs() });
     this.pump();
   }
@@ -458,7 +464,7 @@ async function runWorker(queue, opts, stats, results, workDir) {
   let engines = null;
   const fresh = async () => {
     engines = [new Engine(opts.engine, 'engine A', workDir),
-               new Engine(opts.engineB || opts.engine, 'engine B', workDir)];
+               new Engine(opts.engineB || opts.engine, 'engine B', workDir, opts.lenientB)];
     for (let k = 0; k < 2; ++k) await engines[k].start(stats, opts.hash, opts.options[k], opts.chess960);
   };
   while (queue.length) {

@@ -1,0 +1,314 @@
+#include "console/terminal.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/queries.h"
+#include "console/commands.h"
+#include "console/display.h"
+#include "console/gameend.h"
+#include "console/game_history.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "search/limits.h"
+#include "search/report.h"
+#include "search/root.h"
+#include "search/strength.h"
+
+Color EngineSide = NoSide;
+bool ShowThinking = false;
+
+const char* const TerminalHelpLines[] = {
+    "",
+    "MORE COMMANDS",
+    "back: take back a full move (the last move of each side)",
+    "play [white|black|off]: the engine plays that side (none: the side to move)",
+    "thinking [on|off]: show the engine's raw info lines when it plays",
+    "level <Elo>|off: play at about that strength (1350 to 2850), or at full strength",
+    "savepgn [file]: save the game as PGN (to the screen without a file)",
+    "loadpgn <file>: load the first game of a PGN file",
+    "new960 [0..959]: new Chess960 game (a random start without a number)",
+    "datagen: write training positions from self-play games; see 'datagen' alone",
+    "Scores are in pawns from White's side: + is good for White.",
+};
+const int TerminalHelpLineCount = sizeof(TerminalHelpLines) / sizeof(TerminalHelpLines[0]);
+
+namespace {
+
+const char* SideName(Color c) { return c == White ? "White" : "Black"; }
+
+// The text names a legal move of the side not to move.
+bool NamesOpponentMove(const std::string& text) {
+  if (pos.checkers) return false;  // a pass is no legal position to look at
+  KeepSearchPly keep;
+  UndoInfo undo;
+  SaveState(undo);
+  MakeNullMove();
+  const bool found = MatchMoveText(text) != 0;
+  UnmakeNullMove(undo);
+  return found;
+}
+
+// A move text in lower case without capture, check, promotion or annotation marks.
+std::string Bare(const std::string& text) {
+  std::string out;
+  for (char c : ToLower(text))
+    if (!std::strchr("x+#!?=-", c)) out += c;
+  return out;
+}
+
+// The text names a move the pieces can make but the rules forbid, because the mover's king
+// would stand in check afterwards.
+bool NamesMoveIntoCheck(const std::string& text) {
+  MoveList list;
+  int n = 0;
+  if (pos.checkers) {
+    n = GenerateEvasions(0, list);
+  } else {
+    n = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list);
+    n += GenerateQuiets(n, ~pos.occupied, list);
+  }
+  const std::string typed = Bare(text);
+  for (int i = 0; i < n; ++i) {
+    const Move m = list[i].move;
+    if (IsLegalMove(m)) continue;
+    const Square from = FromOf(m), to = ToOf(m);
+    const PieceType type = TypeOn(from);
+    const std::string target = std::string(1, static_cast<char>('a' + FileOf(to))) +
+                               static_cast<char>('1' + RankOf(to));
+    std::vector<std::string> names = {Bare(MoveToText(m))};
+    if (type == Pawn) {
+      names.push_back(target);
+      names.push_back(std::string(1, static_cast<char>('a' + FileOf(from))) + target);
+    } else {
+      const char letter = static_cast<char>(PieceLetters[type] + ('a' - 'A'));
+      names.push_back(letter + target);
+      names.push_back(letter + std::string(1, static_cast<char>('a' + FileOf(from))) + target);
+      names.push_back(letter + std::string(1, static_cast<char>('1' + RankOf(from))) + target);
+    }
+    for (const std::string& name : names)
+      if (name == typed) return true;
+  }
+  return false;
+}
+
+bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRank(char c) { return c >= '1' && c <= '8'; }
+
+// SAN after an optional piece letter: [file][rank][x]<file><rank>[[=]piece], lower case.
+bool IsSanTail(const std::string& t, size_t i) {
+  const size_t end = t.size();
+  // The destination: the last file and rank before an optional promotion.
+  size_t stop = end;
+  if (stop > i && std::strchr("nbrq", t[stop - 1])) {
+    --stop;
+    if (stop > i && t[stop - 1] == '=') --stop;
+  }
+  if (stop < i + 2 || !IsFile(t[stop - 2]) || !IsRank(t[stop - 1])) return false;
+  size_t j = i;
+  if (j < stop - 2 && IsFile(t[j])) ++j;
+  if (j < stop - 2 && IsRank(t[j])) ++j;
+  if (j < stop - 2 && t[j] == 'x') ++j;
+  return j == stop - 2;
+}
+
+// The shape of a move in coordinates or SAN (any letter case), whether or not it is legal.
+bool LooksLikeMove(const std::string& text) {
+  std::string t = ToLower(text);
+  while (!t.empty() && (t.back() == '!' || t.back() == '?')) t.pop_back();
+  if (!t.empty() && (t.back() == '+' || t.back() == '#')) t.pop_back();
+  if (t == "o-o" || t == "o-o-o" || t == "0-0" || t == "0-0-0") return true;
+  if ((t.size() == 4 || (t.size() == 5 && std::strchr("nbrq", t[4]))) && IsFile(t[0]) &&
+      IsRank(t[1]) && IsFile(t[2]) && IsRank(t[3]))
+    return true;
+  if (t.empty()) return false;
+  // "b4" is a pawn move and "bc4" a bishop's: try the first letter both ways.
+  return IsSanTail(t, 0) || (std::strchr("pnbrqk", t[0]) && IsSanTail(t, 1));
+}
+
+std::string MoveNumberText(Color side, int number) {
+  return std::to_string(number) + (side == White ? ". " : "... ");
+}
+
+}  // namespace
+
+bool AtTerminal() { return outputIsConsole; }
+
+std::string PawnsText(int centipawns) {
+  const int a = std::abs(centipawns);
+  std::string frac = std::to_string(a % 100);
+  if (frac.size() < 2) frac = "0" + frac;
+  const std::string sign = centipawns > 0 ? "+" : centipawns < 0 ? "-" : "";
+  return sign + std::to_string(a / 100) + "." + frac;
+}
+
+std::string WhiteScoreText(int score) {
+  const int sign = pos.sideToMove == White ? 1 : -1;
+  if (score > MateThreshold || score < -MateThreshold) {
+    const int plies = MateScore - std::abs(score);
+    const bool whiteMates = (score > 0) == (sign > 0);
+    return std::string(whiteMates ? "+M" : "-M") + std::to_string((plies + 1) / 2);
+  }
+  return PawnsText(sign * ScoreToCentipawns(score));
+}
+
+bool AnnounceGameEnd() {
+  const std::string text = GameEndText(CurrentGameEnd());
+  if (text.empty()) return false;
+  SendLine(text);
+  return true;
+}
+
+void ExplainRefusedWord(const std::string& word) {
+  const std::string lower = ToLower(word);
+  if (lower == "u" || lower == "unmake") {
+    SendLine("Nothing to take back");
+    return;
+  }
+  if (lower == "stop" || lower == "ponderhit") {
+    SendLine(lower + ": no search is running");
+    return;
+  }
+  if (lower == "debug" || lower == "register") {
+    SendLine(lower + ": a UCI command this engine accepts and ignores");
+    return;
+  }
+  if (!LooksLikeMove(word)) {
+    SendLine("Unknown command: " + word + " (type help for the list of commands)");
+    return;
+  }
+  const GameEnd end = CurrentGameEnd();
+  if (end.kind == GameEndKind::Checkmate || end.kind == GameEndKind::Stalemate) {
+    SendLine("Illegal move: " + word + " (the game is over: " + GameEndText(end) + ")");
+    return;
+  }
+  if (NamesOpponentMove(word)) {
+    SendLine(std::string(SideName(pos.sideToMove)) + " is to move");
+    return;
+  }
+  for (const char* mark : {"+", "#"})
+    if (MatchMoveText(word + mark) != 0) {
+      SendLine("Illegal move: " + word + " (it gives check: type " + word + mark + ")");
+      return;
+    }
+  if (NamesMoveIntoCheck(word)) {
+    SendLine("Illegal move: " + word + (pos.checkers ? " (the king is in check)"
+                                                     : " (the king would be in check)"));
+    return;
+  }
+  SendLine("Illegal move: " + word);
+}
+
+void EngineMoveAtTerminal() {
+  const GameEnd end = CurrentGameEnd();
+  if (end.kind == GameEndKind::Checkmate || end.kind == GameEndKind::Stalemate) {
+    SendLine("No move to play: the game is over (" + GameEndText(end) + ")");
+    return;
+  }
+  if (LimitStrength)
+    ConsoleLine("Thinking at about " + std::to_string(StrengthElo) + " Elo...");
+  else if (DEFAULT_MOVE_TIME > 0)
+    ConsoleLine("Thinking for " + std::to_string(DEFAULT_MOVE_TIME) +
+                (DEFAULT_MOVE_TIME == 1 ? " second..." : " seconds..."));
+  limits.depthLimit = DefaultDepthLimit;
+  limits.nodeLimit = DefaultNodeLimit;
+  limits.timeLimit = limits.maxTime = MoveTimeMs(DEFAULT_MOVE_TIME);
+  limits.baseTime = limits.timeLimit;
+  HideSearchLines(!ShowThinking);
+  StartSearch();
+  HideSearchLines(false);
+  if (rootMoveCount == 0 || bestMove == 0) return;
+
+  // Named and scored in the position it is played from.
+  const Color side = pos.sideToMove;
+  const int number = MoveNumber();
+  const std::string score = WhiteScoreText(bestScore);
+  std::string san = MoveToText(bestMove);
+  {
+    KeepSearchPly keep;
+    MoveList list;
+    const int n = GenerateLegal(0, list);
+    const std::vector<std::string> texts = MovesToSan(list, n);
+    for (int i = 0; i < n; ++i)
+      if (list[i].move == bestMove) san = texts[i];
+  }
+  if (!PlayMoveText(MoveToText(bestMove))) return;
+  ShowBoard();
+  SendLine("Tuvrik plays " + MoveNumberText(side, number) + san + " (" + score + ", depth " +
+           std::to_string(completedDepth) + ")");
+  AnnounceGameEnd();
+}
+
+void AfterMoveAtTerminal() {
+  ShowBoard();
+  if (AnnounceGameEnd()) {
+    const GameEndKind kind = CurrentGameEnd().kind;
+    if (kind == GameEndKind::Checkmate || kind == GameEndKind::Stalemate) return;
+  }
+  if (EngineSide == pos.sideToMove) EngineMoveAtTerminal();
+}
+
+void BackCommand(const std::string&, std::string&) {
+  if (GameHistory.count() == 0) {
+    SendLine("Nothing to take back");
+    return;
+  }
+  TakeBack();
+  if (GameHistory.count() > 0) TakeBack();
+  ShowBoard();
+}
+
+void PlayCommand(const std::string&, std::string& args) {
+  const std::string word = ToLower(NextToken(args, ' '));
+  if (word.empty()) {
+    EngineSide = pos.sideToMove;
+  } else if (word == "white" || word == "w") {
+    EngineSide = White;
+  } else if (word == "black" || word == "b") {
+    EngineSide = Black;
+  } else if (word == "off" || word == "none") {
+    EngineSide = NoSide;
+  } else {
+    SendLine("Usage: play [white|black|off]");
+    return;
+  }
+  SendLine(EngineSide == NoSide ? "Tuvrik plays neither side; type m for a move"
+                                : std::string("Tuvrik plays ") + SideName(EngineSide));
+  if (EngineSide == pos.sideToMove) EngineMoveAtTerminal();
+}
+
+void ThinkingCommand(const std::string&, std::string& args) {
+  const std::string word = ToLower(NextToken(args, ' '));
+  if (word == "on") {
+    ShowThinking = true;
+  } else if (word == "off") {
+    ShowThinking = false;
+  } else if (word.empty()) {
+    ShowThinking = !ShowThinking;
+  } else {
+    SendLine("Usage: thinking [on|off]");
+    return;
+  }
+  SendLine(ShowThinking ? "Thinking shown: the engine's info lines appear when it plays"
+                        : "Thinking hidden: the engine says only what it plays");
+}
+
+void AcknowledgeSilentCommand(const std::string& lowerWord) {
+  if (lowerWord == "quit" || lowerWord == "q") {
+    SendLine("Type quit alone on a line to leave");
+  } else if (lowerWord == "setboard" || lowerWord == "s") {
+    SendLine("Usage: setboard <FEN>");
+  } else if (lowerWord == "position") {
+    SendLine("Position set (type b to see the board)");
+  } else if (lowerWord == "ucinewgame") {
+    SendLine("New game");
+  } else {
+    SendLine("Done");
+  }
+}

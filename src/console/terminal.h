@@ -1,0 +1,44 @@
+// What the console adds for a person at a terminal: scores in pawns from White's side, an
+// answer to every line, the engine's move told in words, game ends announced, and the engine
+// playing a side on its own. Through a pipe none of this is shown.
+#pragma once
+#include <string>
+
+#include "core/types.h"
+
+// Standard output is a terminal (the test the colours use).
+bool AtTerminal();
+
+// Centipawns as pawns with a sign: "+0.23", "-1.05", "0.00".
+std::string PawnsText(int centipawns);
+// A search score of the side to move, as White sees it: pawns, or "+M3" / "-M2" for a mate in
+// that many moves (White mates / Black mates).
+std::string WhiteScoreText(int score);
+
+// Prints how the game ended after the last move; nothing while play goes on. True when it
+// has ended.
+bool AnnounceGameEnd();
+// Tells why a typed first word was not played: a refused move and its reason, or an unknown
+// word.
+void ExplainRefusedWord(const std::string& word);
+
+// The side the engine plays by itself after a typed move (NoSide: neither).
+constexpr Color NoSide = -1;
+extern Color EngineSide;
+// Show the search's raw "info" and "bestmove" lines when the engine plays at a terminal.
+extern bool ShowThinking;
+
+// The engine thinks DEFAULT_MOVE_TIME seconds, plays, and says what it played.
+void EngineMoveAtTerminal();
+// After a move at a terminal: the board, the game's end, and the engine's reply when it plays
+// the side now to move.
+void AfterMoveAtTerminal();
+
+void BackCommand(const std::string& word, std::string& args);
+void PlayCommand(const std::string& word, std::string& args);
+void ThinkingCommand(const std::string& word, std::string& args);
+// The lines "help" adds at a terminal, after the standard list.
+extern const char* const TerminalHelpLines[];
+extern const int TerminalHelpLineCount;
+// Said at a terminal when a command printed nothing, so no line goes unanswered.
+void AcknowledgeSilentCommand(const std::string& lowerWord);
