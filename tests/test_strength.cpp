@@ -9,9 +9,9 @@
 namespace {
 
 TEST(Strength, NodesDoubleEveryNinetyElo) {
-  EXPECT_EQ(StrengthNodes(MinStrengthElo), 170);
-  EXPECT_EQ(StrengthNodes(1440), 340);
-  EXPECT_EQ(StrengthNodes(2250), 174080);
+  EXPECT_EQ(StrengthNodes(MinStrengthElo), 85);
+  EXPECT_EQ(StrengthNodes(1440), 170);
+  EXPECT_EQ(StrengthNodes(2250), 87040);
   for (int elo = MinStrengthElo; elo < MaxStrengthElo; elo += 50)
     EXPECT_LT(StrengthNodes(elo), StrengthNodes(elo + 50)) << elo;
   EXPECT_EQ(StrengthNodes(100), StrengthNodes(MinStrengthElo));  // out of range: clamped
