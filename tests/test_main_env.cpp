@@ -2,9 +2,12 @@
 // small transposition table so the searches of the tests have one.
 #include <gtest/gtest.h>
 
+#include "board/position.h"
 #include "console/mainloop.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/limits.h"
+#include "search/root.h"
 #include "test_support.h"
 
 void InitEngineTablesOnce() {
@@ -14,6 +17,17 @@ void InitEngineTablesOnce() {
   InitUnits();
   InitHash(16);
   ClearHistory();
+}
+
+std::string SearchInProcess(const char* fen, int depth, int64_t nodes) {
+  NewGame();
+  SetBoard(fen, true);
+  limits.depthLimit = depth;
+  limits.nodeLimit = nodes;
+  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+  CaptureOutput out;
+  StartSearch();
+  return out.Text();
 }
 
 namespace {

@@ -142,16 +142,7 @@ TEST(Report, SendInfoLines) {
 }
 
 // Runs a search in-process and returns what it printed.
-std::string Search(const char* fen, int depth) {
-  NewGame();
-  SetBoard(fen, true);
-  limits.depthLimit = depth;
-  limits.nodeLimit = DefaultNodeLimit;
-  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
-  CaptureOutput out;
-  StartSearch();
-  return out.Text();
-}
+std::string Search(const char* fen, int depth) { return SearchInProcess(fen, depth, DefaultNodeLimit); }
 
 TEST(Search, FindsMatesAndStops) {
   struct Case {

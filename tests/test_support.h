@@ -2,6 +2,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -45,3 +46,7 @@ class CaptureOutput {
 
 // Builds the engine's tables once per test binary.
 void InitEngineTablesOnce();
+
+// A new game at `fen`, one search in-process to `depth` and `nodes` without a clock, and what
+// it printed.
+std::string SearchInProcess(const char* fen, int depth, int64_t nodes);

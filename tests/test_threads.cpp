@@ -198,16 +198,7 @@ MultiPvOutput ParseMultiPv(const std::string& out) {
   return r;
 }
 
-std::string SearchFor(const char* fen, int depth, int64_t nodes) {
-  NewGame();
-  SetBoard(fen, true);
-  limits.depthLimit = depth;
-  limits.nodeLimit = nodes;
-  limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
-  CaptureOutput out;
-  StartSearch();
-  return out.Text();
-}
+std::string SearchFor(const char* fen, int depth, int64_t nodes) { return SearchInProcess(fen, depth, nodes); }
 
 const char* const kMultiPvFen = "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N1P/PP1P1PP1/RNBQR1K1 b - - 0 9";
 constexpr int kMultiPvDepth = 11;

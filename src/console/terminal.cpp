@@ -74,10 +74,12 @@ bool NamesMoveIntoCheck(const std::string& text) {
     n = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list);
     n += GenerateQuiets(n, ~pos.occupied, list);
   }
+  CheckInfo ci;
+  ComputeCheckInfo(ci);
   const std::string typed = Bare(text);
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
-    if (IsLegalMove(m)) continue;
+    if (IsLegal(m, ci.pinned)) continue;
     const Square from = FromOf(m), to = ToOf(m);
     const PieceType type = TypeOn(from);
     const std::string target = std::string(1, static_cast<char>('a' + FileOf(to))) +
