@@ -9,9 +9,9 @@
 namespace {
 
 TEST(Strength, NodesDoubleEveryNinetyElo) {
-  EXPECT_EQ(StrengthNodes(MinStrengthElo), 85);
-  EXPECT_EQ(StrengthNodes(1440), 170);
-  EXPECT_EQ(StrengthNodes(2250), 87040);
+  EXPECT_EQ(StrengthNodes(MinStrengthElo), 120);
+  EXPECT_EQ(StrengthNodes(1440), 240);
+  EXPECT_EQ(StrengthNodes(2250), 122880);
   for (int elo = MinStrengthElo; elo < MaxStrengthElo; elo += 50)
     EXPECT_LT(StrengthNodes(elo), StrengthNodes(elo + 50)) << elo;
   EXPECT_EQ(StrengthNodes(100), StrengthNodes(MinStrengthElo));  // out of range: clamped

@@ -14,7 +14,7 @@ namespace {
 // At the lowest rating a search of under a hundred nodes: the next move or two and the
 // captures after them. Every 90 Elo above it doubles the nodes. Both fitted to games against
 // an opponent of known strength (see the README's table).
-constexpr double kLowestNodes = 85;
+constexpr double kLowestNodes = 120;
 constexpr double kEloPerDoubling = 90;
 
 std::mt19937_64 strengthRandom{std::random_device{}()};
