@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -45,19 +46,19 @@ double Median(std::vector<double> v) {
 std::vector<Position> Walk() {
   std::vector<Position> out;
   for (const char* fen : kFens) {
-    SetPosition(fen);
+    SetPosition(pos, fen);
     MoveEntry moves[MaxMoves];
-    const int n = GenerateLegal(0, moves);
+    const int n = GenerateLegal(pos, 0, moves);
     for (int i = 0; i < n; ++i) {
       UndoInfo u1;
-      SaveState(u1);
+      SaveState(pos, u1);
       MakeMove(moves[i].move, u1, true);
       out.push_back(pos);
       MoveEntry replies[MaxMoves];
-      const int m = GenerateLegal(0, replies);
+      const int m = GenerateLegal(pos, 0, replies);
       for (int j = 0; j < m; ++j) {
         UndoInfo u2;
-        SaveState(u2);
+        SaveState(pos, u2);
         MakeMove(replies[j].move, u2, true);
         if (!pos.checkers) out.push_back(pos);
         UnmakeMove(replies[j].move, u2);
@@ -83,7 +84,7 @@ int main() {
 
   long long checksum = 0;
   // Let the clock speed settle before anything is timed.
-  SetPosition(kFens[1]);
+  SetPosition(pos, kFens[1]);
   for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
        std::chrono::steady_clock::now() < until;)
     for (int i = 0; i < 1000; ++i) checksum += Evaluate();
@@ -92,7 +93,7 @@ int main() {
   std::vector<double> perPosition;
   std::printf("%-72s %8s %8s\n", "position", "value", "ns/call");
   for (const char* fen : kFens) {
-    SetPosition(fen);
+    SetPosition(pos, fen);
     const int value = Evaluate();
     std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -29,16 +30,16 @@ int main() {
     long pairs = 0;
     auto start = std::chrono::steady_clock::now();
     for (const char* fen : fens) {
-      SetPosition(fen);
+      SetPosition(pos, fen);
       MoveEntry list[MaxMoves];
-      const int n = GenerateLegal(0, list);
+      const int n = GenerateLegal(pos, 0, list);
       UndoInfo u;
-      SaveState(u);
+      SaveState(pos, u);
       for (int r = 0; r < kRepeats; ++r)
         for (int i = 0; i < n; ++i) {
-          MakeMove(list[i].move, u, false);
+          MakeMove(pos, list[i].move, u, false);
           checksum += pos.key;
-          UnmakeMove(list[i].move, u);
+          UnmakeMove(pos, list[i].move, u);
         }
       pairs += static_cast<long>(kRepeats) * n;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -25,16 +26,16 @@ const char* const kKiwipete =
 
 uint64_t Divide(int depth) {
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   uint64_t total = 0;
   for (int i = 0; i < n; ++i) {
-    MakeMove(list[i].move, undo, GivesCheck(list[i].move, ci));
+    MakeMove(pos, list[i].move, undo, GivesCheck(pos, list[i].move, ci));
     total += PerftLeaf(depth - 1);
-    UnmakeMove(list[i].move, undo);
+    UnmakeMove(pos, list[i].move, undo);
   }
   return total;
 }
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     std::vector<double> speeds, seconds;
     for (int r = 0; r < runs; ++r) {
-      SetPosition(c.fen);
+      SetPosition(pos, c.fen);
       CreatePerftHash();  // a fresh, zeroed table per run, as each command gets
       const auto start = std::chrono::steady_clock::now();
       const uint64_t n = c.divide ? Divide(c.depth) : Perft(c.depth);

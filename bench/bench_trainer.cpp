@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -28,14 +29,14 @@ std::vector<TrainingRecord> RandomGamePositions() {
   };
   std::vector<TrainingRecord> out;
   while (static_cast<int>(out.size()) < kRecords) {
-    SetPosition(StartFen);
+    SetPosition(pos, StartFen);
     for (int ply = 0; ply < 120 && static_cast<int>(out.size()) < kRecords; ++ply) {
       MoveEntry moves[MaxMoves];
-      const int n = GenerateLegal(0, moves);
+      const int n = GenerateLegal(pos, 0, moves);
       if (n == 0) break;
       UndoInfo undo;
-      SaveState(undo);
-      MakeMove(moves[next() % n].move, undo, true);
+      SaveState(pos, undo);
+      MakeMove(pos, moves[next() % n].move, undo, true);
       const int material = pos.nonPawnMaterial[pos.sideToMove] - pos.nonPawnMaterial[1 - pos.sideToMove];
       TrainingRecord r;
       PackRecord(pos, material / 4, static_cast<int>(next() % 3), r);

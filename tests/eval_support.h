@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "eval/attackinfo.h"
 #include "eval/kingsafety.h"
@@ -21,7 +22,7 @@ inline std::ostream& operator<<(std::ostream& os, PackedScore s) {
 }
 
 inline ::testing::AssertionResult Loaded(const std::string& fen) {
-  const std::string error = SetPosition(fen);
+  const std::string error = SetPosition(pos, fen);
   if (error.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << error << " in " << fen;
 }

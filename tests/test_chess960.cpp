@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/castling.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -24,9 +25,9 @@ const char* const kBadPieces = "Illegal King or Rook positions according to cast
 // The FEN as read and written again.
 std::string RoundTrip(const std::string& fen) {
   InitEngineTablesOnce();
-  const std::string message = SetPosition(fen);
+  const std::string message = SetPosition(pos, fen);
   if (!message.empty()) return message;
-  return PositionToFen();
+  return PositionToFen(pos);
 }
 
 TEST(Chess960Fen, CastlingFieldReadAndWritten) {
@@ -73,18 +74,18 @@ struct CastlingTexts {
 };
 CastlingTexts CastlingOf(const std::string& fen) {
   InitEngineTablesOnce();
-  EXPECT_EQ(SetPosition(fen), "") << fen;
+  EXPECT_EQ(SetPosition(pos, fen), "") << fen;
   MoveList list;
-  const int n = GenerateLegal(0, list);
-  const std::vector<std::string> san = MovesToSan(list, n);
+  const int n = GenerateLegal(pos, 0, list);
+  const std::vector<std::string> san = MovesToSan(pos, list, n);
   CastlingTexts t;
   auto add = [](std::string& to, const std::string& text) { to += (to.empty() ? "" : " ") + text; };
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
-    if (!IsCastling(m, TypeOn(FromOf(m)))) continue;
-    add(t.plain, MoveToText(m));
+    if (!IsCastling(m, pos.TypeOn(FromOf(m)))) continue;
+    add(t.plain, MoveToText(pos, m));
     Chess960Option = true;
-    add(t.chess960, MoveToText(m));
+    add(t.chess960, MoveToText(pos, m));
     Chess960Option = false;
     add(t.san, san[i]);
   }
@@ -135,32 +136,32 @@ TEST(Chess960Castling, LegalCastlingInBothNotations) {
 
 TEST(Chess960Castling, MoveWordsStayDistinctAndPassTheChecks) {
   for (const CastlingCase& c : kCastlingCases) {
-    ASSERT_EQ(SetPosition(c.fen), "") << c.name;
+    ASSERT_EQ(SetPosition(pos, c.fen), "") << c.name;
     MoveList list;
-    const int n = GenerateLegal(0, list);
+    const int n = GenerateLegal(pos, 0, list);
     std::set<uint16_t> words;
     CheckInfo ci;
-    ComputeCheckInfo(ci);
+    ComputeCheckInfo(pos, ci);
     for (int i = 0; i < n; ++i) {
       const Move m = list[i].move;
       // Every word fits the table's 16 bits, is unique, and passes the table-move checks.
       EXPECT_EQ(m & ~0xFFFF, 0) << c.name;
-      EXPECT_TRUE(words.insert(static_cast<uint16_t>(m)).second) << c.name << " " << MoveToText(m);
-      EXPECT_TRUE(IsPseudoLegal(static_cast<uint16_t>(m))) << c.name << " " << MoveToText(m);
-      EXPECT_TRUE(IsLegal(m, ci.pinned)) << c.name << " " << MoveToText(m);
-      if (IsCastling(m, TypeOn(FromOf(m)))) {
-        EXPECT_EQ(SeeValueOf(m), 0) << c.name;
+      EXPECT_TRUE(words.insert(static_cast<uint16_t>(m)).second) << c.name << " " << MoveToText(pos, m);
+      EXPECT_TRUE(IsPseudoLegal(pos, static_cast<uint16_t>(m))) << c.name << " " << MoveToText(pos, m);
+      EXPECT_TRUE(IsLegal(pos, m, ci.pinned)) << c.name << " " << MoveToText(pos, m);
+      if (IsCastling(m, pos.TypeOn(FromOf(m)))) {
+        EXPECT_EQ(SeeValueOf(pos, m), 0) << c.name;
       }
       // Check detection against the position after the move, worked out from scratch.
-      const bool gives = GivesCheck(m, ci);
-      const std::string text = MoveToText(m);
+      const bool gives = GivesCheck(pos, m, ci);
+      const std::string text = MoveToText(pos, m);
       UndoInfo undo;
-      SaveState(undo);
-      MakeMove(m, undo, true);
+      SaveState(pos, undo);
+      MakeMove(pos, m, undo, true);
       const Color them = pos.sideToMove;
-      EXPECT_EQ(gives, (AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[them ^ 1]) != 0)
+      EXPECT_EQ(gives, (pos.AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[them ^ 1]) != 0)
           << c.name << " " << text;
-      UnmakeMove(m, undo);
+      UnmakeMove(pos, m, undo);
     }
   }
 }
@@ -176,7 +177,7 @@ TEST(Chess960StartPositions, NumberedAsTheStandardTable) {
   std::set<std::string> seen;
   for (int n = 0; n < 960; ++n) {
     const std::string fen = Chess960StartFen(n);
-    ASSERT_EQ(SetPosition(fen), "") << n;
+    ASSERT_EQ(SetPosition(pos, fen), "") << n;
     const std::string rank = fen.substr(fen.rfind('/') + 1, 8);
     EXPECT_LT(rank.find('R'), rank.find('K')) << n;
     EXPECT_GT(rank.rfind('R'), rank.find('K')) << n;
@@ -209,7 +210,7 @@ TEST(Chess960Perft, StartPositions) {
       {959, {20, 400, 9006, 201143, 4973573}},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(SetPosition(Chess960StartFen(c.number)), "") << c.number;
+    ASSERT_EQ(SetPosition(pos, Chess960StartFen(c.number)), "") << c.number;
     for (size_t d = 0; d < c.counts.size(); ++d)
       EXPECT_EQ(Perft(static_cast<int>(d) + 1), c.counts[d]) << c.number << " depth " << d + 1;
   }
@@ -240,7 +241,7 @@ TEST(Chess960Perft, CastlingEdgeCases) {
       {"4k3/8/8/8/8/8/4r3/R3K2R w HA - 0 1", {3, 41, 842, 12032}},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
+    ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
     for (int d = 0; d < 4; ++d) EXPECT_EQ(Perft(d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
   }
 }
@@ -266,7 +267,7 @@ TEST(Chess960Keys, TheCastlingRookIsPartOfTheKey) {
     PerftHashScope keep;  // one table for both positions, as a perft suite keeps it
     for (int i = 0; i < 2; ++i) {
       const Case& c = cases[order == 0 ? i : 1 - i];
-      ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
+      ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
       keys[order == 0 ? i : 1 - i] = pos.key;
       for (int d = 0; d < 5; ++d) EXPECT_EQ(Perft(d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
     }
@@ -274,7 +275,7 @@ TEST(Chess960Keys, TheCastlingRookIsPartOfTheKey) {
   EXPECT_NE(keys[0], keys[1]);
 
   for (const char* fen : {StartFen, "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "4k2r/8/8/8/8/8/8/4K3 b k - 0 1"}) {
-    ASSERT_EQ(SetPosition(fen), "") << fen;
+    ASSERT_EQ(SetPosition(pos, fen), "") << fen;
     uint64_t k = ZobristCastling[pos.castling] ^ (pos.sideToMove == Black ? ZobristSide : 0);
     for (Square s = 0; s < 64; ++s)
       if (pos.board[s]) k ^= PieceKey(ColorOf(pos.board[s]), TypeOf(pos.board[s]), s);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -54,7 +55,7 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override {
     InitEngineTablesOnce();
     outputIsConsole = false;
-    ASSERT_TRUE(SetBoard(StartFen, false));
+    ASSERT_TRUE(SetBoard(pos, StartFen, false));
   }
   void TearDown() override { outputIsConsole = false; }
 };
@@ -124,7 +125,7 @@ TEST_F(ConsoleTest, BoardRowsThroughAPipe) {
 
 TEST_F(ConsoleTest, BoardColorsAtATerminal) {
   // Rank 8: a black rook alone on a8 (light), empty squares after it; rank 1 starts dark.
-  ASSERT_TRUE(SetBoard("r3k3/8/8/8/8/8/8/4K3 w - -", false));
+  ASSERT_TRUE(SetBoard(pos, "r3k3/8/8/8/8/8/8/4K3 w - -", false));
   TerminalOutput terminal;
   CaptureOutput out;
   ShowBoard();
@@ -218,26 +219,26 @@ std::vector<ListedMove> ParseList(const std::string& text) {
 TEST_F(ConsoleTest, ListIsStableByScore) {
   const char* fens[] = {StartFen, KiwipeteFen, "8/2P5/8/8/8/8/5k2/K7 w - -"};
   for (const char* fen : fens) {
-    ASSERT_TRUE(SetBoard(fen, false)) << fen;
+    ASSERT_TRUE(SetBoard(pos, fen, false)) << fen;
     // What the listing must give: the generator's order, stably sorted by the score after
     // the move from the mover's view.
     MoveList list;
-    const int count = GenerateLegal(0, list);
-    const std::vector<std::string> san = MovesToSan(list, count);
+    const int count = GenerateLegal(pos, 0, list);
+    const std::vector<std::string> san = MovesToSan(pos, list, count);
     std::vector<ListedMove> expected;
     CheckInfo ci;
-    ComputeCheckInfo(ci);
+    ComputeCheckInfo(pos, ci);
     for (int i = 0; i < count; ++i) {
       UndoInfo undo;
-      SaveState(undo);
-      MakeMove(list[i].move, undo, GivesCheck(list[i].move, ci));
-      expected.push_back({MoveToText(list[i].move), san[i], -Evaluate()});
+      SaveState(pos, undo);
+      MakeMove(list[i].move, undo, GivesCheck(pos, list[i].move, ci));
+      expected.push_back({MoveToText(pos, list[i].move), san[i], -Evaluate()});
       UnmakeMove(list[i].move, undo);
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const ListedMove& a, const ListedMove& b) { return a.score > b.score; });
 
-    const std::string fenBefore = PositionToFen();
+    const std::string fenBefore = PositionToFen(pos);
     const uint64_t keyBefore = pos.key;
     searchPly = 0;
     selDepth = 3;
@@ -251,7 +252,7 @@ TEST_F(ConsoleTest, ListIsStableByScore) {
       EXPECT_EQ(listed[i].san, expected[i].san) << fen << " #" << i + 1;
       EXPECT_EQ(listed[i].score, expected[i].score) << fen << " #" << i + 1;
     }
-    EXPECT_EQ(PositionToFen(), fenBefore);
+    EXPECT_EQ(PositionToFen(pos), fenBefore);
     EXPECT_EQ(pos.key, keyBefore);
     EXPECT_EQ(searchPly, 0);
     EXPECT_EQ(selDepth, 3);
@@ -259,7 +260,7 @@ TEST_F(ConsoleTest, ListIsStableByScore) {
 }
 
 TEST_F(ConsoleTest, ListPromotionsInBothForms) {
-  ASSERT_TRUE(SetBoard("8/2P5/8/8/8/8/5k2/K7 w - -", false));
+  ASSERT_TRUE(SetBoard(pos, "8/2P5/8/8/8/8/5k2/K7 w - -", false));
   CaptureOutput out;
   ListMoves();
   const std::vector<ListedMove> listed = ParseList(out.Text());
@@ -298,14 +299,14 @@ TEST_F(ConsoleTest, MoveKeepsItsTime) {
   };
   const Step steps[] = {{"2", 2}, {"", 2}, {"x", 5}, {"2 3", 5}, {"99999999999", INT32_MAX}, {"-3", -3}};
   for (const auto& s : steps) {
-    ASSERT_TRUE(SetBoard(forced, false));
+    ASSERT_TRUE(SetBoard(pos, forced, false));
     std::string args = s.args;
     CaptureOutput out;
     MoveCommand("m", args);
     EXPECT_EQ(DEFAULT_MOVE_TIME, s.time) << "m " << s.args;
     EXPECT_NE(out.Text().find("bestmove h1g2\n"), std::string::npos) << out.Text();
     ASSERT_EQ(GameHistory.count(), 1);
-    EXPECT_EQ(PositionToFen(), "7k/8/8/8/8/8/6K1/8 b - - 0 1");
+    EXPECT_EQ(PositionToFen(pos), "7k/8/8/8/8/8/6K1/8 b - - 0 1");
     EXPECT_NE(out.Text().find("Stats\r\n"), std::string::npos) << "the board follows";
   }
   DEFAULT_MOVE_TIME = saved;
@@ -313,20 +314,20 @@ TEST_F(ConsoleTest, MoveKeepsItsTime) {
 
 TEST_F(ConsoleTest, MoveWithoutLegalMoves) {
   // An earlier search leaves a best move behind; a mated side must not try to play it.
-  ASSERT_TRUE(SetBoard("7k/8/8/8/8/8/6q1/7K w - -", false));
+  ASSERT_TRUE(SetBoard(pos, "7k/8/8/8/8/8/6q1/7K w - -", false));
   std::string args = "0";
   {
     CaptureOutput out;
     MoveCommand("m", args);
   }
-  ASSERT_TRUE(SetBoard("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false));
-  const std::string fen = PositionToFen();
+  ASSERT_TRUE(SetBoard(pos, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false));
+  const std::string fen = PositionToFen(pos);
   args = "0";
   CaptureOutput out;
   MoveCommand("m", args);
   EXPECT_NE(out.Text().find("bestmove (none)\n"), std::string::npos) << out.Text();
   EXPECT_NE(out.Text().find("Stats\r\n"), std::string::npos);
-  EXPECT_EQ(PositionToFen(), fen);
+  EXPECT_EQ(PositionToFen(pos), fen);
   EXPECT_EQ(GameHistory.count(), 0);
   DEFAULT_MOVE_TIME = 5;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/dispatcher.h"
 #include "console/game_history.h"
@@ -41,11 +42,11 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
     EngineSide = NoSide;
   }
   void TearDown() override {
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
     EngineSide = NoSide;
     LimitStrength = false;
   }
@@ -92,11 +93,11 @@ TEST_F(TerminalTest, EveryRefusedLineIsAnswered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ASSERT_TRUE(SetBoard(c.fen, false));
+    ASSERT_TRUE(SetBoard(pos, c.fen, false));
     Play(c.moves);
-    const std::string fen = PositionToFen();
+    const std::string fen = PositionToFen(pos);
     EXPECT_EQ(AtTerminalRun(c.line), c.answer);
-    EXPECT_EQ(PositionToFen(), fen);
+    EXPECT_EQ(PositionToFen(pos), fen);
   }
 }
 
@@ -129,7 +130,7 @@ TEST_F(TerminalTest, GameEndsAreAnnounced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    ASSERT_TRUE(SetBoard(c.fen, false));
+    ASSERT_TRUE(SetBoard(pos, c.fen, false));
     Play(c.moves);
     const GameEnd end = CurrentGameEnd();
     EXPECT_EQ(GameEndText(end), c.announcement);
@@ -154,7 +155,7 @@ TEST_F(TerminalTest, TypedMovesShowTheBoardAndTheEnd) {
   EXPECT_EQ(out.substr(out.size() - 27), "Checkmate: Black wins, 0-1\n") << out;
   // One command takes back a full move.
   AtTerminalRun("back");
-  EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq e6 0 2");
+  EXPECT_EQ(PositionToFen(pos), "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq e6 0 2");
 }
 
 TEST_F(TerminalTest, TheEngineSaysWhatItPlays) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -40,18 +41,18 @@ template <typename Visit>
 void VisitTwoPlies(int keep, int& counter, Visit visit) {
   visit();
   MoveList moves;
-  const int n = GenerateLegal(0, moves);
+  const int n = GenerateLegal(pos, 0, moves);
   for (int i = 0; i < n; ++i) {
     UndoInfo u1;
-    SaveState(u1);
+    SaveState(pos, u1);
     MakeMove(moves[i].move, u1, true);
     visit();
     MoveList replies;
-    const int m = GenerateLegal(0, replies);
+    const int m = GenerateLegal(pos, 0, replies);
     for (int j = 0; j < m; ++j) {
       if (++counter % keep) continue;
       UndoInfo u2;
-      SaveState(u2);
+      SaveState(pos, u2);
       MakeMove(replies[j].move, u2, true);
       visit();
       UnmakeMove(replies[j].move, u2);
@@ -66,7 +67,7 @@ std::vector<std::string> TreePositions(const std::vector<std::string>& roots, in
   std::vector<std::string> out;
   int counter = 0;
   for (const std::string& fen : roots)
-    if (Loaded(fen)) VisitTwoPlies(keep, counter, [&] { out.push_back(PositionToFen()); });
+    if (Loaded(fen)) VisitTwoPlies(keep, counter, [&] { out.push_back(PositionToFen(pos)); });
   return out;
 }
 

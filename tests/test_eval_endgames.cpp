@@ -8,6 +8,7 @@
 #include <utility>
 #include <string>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -209,24 +210,24 @@ TEST(Endgames, KpkAgreesWithTheMoveGenerator) {
         for (bool whiteToMove : {true, false}) {
           if (wk == p || bk == p || wk == bk) continue;
           const std::string fen = FenOf({{'K', wk}, {'k', bk}, {'P', p}}, whiteToMove);
-          if (!SetPosition(fen).empty()) continue;
+          if (!SetPosition(pos, fen).empty()) continue;
           const int v = Evaluate();
           const bool won = whiteToMove ? v > 10000 : v < -10000;
           ASSERT_TRUE(won || v == 0) << fen << " " << v;
           (won ? wins : draws)++;
 
           MoveList moves;
-          const int n = GenerateLegal(0, moves);
+          const int n = GenerateLegal(pos, 0, moves);
           bool expected = whiteToMove ? false : (n > 0 || pos.checkers);
           for (int i = 0; i < n; ++i) {
             const Move m = moves[i].move;
             UndoInfo u;
-            SaveState(u);
+            SaveState(pos, u);
             MakeMove(m, u, true);
             bool childWon;
             if (IsPromotion(m)) {
               MoveList replies;
-              const int r = GenerateLegal(0, replies);
+              const int r = GenerateLegal(pos, 0, replies);
               childWon = r == 0 ? pos.checkers != 0 : PromotionOf(m) == Queen || PromotionOf(m) == Rook;
               for (int j = 0; j < r; ++j)
                 if (ToOf(replies[j].move) == ToOf(m)) childWon = false;

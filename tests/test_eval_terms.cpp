@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "eval/attackinfo.h"
 #include "eval/kingsafety.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -27,7 +28,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 Snapshot Take() {
-  return {PositionToFen(), pos.key,        pos.pawnKey,       pos.materialKey,
+  return {PositionToFen(pos), pos.key,        pos.pawnKey,       pos.materialKey,
           pos.checkers,    pos.psqMg,      pos.psqEg,         pos.nonPawnMaterial[White],
           pos.nonPawnMaterial[Black],      pos.pliesFromNull, pos.gamePly,
           pos.captured};
@@ -39,11 +40,11 @@ class GameHistoryTest : public ::testing::Test {
     InitGameHistory();
     SetRepetitionKeyHooks({RecordPlayed, RecordTakenBack});
     reportedKeys.clear();
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
   }
   void TearDown() override {
     SetRepetitionKeyHooks({PushGameKey, PopGameKey});  // the engine's own wiring again
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
   }
 };
 
@@ -91,7 +92,7 @@ TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
       {stalemate, "Kg8", nullptr},
   };
   for (const Case& c : cases) {
-    SetBoard(c.fen, false);
+    SetBoard(pos, c.fen, false);
     const Snapshot before = Take();
     const bool ok = PlayMoveText(c.text);
     const std::string name = std::string(c.fen) + " / \"" + c.text + "\"";
@@ -103,7 +104,7 @@ TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
     }
     ASSERT_TRUE(ok) << name;
     ASSERT_EQ(GameHistory.count(), 1) << name;
-    EXPECT_EQ(MoveToText(LastMove()), c.played) << name;
+    EXPECT_EQ(MoveToText(pos, LastMove()), c.played) << name;
     EXPECT_EQ(pos.gamePly, before.gamePly + 1) << name;
   }
 }
@@ -111,12 +112,12 @@ TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
 TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
   // A pawn and a bishop can both take on c3; "BXC3" matches both once case is ignored.
   const char* fen = "4k3/8/8/8/8/2n5/1P1B4/4K3 w - - 0 1";
-  SetBoard(fen, false);
+  SetBoard(pos, fen, false);
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   int later = -1;
   for (int i = 0; i < n; ++i) {
-    const std::string text = MoveToText(list[i].move);
+    const std::string text = MoveToText(pos, list[i].move);
     if (text == "b2c3" || text == "d2c3") later = i;
   }
   ASSERT_GE(later, 0);
@@ -124,9 +125,9 @@ TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
   EXPECT_EQ(LastMove(), list[later].move);
   // The exact pass still tells them apart.
   for (const char* text : {"bxc3", "Bxc3"}) {
-    SetBoard(fen, false);
+    SetBoard(pos, fen, false);
     ASSERT_TRUE(PlayMoveText(text)) << text;
-    EXPECT_EQ(MoveToText(LastMove()), text[0] == 'b' ? "b2c3" : "d2c3") << text;
+    EXPECT_EQ(MoveToText(pos, LastMove()), text[0] == 'b' ? "b2c3" : "d2c3") << text;
   }
 }
 
@@ -136,7 +137,7 @@ TEST_F(GameHistoryTest, TakeBackRestoresTheStartAndReportsRootKeys) {
   EXPECT_EQ(reportedKeys, std::vector<uint64_t>{start.key});
   const Snapshot afterE4 = Take();
   // Reported for the repetition test: no Black pawn can take on e3, so the square is left out.
-  const uint64_t afterE4Repetition = RepetitionKey();
+  const uint64_t afterE4Repetition = RepetitionKey(pos);
   EXPECT_NE(afterE4Repetition, afterE4.key);
   ASSERT_TRUE(PlayMoveText("e7e5"));
   EXPECT_EQ(reportedKeys, (std::vector<uint64_t>{start.key, afterE4Repetition}));
@@ -157,7 +158,7 @@ TEST_F(GameHistoryTest, SettingAPositionEmptiesTheHistory) {
   ASSERT_TRUE(PlayMoveText("d4"));
   ASSERT_TRUE(PlayMoveText("d5"));
   ASSERT_EQ(GameHistory.count(), 2);
-  SetBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1", false);
+  SetBoard(pos, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", false);
   EXPECT_EQ(GameHistory.count(), 0);
   ASSERT_TRUE(PlayMoveText("Kd2"));
   ClearGameHistory();
@@ -234,18 +235,18 @@ TEST_F(GameHistoryTest, WrittenMoveNumbersFollowTheGame) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 3 0", {}, "3 1"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(SetBoard(c.fen, false)) << c.fen;
+    ASSERT_TRUE(SetBoard(pos, c.fen, false)) << c.fen;
     for (const char* m : c.moves) ASSERT_TRUE(PlayMoveText(m)) << c.fen << " " << m;
-    const std::string fen = PositionToFen();
+    const std::string fen = PositionToFen(pos);
     EXPECT_EQ(fen.substr(fen.size() - std::string(c.written).size() - 1), " " + std::string(c.written))
         << c.fen << " after " << c.moves.size() << " moves";
     // Taking back counts down again, and the FEN written reads back to the same text.
     for (size_t i = 0; i < c.moves.size(); ++i) TakeBack();
-    const std::string before = PositionToFen();
-    ASSERT_TRUE(SetBoard(fen, false));
-    EXPECT_EQ(PositionToFen(), fen);
-    ASSERT_TRUE(SetBoard(before, false));
-    EXPECT_EQ(PositionToFen(), before);
+    const std::string before = PositionToFen(pos);
+    ASSERT_TRUE(SetBoard(pos, fen, false));
+    EXPECT_EQ(PositionToFen(pos), fen);
+    ASSERT_TRUE(SetBoard(pos, before, false));
+    EXPECT_EQ(PositionToFen(pos), before);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/text.h"
 #include "search/history.h"
@@ -95,7 +96,7 @@ TEST_F(HistoryTables, ContinuationUpdatesLookOneTwoAndFourPliesBack) {
 
 TEST_F(HistoryTables, UpdateQuietStats) {
   // After 1.e4 e5; the previous move's pawn stands on e5.
-  ASSERT_EQ(SetPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"), "");
+  ASSERT_EQ(SetPosition(pos, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"), "");
   const int ply = 3;
   SearchStack[2].currentMove = Quiet("e7e5");
   SearchStack[2].contHist = &ContinuationHistory[BP][E5];
@@ -178,7 +179,7 @@ TEST_F(HistoryTables, ClearHistoryResetsTablesAndStack) {
 }
 
 TEST_F(HistoryTables, RootRepetitionKeys) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   SearchStack[-1].positionKey = 11;
   SearchStack[0].positionKey = 22;
   ResetRootStackKeys();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/castling.h"
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/dispatcher.h"
 #include "learn/datagen.h"
@@ -53,16 +54,16 @@ const PackCase kPackCases[] = {
 
 TEST_F(LearnDataTest, PackedRecordsRoundTrip) {
   for (const PackCase& c : kPackCases) {
-    ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
+    ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
     const Position original = pos;
-    const std::string fen = PositionToFen();
+    const std::string fen = PositionToFen(pos);
     TrainingRecord r;
     PackRecord(original, c.score, c.result, r);
     EXPECT_EQ(r.bytes[31], 0) << c.fen;
     EXPECT_EQ(RecordScore(r), c.score) << c.fen;
     EXPECT_EQ(RecordResult(r), c.result) << c.fen;
 
-    SetPosition(StartFen);  // the unpacked position must not depend on this thread's
+    SetPosition(pos, StartFen);  // the unpacked position must not depend on this thread's
     Position back{};
     int score = 0, result = -1;
     ASSERT_TRUE(UnpackRecord(r, back, score, result)) << c.fen;
@@ -73,7 +74,7 @@ TEST_F(LearnDataTest, PackedRecordsRoundTrip) {
     EXPECT_EQ(back.castling, original.castling) << c.fen;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(back.castlingRookSquare[i], original.castlingRookSquare[i]) << c.fen;
     pos = back;
-    EXPECT_EQ(PositionToFen(), fen) << c.fen;
+    EXPECT_EQ(PositionToFen(pos), fen) << c.fen;
 
     PieceOnSquare pieces[32];
     int side = -1;
@@ -90,7 +91,7 @@ TEST_F(LearnDataTest, PackedRecordsRoundTrip) {
 }
 
 TEST_F(LearnDataTest, FullBoardUsesEveryNibble) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   TrainingRecord r;
   PackRecord(pos, 0, 1, r);
   // a1 is a castling rook (code 7), b1 a knight (2); h8 the last, a castling rook (15).
@@ -119,7 +120,7 @@ const Corruption kCorruptions[] = {
 };
 
 TEST_F(LearnDataTest, MalformedRecordsAreRefused) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   TrainingRecord good;
   PackRecord(pos, 5, 1, good);
   Position p;
@@ -135,7 +136,7 @@ TEST_F(LearnDataTest, MalformedRecordsAreRefused) {
   for (int i = 0; i < 8; ++i) full.bytes[i] = 0xFF;
   EXPECT_FALSE(UnpackRecord(full, p, score, result));
   // Two marked rooks on one wing: the second is no right.
-  ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/8/RR2K3 w A - 0 1"), "");
+  ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/8/RR2K3 w A - 0 1"), "");
   TrainingRecord twoRooks;
   PackRecord(pos, 0, 1, twoRooks);
   EXPECT_EQ(twoRooks.bytes[8], 0x47);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "eval/netfile.h"
 #include "eval/nnue.h"
@@ -668,14 +669,14 @@ TEST(Trainer, ATrainedNetworkEvaluatesInTheEngine) {
   std::vector<int> builtIn;
   ASSERT_EQ(LoadBuiltInNetwork(), "");
   for (const char* fen : fens) {
-    ASSERT_EQ(SetPosition(fen), "") << fen;
+    ASSERT_EQ(SetPosition(pos, fen), "") << fen;
     builtIn.push_back(NetworkEvaluateFromScratch());
   }
   ASSERT_EQ(LoadNetworkFile(dir.File("trained.nnue")), "");
   EXPECT_EQ(NetworkName(), dir.File("trained.nnue"));
   int differ = 0;
   for (size_t i = 0; i < std::size(fens); ++i) {
-    ASSERT_EQ(SetPosition(fens[i]), "");
+    ASSERT_EQ(SetPosition(pos, fens[i]), "");
     PieceOnSquare pieces[32];
     int stm = 0;
     const int n = FenPieces(fens[i], pieces, stm);

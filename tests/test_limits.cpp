@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "core/platform.h"
 #include "search/limits.h"

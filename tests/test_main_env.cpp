@@ -2,6 +2,7 @@
 // small transposition table so the searches of the tests have one.
 #include <gtest/gtest.h>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/mainloop.h"
 #include "search/hash.h"
@@ -21,7 +22,7 @@ void InitEngineTablesOnce() {
 
 std::string SearchInProcess(const char* fen, int depth, int64_t nodes) {
   NewGame();
-  SetBoard(fen, true);
+  SetBoard(pos, fen, true);
   limits.depthLimit = depth;
   limits.nodeLimit = nodes;
   limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;

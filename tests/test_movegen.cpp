@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -19,7 +20,7 @@ const char* const kKiwipete =
 
 void Set(const std::string& fen) {
   InitEngineTablesOnce();
-  ASSERT_EQ(SetPosition(fen), "") << fen;
+  ASSERT_EQ(SetPosition(pos, fen), "") << fen;
 }
 
 // Coordinate texts of a list, blank separated; a capture flag shows as a trailing "x".
@@ -27,7 +28,7 @@ std::string Texts(const MoveEntry* list, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) {
     if (i) s += ' ';
-    s += MoveToText(list[i].move);
+    s += MoveToText(pos, list[i].move);
     if (IsCapture(list[i].move)) s += 'x';
   }
   return s;
@@ -35,25 +36,25 @@ std::string Texts(const MoveEntry* list, int n) {
 
 std::string Legal() {
   MoveList list;
-  return Texts(list, GenerateLegal(0, list));
+  return Texts(list, GenerateLegal(pos, 0, list));
 }
 std::string Captures() {
   MoveList list;
-  return Texts(list, GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list));
+  return Texts(list, GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list));
 }
 std::string Quiets() {
   MoveList list;
-  return Texts(list, GenerateQuiets(0, ~pos.occupied, list));
+  return Texts(list, GenerateQuiets(pos, 0, ~pos.occupied, list));
 }
 std::string Evasions() {
   MoveList list;
-  return Texts(list, GenerateEvasions(0, list));
+  return Texts(list, GenerateEvasions(pos, 0, list));
 }
 std::string QuietChecks() {
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   MoveList list;
-  return Texts(list, GenerateQuietChecks(0, ~pos.occupied, ci, list));
+  return Texts(list, GenerateQuietChecks(pos, 0, ~pos.occupied, ci, list));
 }
 
 bool Contains(const std::string& texts, const std::string& move) {
@@ -183,11 +184,11 @@ std::vector<Move> LegalMoves() {
   const Color us = pos.sideToMove;
   std::vector<Move> legal;
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   for (Move m : Candidates()) {
-    MakeMove(m, undo, false);
+    MakeMove(pos, m, undo, false);
     if (!Attacked(pos.kingSquare[us], us ^ 1)) legal.push_back(m);
-    UnmakeMove(m, undo);
+    UnmakeMove(pos, m, undo);
   }
   std::sort(legal.begin(), legal.end());
   return legal;
@@ -197,7 +198,7 @@ std::vector<Move> LegalMoves() {
 
 std::vector<Move> SortedLegal() {
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   std::vector<Move> v;
   for (int i = 0; i < n; ++i) v.push_back(list[i].move);
   std::sort(v.begin(), v.end());
@@ -210,19 +211,19 @@ void CompareTree(int depth, const std::string& fen, int& nodes) {
   const std::vector<Move> ours = SortedLegal();
   const std::vector<Move> want = reference::LegalMoves();
   if (ours != want) {
-    ADD_FAILURE() << "legal moves differ in " << PositionToFen() << " (from " << fen << ")";
+    ADD_FAILURE() << "legal moves differ in " << PositionToFen(pos) << " (from " << fen << ")";
     return;
   }
-  ASSERT_EQ(CountLegalMoves(), static_cast<int>(ours.size())) << PositionToFen();
+  ASSERT_EQ(CountLegalMoves(pos), static_cast<int>(ours.size())) << PositionToFen(pos);
   if (depth == 0) return;
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   for (Move m : ours) {
-    MakeMove(m, undo, GivesCheck(m, ci));
+    MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
     CompareTree(depth - 1, fen, nodes);
-    UnmakeMove(m, undo);
+    UnmakeMove(pos, m, undo);
     if (::testing::Test::HasFailure()) return;
   }
 }
@@ -337,8 +338,8 @@ TEST(MoveGen, CastlingIntoAttackIsLeftToTheLegalityTest) {
   EXPECT_TRUE(Contains(Quiets(), "e1g1"));
   EXPECT_FALSE(Contains(Legal(), "e1g1"));
   CheckInfo ci;
-  ComputeCheckInfo(ci);
-  EXPECT_FALSE(IsLegal(MakeMoveWord(E1, G1), ci.pinned));
+  ComputeCheckInfo(pos, ci);
+  EXPECT_FALSE(IsLegal(pos, MakeMoveWord(E1, G1), ci.pinned));
   // Passing over an attacked square keeps it out of the quiet stage too.
   Set("4k3/8/8/8/8/8/5r2/4K2R w K - 0 1");
   EXPECT_FALSE(Contains(Quiets(), "e1g1"));
@@ -366,16 +367,16 @@ TEST(MoveGen, StagedGeneratorsLeaveTheBoardAlone) {
   // quiet move onto a piece or a capture of an empty square.
   Set(kKiwipete);
   MoveList list;
-  const int q = GenerateQuiets(0, ~Bitboard(0), list);
+  const int q = GenerateQuiets(pos, 0, ~Bitboard(0), list);
   for (int i = 0; i < q; ++i)
-    EXPECT_EQ(pos.board[ToOf(list[i].move)], 0) << MoveToText(list[i].move);
-  const int c = GenerateCaptures(0, ~Bitboard(0), list);
+    EXPECT_EQ(pos.board[ToOf(list[i].move)], 0) << MoveToText(pos, list[i].move);
+  const int c = GenerateCaptures(pos, 0, ~Bitboard(0), list);
   for (int i = 0; i < c; ++i) {
     const Move m = list[i].move;
     if (IsCapture(m) && ToOf(m) != pos.epSquare) {
-      EXPECT_NE(pos.board[ToOf(m)], 0) << MoveToText(m);
+      EXPECT_NE(pos.board[ToOf(m)], 0) << MoveToText(pos, m);
     }
-    EXPECT_FALSE(pos.colorBB[pos.sideToMove] & SquareBB[ToOf(m)]) << MoveToText(m);
+    EXPECT_FALSE(pos.colorBB[pos.sideToMove] & SquareBB[ToOf(m)]) << MoveToText(pos, m);
   }
 }
 
@@ -385,11 +386,11 @@ TEST(MoveGen, StartIndexAndCount) {
   list[0].move = 12345;
   list[0].score = 7;
   list[3].score = 99;
-  EXPECT_EQ(GenerateLegal(3, list), 20);
+  EXPECT_EQ(GenerateLegal(pos, 3, list), 20);
   EXPECT_EQ(list[0].move, 12345);  // nothing written before the start index
   EXPECT_EQ(list[3].score, 99);    // the score half is left alone
-  EXPECT_EQ(MoveToText(list[3].move), "b1a3");
-  EXPECT_EQ(CountLegalMoves(), 20);
+  EXPECT_EQ(MoveToText(pos, list[3].move), "b1a3");
+  EXPECT_EQ(CountLegalMoves(pos), 20);
 }
 
 // The generator against the reference at every node of small trees: the suite's trickiest

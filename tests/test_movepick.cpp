@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -28,16 +29,16 @@ class Picker : public ::testing::Test {
   void TearDown() override { ClearHistory(); }
 };
 
-void Set(const std::string& fen) { ASSERT_EQ(SetPosition(fen), "") << fen; }
+void Set(const std::string& fen) { ASSERT_EQ(SetPosition(pos, fen), "") << fen; }
 
 // The word the generators would write for a coordinate text in the current position.
 Move Word(const std::string& t) {
   if (t.empty()) return 0;
   const Square from = TextToSquare(t.substr(0, 2)), to = TextToSquare(t.substr(2, 2));
   const PieceType promo = t.size() > 4 ? TypeOf(PieceFromChar(t[4])) : 0;
-  const bool enPassant = TypeOn(from) == Pawn && FileOf(from) != FileOf(to) && PieceOn(to) == 0;
-  if (TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
-  return MakeMoveWord(from, to, promo, PieceOn(to) != 0 || enPassant);
+  const bool enPassant = pos.TypeOn(from) == Pawn && FileOf(from) != FileOf(to) && pos.PieceOn(to) == 0;
+  if (pos.TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
+  return MakeMoveWord(from, to, promo, pos.PieceOn(to) != 0 || enPassant);
 }
 // The same from and to as a quiet word, as killers and counter moves are stored.
 Move Quiet(const std::string& t) {
@@ -49,7 +50,7 @@ std::string Join(const std::vector<Move>& moves) {
   std::string s;
   for (Move m : moves) {
     if (!s.empty()) s += ' ';
-    s += MoveToText(m);
+    s += MoveToText(pos, m);
   }
   return s;
 }
@@ -68,7 +69,7 @@ std::vector<Move> DrainNextMove(Move& tt, Move& k1, Move& k2, Move& cm, int dept
 std::vector<Move> DrainQuiescence(Move& tt, int qdepth, Move previous) {
   MoveList list;
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   std::vector<Move> out;
   SearchStack[Ply].pickStage = 0;
   while (Move m = NextQuiescenceMove(list, ci, tt, Ply, qdepth, previous)) {
@@ -212,7 +213,7 @@ TEST_F(Picker, RestoringTheStageAfterANestedSearchAtTheSamePly) {
                           "7k/8/3p4/Q3r3/2N5/8/8/4K3 w - - 0 1"}) {
     Set(fen);
     MoveList evasions;
-    const Move tt = pos.checkers && GenerateEvasions(0, evasions) > 1 ? evasions[1].move : Word("e2a6");
+    const Move tt = pos.checkers && GenerateEvasions(pos, 0, evasions) > 1 ? evasions[1].move : Word("e2a6");
     Move t = tt, k1 = Quiet("a2a3"), k2 = 0, cm = 0;
     const std::vector<Move> plain = DrainNextMove(t, k1, k2, cm, 6);
 
@@ -312,15 +313,15 @@ std::vector<Move> Generated(bool quiescence) {
   MoveList list;
   int n;
   if (pos.checkers) {
-    n = GenerateEvasions(0, list);
+    n = GenerateEvasions(pos, 0, list);
   } else {
-    n = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list);
+    n = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list);
     if (quiescence) {
       CheckInfo ci;
-      ComputeCheckInfo(ci);
-      n += GenerateQuietChecks(n, ~pos.occupied, ci, list);
+      ComputeCheckInfo(pos, ci);
+      n += GenerateQuietChecks(pos, n, ~pos.occupied, ci, list);
     } else {
-      n += GenerateQuiets(n, ~pos.occupied, list);
+      n += GenerateQuiets(pos, n, ~pos.occupied, list);
     }
   }
   std::vector<Move> v;
@@ -375,7 +376,7 @@ TEST_F(Picker, EachPickerHandsOutItsMovesExactlyOnce) {
       if (!pos.checkers) {
         std::vector<Move> captures;
         MoveList list;
-        const int n = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list);
+        const int n = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list);
         for (int i = 0; i < n; ++i) captures.push_back(list[i].move);
         Move pt = s[0];
         EXPECT_EQ(Sorted(DrainProbCut(pt, -100000)), Sorted(captures)) << "probcut, round " << round;

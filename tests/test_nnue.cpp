@@ -14,6 +14,7 @@
 
 #include "board/castling.h"
 #include "board/featurelog.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -47,9 +48,9 @@ const char* const kPlayoutFens[] = {
 
 void Play(Move m, UndoInfo& u) {
   CheckInfo ci;
-  ComputeCheckInfo(ci);
-  SaveState(u);
-  MakeMove(m, u, GivesCheck(m, ci));
+  ComputeCheckInfo(pos, ci);
+  SaveState(pos, u);
+  MakeMove(m, u, GivesCheck(pos, m, ci));
 }
 
 struct NetworkOn {
@@ -115,24 +116,24 @@ void CheckPlayouts() {
   for (const char* fen : kPlayoutFens) {
     SCOPED_TRACE(fen);
     Chess960Option = true;
-    ASSERT_TRUE(SetPosition(fen).empty());
+    ASSERT_TRUE(SetPosition(pos, fen).empty());
     ASSERT_TRUE(NetworkAccumulatorIsExact());
     std::vector<Move> line;
     std::vector<UndoInfo> undos(40);
     for (int ply = 0; ply < 40; ++ply) {
       MoveEntry list[MaxMoves];
-      const int n = GenerateLegal(0, list);
+      const int n = GenerateLegal(pos, 0, list);
       if (n == 0) break;
       for (int i = 0; i < n; ++i) {
         UndoInfo u;
         const Move m = list[i].move;
         Play(m, u);
-        ASSERT_TRUE(NetworkAccumulatorIsExact()) << MoveToText(m) << " at ply " << ply;
+        ASSERT_TRUE(NetworkAccumulatorIsExact()) << MoveToText(pos, m) << " at ply " << ply;
         if (!pos.checkers) {
           UndoInfo nu;
-          SaveState(nu);
+          SaveState(pos, nu);
           MakeNullMove();
-          ASSERT_TRUE(NetworkAccumulatorIsExact()) << "null move after " << MoveToText(m);
+          ASSERT_TRUE(NetworkAccumulatorIsExact()) << "null move after " << MoveToText(pos, m);
           UnmakeNullMove(nu);
         }
         UnmakeMove(m, u);
@@ -163,7 +164,7 @@ TEST(Network, IncrementalAccumulatorEqualsRefreshAtEveryNode) {
 // back up.
 TEST(Network, LogThatWrapsStaysExact) {
   NetworkOn on;
-  ASSERT_TRUE(SetPosition("4k3/8/8/8/8/8/8/R3K3 w - - 0 1").empty());
+  ASSERT_TRUE(SetPosition(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1").empty());
   // a1-a2, e8-e7, a2-a1, e7-e8
   const Move shuttle[4] = {MakeMoveWord(0, 8), MakeMoveWord(60, 52), MakeMoveWord(8, 0), MakeMoveWord(52, 60)};
   std::vector<UndoInfo> undos(FeatureLogSteps + 40);
@@ -184,22 +185,22 @@ TEST(Network, LogThatWrapsStaysExact) {
 // A position set from a FEN while moves are logged is noticed: no stale accumulator is used.
 TEST(Network, NewPositionIsNeverEvaluatedFromAStaleAccumulator) {
   NetworkOn on;
-  ASSERT_TRUE(SetPosition(kPlayoutFens[1]).empty());
+  ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
   const int kiwipete = NetworkEvaluate();
-  ASSERT_TRUE(SetPosition(kPlayoutFens[0]).empty());
+  ASSERT_TRUE(SetPosition(pos, kPlayoutFens[0]).empty());
   const int start = NetworkEvaluate();
   EXPECT_EQ(start, NetworkEvaluateFromScratch());
   UndoInfo u;
   Play(MakeMoveWord(12, 28), u);  // e2e4
   EXPECT_TRUE(NetworkAccumulatorIsExact());
-  ASSERT_TRUE(SetPosition(kPlayoutFens[1]).empty());
+  ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
   EXPECT_EQ(NetworkEvaluate(), kiwipete);
   // As a front end may send it: a move played from an evaluated position, then a new position
   // and a move from that, with no evaluation between.
-  ASSERT_TRUE(SetPosition(kPlayoutFens[0]).empty());
+  ASSERT_TRUE(SetPosition(pos, kPlayoutFens[0]).empty());
   NetworkEvaluate();
   Play(MakeMoveWord(12, 28), u);  // e2e4
-  ASSERT_TRUE(SetPosition(kPlayoutFens[1]).empty());
+  ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
   UndoInfo u2;
   Play(MakeMoveWord(0, 3), u2);  // a1d1
   EXPECT_TRUE(NetworkAccumulatorIsExact());
@@ -227,7 +228,7 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
     for (const char* fen : kPlayoutFens) {
       SCOPED_TRACE(fen);
       Chess960Option = true;
-      ASSERT_TRUE(SetPosition(fen).empty());
+      ASSERT_TRUE(SetPosition(pos, fen).empty());
       Chess960Option = false;
       PieceOnSquare pieces[32];
       int count = 0;
@@ -257,9 +258,9 @@ TEST(Network, ColourMirrorHasTheSameValue) {
       {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "8/4p1p1/8/1r3P1K/kp5R/3P4/2P5/8 b - - 0 1"},
   };
   for (const auto& p : pairs) {
-    ASSERT_TRUE(SetPosition(p[0]).empty());
+    ASSERT_TRUE(SetPosition(pos, p[0]).empty());
     const int a = NetworkEvaluateFromScratch();
-    ASSERT_TRUE(SetPosition(p[1]).empty());
+    ASSERT_TRUE(SetPosition(pos, p[1]).empty());
     EXPECT_EQ(NetworkEvaluateFromScratch(), a) << p[0];
   }
 }
@@ -268,11 +269,11 @@ TEST(Network, ColourMirrorHasTheSameValue) {
 // except in endings the material table hands to a function of their own.
 TEST(Network, EvaluateUsesTheNetworkExceptInKnownEndings) {
   NetworkOn on;
-  ASSERT_TRUE(SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3").empty());
+  ASSERT_TRUE(SetPosition(pos, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3").empty());
   EXPECT_EQ(Evaluate(), NetworkEvaluate());
-  ASSERT_TRUE(SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 50 30").empty());
+  ASSERT_TRUE(SetPosition(pos, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 50 30").empty());
   EXPECT_EQ(Evaluate(), NetworkEvaluate() * 50 / 100);
-  ASSERT_TRUE(SetPosition("8/8/8/3k4/8/8/8/R3K3 w - - 0 1").empty());  // KRK
+  ASSERT_TRUE(SetPosition(pos, "8/8/8/3k4/8/8/8/R3K3 w - - 0 1").empty());  // KRK
   const int special = Evaluate();
   NetworkEnabled = false;
   EXPECT_EQ(special, Evaluate());
@@ -401,7 +402,7 @@ TEST(NetworkTranscript, NetworksAtTheLimitsLeaveTheSearchWorking) {
   for (const bool plain : {false, true}) {
     SetNetworkPlainCode(plain);
     ASSERT_EQ(LoadNetworkFile(dir.Path() + "/limit.nnue"), "");
-    ASSERT_TRUE(SetPosition(StartFen).empty());
+    ASSERT_TRUE(SetPosition(pos, StartFen).empty());
     EXPECT_EQ(NetworkEvaluateFromScratch(), -NetMaxValue);
     EXPECT_EQ(NetworkEvaluate(), -NetMaxValue);
   }

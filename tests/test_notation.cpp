@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -24,17 +25,17 @@ TEST(Notation, MoveToText) {
       {MakeMoveWord(E8, C8), "e8c8"},
       {MakeMoveWord(H8, A1, 0, true), "h8a1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MoveToText(c.move), c.text) << c.move;
+  for (const Case& c : cases) EXPECT_EQ(MoveToText(pos, c.move), c.text) << c.move;
 }
 
 // The SAN texts of the whole legal list, blank separated.
 std::string San(const std::string& fen) {
   InitEngineTablesOnce();
-  EXPECT_EQ(SetPosition(fen), "") << fen;
+  EXPECT_EQ(SetPosition(pos, fen), "") << fen;
   const uint64_t key = pos.key;
   MoveList list;
-  const int n = GenerateLegal(0, list);
-  const std::vector<std::string> texts = MovesToSan(list, n);
+  const int n = GenerateLegal(pos, 0, list);
+  const std::vector<std::string> texts = MovesToSan(pos, list, n);
   EXPECT_EQ(static_cast<int>(texts.size()), n);
   EXPECT_EQ(pos.key, key);  // the position is left as it was
   std::string s;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -22,7 +23,7 @@ const char* const kKiwipete =
 
 void Set(const std::string& fen) {
   InitEngineTablesOnce();
-  ASSERT_EQ(SetPosition(fen), "") << fen;
+  ASSERT_EQ(SetPosition(pos, fen), "") << fen;
 }
 
 struct PerftCase {
@@ -43,7 +44,7 @@ TEST(Perft, CountsBothWays) {
   for (const PerftCase& c : cases) {
     Set(c.fen);
     const uint64_t key = pos.key;
-    const std::string fen = PositionToFen();
+    const std::string fen = PositionToFen(pos);
     CreatePerftHash();
     for (size_t d = 1; d <= c.counts.size(); ++d) {
       EXPECT_EQ(Perft(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
@@ -53,7 +54,7 @@ TEST(Perft, CountsBothWays) {
       EXPECT_EQ(PerftLeaf(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
     ReleasePerftHash();
     EXPECT_EQ(pos.key, key);
-    EXPECT_EQ(PositionToFen(), fen);
+    EXPECT_EQ(PositionToFen(pos), fen);
   }
   // Without a table the counters make one for the call and release it.
   Set(kStart);
@@ -66,19 +67,19 @@ TEST(Perft, CountsBothWays) {
 // The counters look children up before making them, so the predicted key must be exact.
 void CheckKeysAfter(int depth, long& moves) {
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
-    const _hash predicted = KeyAfter(m);
-    MakeMove(m, undo, GivesCheck(m, ci));
+    const _hash predicted = KeyAfter(pos, m);
+    MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
     ++moves;
-    EXPECT_EQ(predicted, pos.key) << PositionToFen();
+    EXPECT_EQ(predicted, pos.key) << PositionToFen(pos);
     if (depth > 1 && !::testing::Test::HasFailure()) CheckKeysAfter(depth - 1, moves);
-    UnmakeMove(m, undo);
+    UnmakeMove(pos, m, undo);
     if (::testing::Test::HasFailure()) return;
   }
 }
@@ -184,7 +185,7 @@ TEST(PerftCommand, PrintsTableOfDepths) {
                                 "    3           8,902 [time] [speed]\n" +
                                 kDashes + "\n");
   EXPECT_EQ(PerftHash, nullptr);
-  EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(PositionToFen(pos), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 
   const std::string five = Output(PerftCommand, "5");
   EXPECT_NE(five.find("\n    4         197,281 "), std::string::npos) << five;
@@ -294,24 +295,24 @@ void CheckSuite(size_t maxDepth, uint64_t maxCount, bool hashedToo) {
   InitEngineTablesOnce();
   PerftHashScope scope;
   for (const SuiteLine& line : suite) {
-    ASSERT_EQ(SetPosition(line.fen), "") << line.fen;
+    ASSERT_EQ(SetPosition(pos, line.fen), "") << line.fen;
     ASSERT_GE(line.counts.size(), 5u) << line.fen;
     for (size_t d = 1; d <= std::min(maxDepth, line.counts.size()); ++d) {
       if (d > 4 && line.counts[d - 1] > maxCount) break;
       uint64_t count = 0;
       if (d == 1) {
-        count = static_cast<uint64_t>(CountLegalMoves());
+        count = static_cast<uint64_t>(CountLegalMoves(pos));
       } else {
         MoveList list;
-        const int n = GenerateLegal(0, list);
+        const int n = GenerateLegal(pos, 0, list);
         CheckInfo ci;
-        ComputeCheckInfo(ci);
+        ComputeCheckInfo(pos, ci);
         UndoInfo undo;
-        SaveState(undo);
+        SaveState(pos, undo);
         for (int i = 0; i < n; ++i) {
-          MakeMove(list[i].move, undo, GivesCheck(list[i].move, ci));
+          MakeMove(pos, list[i].move, undo, GivesCheck(pos, list[i].move, ci));
           count += PerftLeaf(static_cast<int>(d) - 1);
-          UnmakeMove(list[i].move, undo);
+          UnmakeMove(pos, list[i].move, undo);
         }
       }
       EXPECT_EQ(count, line.counts[d - 1]) << line.fen << " depth " << d;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/castling.h"
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -21,25 +22,25 @@ class PgnTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
   }
-  void TearDown() override { SetBoard(StartFen, false); }
+  void TearDown() override { SetBoard(pos, StartFen, false); }
 };
 
 // Plays the texts (SAN or coordinates); every one must be legal.
 void Play(const std::vector<std::string>& moves) {
-  for (const std::string& m : moves) ASSERT_TRUE(PlayMoveText(m)) << m << " in " << PositionToFen();
+  for (const std::string& m : moves) ASSERT_TRUE(PlayMoveText(m)) << m << " in " << PositionToFen(pos);
 }
 
 // The positions the game went through, its start included: take-backs walk them.
 std::vector<std::string> PositionsBack() {
-  std::vector<std::string> fens{PositionToFen()};
+  std::vector<std::string> fens{PositionToFen(pos)};
   std::vector<std::string> replay;  // newest first; a move's text is that of its own position
   while (GameHistory.count() > 0) {
     const Move m = GameHistory.entries.back().move;
     TakeBack();
-    replay.push_back(MoveToText(m));
-    fens.push_back(PositionToFen());
+    replay.push_back(MoveToText(pos, m));
+    fens.push_back(PositionToFen(pos));
   }
   for (size_t i = replay.size(); i-- > 0;) EXPECT_TRUE(PlayMoveText(replay[i])) << replay[i];
   return fens;
@@ -67,7 +68,7 @@ TEST_F(PgnTest, GamesSurviveARoundTrip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(SetBoard(c.fen, false));
+    ASSERT_TRUE(SetBoard(pos, c.fen, false));
     Play(c.moves);
     const std::vector<std::string> before = PositionsBack();
     const std::string pgn = GameToPgn();
@@ -77,7 +78,7 @@ TEST_F(PgnTest, GamesSurviveARoundTrip) {
     EXPECT_EQ(pgn.find("[Variant \"Chess960\"]") != std::string::npos,
               std::string(c.name) == "Chess960 castling") << pgn;
 
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
     ASSERT_EQ(LoadPgnGame(pgn), "") << pgn;
     EXPECT_EQ(GameHistory.count(), static_cast<int>(c.moves.size()));
     EXPECT_EQ(PositionsBack(), before);
@@ -97,7 +98,7 @@ TEST_F(PgnTest, WritesTheSevenTagsAndTheResult) {
     at = found;
   }
   EXPECT_NE(pgn.find("\n\n1. f3 e5 2. g4 Qh4# 0-1\n"), std::string::npos) << pgn;
-  SetBoard(StartFen, false);
+  SetBoard(pos, StartFen, false);
   Play({"e4"});
   EXPECT_NE(GameToPgn().find("[Result \"*\"]\n\n1. e4 *\n"), std::string::npos);
 }
@@ -127,13 +128,13 @@ TEST_F(PgnTest, ReadsWhatOtherProgramsWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
     ASSERT_EQ(LoadPgnGame(c.text), "");
-    EXPECT_EQ(PositionToFen(), c.fen);
+    EXPECT_EQ(PositionToFen(pos), c.fen);
     EXPECT_EQ(GameHistory.count(), c.plies);
   }
   // A loaded game's own tags are written again.
-  SetBoard(StartFen, false);
+  SetBoard(pos, StartFen, false);
   ASSERT_EQ(LoadPgnGame(cases[0].text), "");
   EXPECT_NE(GameToPgn().find("[White \"A \\\"B\\\" C\"]"), std::string::npos) << GameToPgn();
 }
@@ -165,7 +166,7 @@ TEST_F(PgnTest, BadTextsAreRefusedAndTheGameKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    SetBoard(StartFen, false);
+    SetBoard(pos, StartFen, false);
     Play({"d4", "d5", "c4"});
     const std::vector<std::string> before = PositionsBack();
     const std::string pgnBefore = GameToPgn();

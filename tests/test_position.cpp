@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -64,7 +65,7 @@ const FenCase kFenCases[] = {
 };
 
 TEST(Fen, AcceptsOrRejectsWithMessage) {
-  for (const auto& c : kFenCases) EXPECT_EQ(SetPosition(c.fen), c.message) << c.fen;
+  for (const auto& c : kFenCases) EXPECT_EQ(SetPosition(pos, c.fen), c.message) << c.fen;
 }
 
 TEST(Fen, ReadsClocks) {
@@ -85,7 +86,7 @@ TEST(Fen, ReadsClocks) {
       {"8/8/8/8/8/8/8/K6k w - - -5 -7", 0, 0},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
+    ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
     EXPECT_EQ(pos.rule50, c.rule50) << c.fen;
     EXPECT_EQ(pos.gamePly, c.gamePly) << c.fen;
     EXPECT_EQ(pos.pliesFromNull, pos.rule50) << c.fen;
@@ -102,26 +103,26 @@ TEST(Fen, WritesBack) {
   };
   for (auto& c : cases) {
     if (*c[1] == 0) continue;
-    ASSERT_EQ(SetPosition(c[0]), "");
-    EXPECT_EQ(PositionToFen(), c[1]);
+    ASSERT_EQ(SetPosition(pos, c[0]), "");
+    EXPECT_EQ(PositionToFen(pos), c[1]);
   }
 }
 
 TEST(Fen, SetBoardFallsBackToStartPosition) {
-  ASSERT_TRUE(SetBoard("k7/8/8/8/8/8/8/K7 w -", true));
+  ASSERT_TRUE(SetBoard(pos, "k7/8/8/8/8/8/8/K7 w -", true));
   const uint64_t keyBefore = pos.key;
-  EXPECT_FALSE(SetBoard("   ", true));
-  EXPECT_FALSE(SetBoard("", true));
+  EXPECT_FALSE(SetBoard(pos, "   ", true));
+  EXPECT_FALSE(SetBoard(pos, "", true));
   EXPECT_EQ(pos.key, keyBefore);  // a blank argument changes nothing
 
   CaptureOutput capture;
-  EXPECT_FALSE(SetBoard("8/8/8/8/8/8/8/Kk6 w -", true));
+  EXPECT_FALSE(SetBoard(pos, "8/8/8/8/8/8/8/Kk6 w -", true));
   EXPECT_EQ(capture.Text(), "info setboard error Kings are too close in FEN 8/8/8/8/8/8/8/Kk6 w -\n");
-  EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(PositionToFen(pos), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 }
 
 TEST(Fen, StartPositionInvariants) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   EXPECT_EQ(pos.psqMg, 0);
   EXPECT_EQ(pos.psqEg, 0);
   EXPECT_EQ(pos.nonPawnMaterial[White], 2 * 781 + 2 * 825 + 2 * 1276 + 2538);
@@ -131,9 +132,9 @@ TEST(Fen, StartPositionInvariants) {
   EXPECT_EQ(pos.kingSquare[White], E1);
   EXPECT_EQ(pos.kingSquare[Black], E8);
   EXPECT_EQ(pos.occupied, 0xFFFF00000000FFFFULL);
-  ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/8/4KN1r w - -"), "");
+  ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/8/4KN1r w - -"), "");
   EXPECT_EQ(pos.checkers, 0u);
-  ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/8/r3K3 w - -"), "");
+  ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/8/r3K3 w - -"), "");
   EXPECT_EQ(pos.checkers, SquareBB[A1]);
 }
 
@@ -165,11 +166,11 @@ void ExpectSamePosition(const Position& a, const Position& b, const std::string&
 
 // Incremental state equals the state computed from scratch.
 void ExpectConsistent(const std::string& where) {
-  EXPECT_EQ(pos.key, ComputeKey()) << where;
-  EXPECT_EQ(pos.pawnKey, ComputePawnKey()) << where;
-  EXPECT_EQ(pos.materialKey, ComputeMaterialKey()) << where;
-  EXPECT_EQ(pos.nonPawnMaterial[White], NonPawnMaterialOf(White)) << where;
-  EXPECT_EQ(pos.nonPawnMaterial[Black], NonPawnMaterialOf(Black)) << where;
+  EXPECT_EQ(pos.key, ComputeKey(pos)) << where;
+  EXPECT_EQ(pos.pawnKey, ComputePawnKey(pos)) << where;
+  EXPECT_EQ(pos.materialKey, ComputeMaterialKey(pos)) << where;
+  EXPECT_EQ(pos.nonPawnMaterial[White], pos.NonPawnMaterialOf(White)) << where;
+  EXPECT_EQ(pos.nonPawnMaterial[Black], pos.NonPawnMaterialOf(Black)) << where;
   int mg = 0, eg = 0;
   for (Square s = 0; s < 64; ++s) {
     mg += MgHalf(PieceSquareTable[pos.board[s]][s]);
@@ -179,7 +180,7 @@ void ExpectConsistent(const std::string& where) {
   EXPECT_EQ(pos.psqEg, eg) << where;
   EXPECT_EQ(pos.occupied, pos.colorBB[White] | pos.colorBB[Black]) << where;
   const Color us = pos.sideToMove;
-  EXPECT_EQ(pos.checkers, AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[us ^ 1]) << where;
+  EXPECT_EQ(pos.checkers, pos.AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[us ^ 1]) << where;
 }
 
 // Moves are given as from, to, promotion, capture; each is made with an exact check set.
@@ -193,11 +194,10 @@ bool GivesCheckFromScratch(Move m) {
   // Play the move on a copy to find out; the real test is elsewhere.
   Position saved = pos;
   UndoInfo u;
-  SaveState(u);
-  MakeMove(m, u, true);
+  SaveState(pos, u);
+  MakeMove(pos, m, u, true);
   bool check = pos.checkers != 0;
   pos = saved;
-  searchPly--;
   return check;
 }
 
@@ -229,54 +229,54 @@ const MakeCase kMakeCases[] = {
 
 TEST(MakeUnmake, PlaysAndRestores) {
   for (const auto& c : kMakeCases) {
-    ASSERT_EQ(SetPosition(c.fen), "") << c.fen;
+    ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
     const Position before = pos;
     const bool check = GivesCheckFromScratch(c.move);
     UndoInfo u;
-    SaveState(u);
-    MakeMove(c.move, u, check);
-    EXPECT_EQ(PositionToFen(), c.after) << c.fen;
+    SaveState(pos, u);
+    MakeMove(pos, c.move, u, check);
+    EXPECT_EQ(PositionToFen(pos), c.after) << c.fen;
     ExpectConsistent(c.fen);
     EXPECT_EQ(pos.gamePly, before.gamePly + 1);
-    UnmakeMove(c.move, u);
+    UnmakeMove(pos, c.move, u);
     ExpectSamePosition(pos, before, c.fen);
   }
 }
 
 TEST(MakeUnmake, EnPassantKeyAndCastlingKey) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   UndoInfo u1, u2;
-  SaveState(u1);
-  MakeMove(MakeMoveWord(E2, E4), u1, false);
+  SaveState(pos, u1);
+  MakeMove(pos, MakeMoveWord(E2, E4), u1, false);
   EXPECT_EQ(pos.epSquare, E3);
-  EXPECT_EQ(pos.key, ComputeKey());
-  SaveState(u2);
-  MakeMove(MakeMoveWord(G8, F6), u2, false);
+  EXPECT_EQ(pos.key, ComputeKey(pos));
+  SaveState(pos, u2);
+  MakeMove(pos, MakeMoveWord(G8, F6), u2, false);
   EXPECT_EQ(pos.epSquare, NoSquare);
-  EXPECT_EQ(pos.key, ComputeKey());
+  EXPECT_EQ(pos.key, ComputeKey(pos));
   EXPECT_EQ(pos.gamePly, 4);
-  UnmakeMove(MakeMoveWord(G8, F6), u2);
-  UnmakeMove(MakeMoveWord(E2, E4), u1);
+  UnmakeMove(pos, MakeMoveWord(G8, F6), u2);
+  UnmakeMove(pos, MakeMoveWord(E2, E4), u1);
 
   // The castling key changes only when the rights change.
-  ASSERT_EQ(SetPosition("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"), "");
-  SaveState(u1);
+  ASSERT_EQ(SetPosition(pos, "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"), "");
+  SaveState(pos, u1);
   const uint64_t before = pos.key;
-  MakeMove(MakeMoveWord(H1, H2), u1, false);
+  MakeMove(pos, MakeMoveWord(H1, H2), u1, false);
   EXPECT_EQ(pos.key, before ^ ZobristSide ^ PieceKey(White, Rook, H1) ^ PieceKey(White, Rook, H2));
 }
 
 TEST(MakeUnmake, NullMoveRestoresKey) {
   for (const char* fen : {StartFen, "k7/8/8/8/4P3/8/8/K7 b - e3 0 1"}) {
-    ASSERT_EQ(SetPosition(fen), "");
+    ASSERT_EQ(SetPosition(pos, fen), "");
     const Position before = pos;
     UndoInfo u;
-    SaveState(u);
-    MakeNullMove();
+    SaveState(pos, u);
+    MakeNullMove(pos);
     EXPECT_EQ(pos.epSquare, NoSquare);
-    EXPECT_EQ(pos.key, ComputeKey());
+    EXPECT_EQ(pos.key, ComputeKey(pos));
     EXPECT_EQ(pos.pliesFromNull, 0);
-    UnmakeNullMove(u);
+    UnmakeNullMove(pos, u);
     ExpectSamePosition(pos, before, fen);
   }
 }
@@ -293,7 +293,7 @@ TEST(MakeUnmake, RandomGamesRestoreEverything) {
   std::mt19937 rng(12345);
   for (const char* fen : starts) {
     for (int game = 0; game < 20; ++game) {
-      ASSERT_EQ(SetPosition(fen), "");
+      ASSERT_EQ(SetPosition(pos, fen), "");
       const Position start = pos;
       Position stack[200];
       UndoInfo undo[200];
@@ -301,18 +301,18 @@ TEST(MakeUnmake, RandomGamesRestoreEverything) {
       int ply = 0;
       for (; ply < 200; ++ply) {
         MoveEntry list[MaxMoves];
-        int n = GenerateLegal(0, list);
+        int n = GenerateLegal(pos, 0, list);
         if (n == 0) break;
         const Move m = list[rng() % n].move;
         stack[ply] = pos;
-        SaveState(undo[ply]);
-        MakeMove(m, undo[ply], GivesCheckFromScratch(m));
+        SaveState(pos, undo[ply]);
+        MakeMove(pos, m, undo[ply], GivesCheckFromScratch(m));
         played[ply] = m;
         ExpectConsistent(fen);
         if (::testing::Test::HasFailure()) return;
       }
       while (ply-- > 0) {
-        UnmakeMove(played[ply], undo[ply]);
+        UnmakeMove(pos, played[ply], undo[ply]);
         ExpectSamePosition(pos, stack[ply], fen);
         if (::testing::Test::HasFailure()) return;
       }

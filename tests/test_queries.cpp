@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -16,14 +17,14 @@ namespace {
 
 void Set(const std::string& fen) {
   InitEngineTablesOnce();
-  ASSERT_EQ(SetPosition(fen), "") << fen;
+  ASSERT_EQ(SetPosition(pos, fen), "") << fen;
 }
 
 // "e2e4", "e7e8q" style text to a move word; a trailing "x" sets the capture flag. A king's
 // two-square step on the current board is castling.
 Move Word(const std::string& text) {
   const Square from = TextToSquare(text.substr(0, 2)), to = TextToSquare(text.substr(2, 2));
-  if (TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
+  if (pos.TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
   Move m = from | (to << 6);
   for (size_t i = 4; i < text.size(); ++i) {
     switch (text[i]) {
@@ -41,7 +42,7 @@ TEST(Queries, CheckInfoFields) {
   // White: bishop b1 behind the d3 pawn towards f5 (a candidate); black rook e8 pins e2.
   Set("4r3/8/8/5k2/8/3P4/4B3/1B2K3 w - - 0 1");
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   EXPECT_EQ(ci.kingSquare, F5);
   EXPECT_EQ(ci.discoverers, SquareBB[D3]);
   EXPECT_EQ(ci.pinned, SquareBB[E2]);
@@ -75,8 +76,8 @@ TEST(Queries, IsLegal) {
   for (const MoveCase& c : cases) {
     Set(c.fen);
     CheckInfo ci;
-    ComputeCheckInfo(ci);
-    EXPECT_EQ(IsLegal(Word(c.move), ci.pinned), c.expected) << c.fen << " " << c.move;
+    ComputeCheckInfo(pos, ci);
+    EXPECT_EQ(IsLegal(pos, Word(c.move), ci.pinned), c.expected) << c.fen << " " << c.move;
   }
 }
 
@@ -134,10 +135,10 @@ TEST(Queries, IsPseudoLegal) {
   };
   for (const MoveCase& c : cases) {
     Set(c.fen);
-    EXPECT_EQ(IsPseudoLegal(Word(c.move)), c.expected) << c.fen << " " << c.move;
+    EXPECT_EQ(IsPseudoLegal(pos, Word(c.move)), c.expected) << c.fen << " " << c.move;
   }
   Set(start);
-  EXPECT_FALSE(IsPseudoLegal(Word("g1f3") | 0x10000));  // bits above the move word
+  EXPECT_FALSE(IsPseudoLegal(pos, Word("g1f3") | 0x10000));  // bits above the move word
 }
 
 TEST(Queries, GivesCheck) {
@@ -168,8 +169,8 @@ TEST(Queries, GivesCheck) {
   for (const MoveCase& c : cases) {
     Set(c.fen);
     CheckInfo ci;
-    ComputeCheckInfo(ci);
-    EXPECT_EQ(GivesCheck(Word(c.move), ci), c.expected) << c.fen << " " << c.move;
+    ComputeCheckInfo(pos, ci);
+    EXPECT_EQ(GivesCheck(pos, Word(c.move), ci), c.expected) << c.fen << " " << c.move;
   }
 }
 
@@ -209,8 +210,8 @@ TEST(Queries, StaticExchange) {
     SCOPED_TRACE(c.name);
     Set(c.fen);
     const Move m = Word(c.move);
-    EXPECT_EQ(SeeValueOf(m), c.see) << c.move;
-    EXPECT_EQ(SeeSign(m), c.sign) << c.move;
+    EXPECT_EQ(SeeValueOf(pos, m), c.see) << c.move;
+    EXPECT_EQ(SeeSign(pos, m), c.sign) << c.move;
   }
 }
 
@@ -221,28 +222,28 @@ struct Counters {
 
 void CheckNode(Counters& k) {
   ++k.nodes;
-  const std::string fen = PositionToFen();
+  const std::string fen = PositionToFen(pos);
   MoveList legal;
-  const int n = GenerateLegal(0, legal);
+  const int n = GenerateLegal(pos, 0, legal);
   std::vector<Move> want;
   for (int i = 0; i < n; ++i) want.push_back(legal[i].move);
   std::sort(want.begin(), want.end());
 
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
 
   // The staged generators, filtered by the legality test, give exactly the legal list.
   MoveList staged;
   int s = 0;
   if (pos.checkers) {
-    s = GenerateEvasions(0, staged);
+    s = GenerateEvasions(pos, 0, staged);
   } else {
-    s = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], staged);
-    s += GenerateQuiets(s, ~pos.occupied, staged);
+    s = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], staged);
+    s += GenerateQuiets(pos, s, ~pos.occupied, staged);
   }
   std::vector<Move> got;
   for (int i = 0; i < s; ++i)
-    if (IsLegal(staged[i].move, ci.pinned)) got.push_back(staged[i].move);
+    if (IsLegal(pos, staged[i].move, ci.pinned)) got.push_back(staged[i].move);
   std::sort(got.begin(), got.end());
   ASSERT_EQ(got, want) << fen;
 
@@ -250,35 +251,35 @@ void CheckNode(Counters& k) {
   std::vector<Move> quietChecks, wantChecks;
   if (!pos.checkers) {
     MoveList qc;
-    const int q = GenerateQuietChecks(0, ~pos.occupied, ci, qc);
+    const int q = GenerateQuietChecks(pos, 0, ~pos.occupied, ci, qc);
     for (int i = 0; i < q; ++i)
-      if (IsLegal(qc[i].move, ci.pinned)) quietChecks.push_back(qc[i].move);
+      if (IsLegal(pos, qc[i].move, ci.pinned)) quietChecks.push_back(qc[i].move);
     std::sort(quietChecks.begin(), quietChecks.end());
     quietChecks.erase(std::unique(quietChecks.begin(), quietChecks.end()), quietChecks.end());
   }
 
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   const Color us = pos.sideToMove;
   for (int i = 0; i < n; ++i) {
     const Move m = legal[i].move;
-    ASSERT_TRUE(IsPseudoLegal(m)) << fen << " " << MoveToText(m);
-    const bool gives = GivesCheck(m, ci);
+    ASSERT_TRUE(IsPseudoLegal(pos, m)) << fen << " " << MoveToText(pos, m);
+    const bool gives = GivesCheck(pos, m, ci);
     if (IsCapture(m)) {
       ++k.captures;
-      const int see = SeeValueOf(m), sign = SeeSign(m);
-      if (SeeValue[TypeOn(ToOf(m))] < SeeValue[TypeOn(FromOf(m))]) {
-        ASSERT_EQ(sign, see) << fen << " " << MoveToText(m);
+      const int see = SeeValueOf(pos, m), sign = SeeSign(pos, m);
+      if (SeeValue[pos.TypeOn(ToOf(m))] < SeeValue[pos.TypeOn(FromOf(m))]) {
+        ASSERT_EQ(sign, see) << fen << " " << MoveToText(pos, m);
       } else {
-        ASSERT_EQ(sign, 10000) << fen << " " << MoveToText(m);
-        ASSERT_GE(see, 0) << fen << " " << MoveToText(m);
+        ASSERT_EQ(sign, 10000) << fen << " " << MoveToText(pos, m);
+        ASSERT_GE(see, 0) << fen << " " << MoveToText(pos, m);
       }
     }
-    MakeMove(m, undo, false);
+    MakeMove(pos, m, undo, false);
     const bool attacked =
-        (AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.colorBB[us]) != 0;
-    UnmakeMove(m, undo);
-    ASSERT_EQ(gives, attacked) << fen << " " << MoveToText(m);
+        (pos.AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.colorBB[us]) != 0;
+    UnmakeMove(pos, m, undo);
+    ASSERT_EQ(gives, attacked) << fen << " " << MoveToText(pos, m);
     if (gives) ++k.checks;
     if (!pos.checkers && gives && !IsCapture(m) && !IsPromotion(m)) wantChecks.push_back(m);
   }
@@ -290,15 +291,15 @@ void Walk(int depth, Counters& k) {
   CheckNode(k);
   if (::testing::Test::HasFatalFailure() || depth == 0) return;
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   for (int i = 0; i < n; ++i) {
-    MakeMove(list[i].move, undo, GivesCheck(list[i].move, ci));
+    MakeMove(pos, list[i].move, undo, GivesCheck(pos, list[i].move, ci));
     Walk(depth - 1, k);
-    UnmakeMove(list[i].move, undo);
+    UnmakeMove(pos, list[i].move, undo);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
@@ -347,9 +348,9 @@ TEST(Queries, RepetitionKeyCountsOnlyATakeableEnPassantSquare) {
   for (const Case& c : cases) {
     std::string fen = c.fen;
     Set(fen);
-    const uint64_t withSquare = pos.key, repetition = RepetitionKey();
+    const uint64_t withSquare = pos.key, repetition = RepetitionKey(pos);
     MoveList list;
-    const int n = GenerateLegal(0, list);
+    const int n = GenerateLegal(pos, 0, list);
     bool canTake = false;
     for (int i = 0; i < n; ++i) canTake |= ToOf(list[i].move) == pos.epSquare;
     EXPECT_EQ(canTake, c.counts) << fen;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
@@ -129,7 +130,7 @@ TEST_F(Repetition, WindowIntoTheGame) {
       {"neither", 30, 30, 2, {}, false, false},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(SetPosition(fen), "");
+    ASSERT_EQ(SetPosition(pos, fen), "");
     PrepareSearch();
     const uint64_t key = pos.key;
     GameKeys.assign(6, 0x1234);
@@ -157,8 +158,8 @@ TEST_F(Repetition, KeysFollowTheGame) {
     while (!GameHistory.entries.empty()) {
       const Move m = GameHistory.entries.back().move;
       TakeBack();
-      keys[GameHistory.entries.size()] = RepetitionKey();
-      moves.insert(moves.begin(), MoveToText(m));
+      keys[GameHistory.entries.size()] = RepetitionKey(pos);
+      moves.insert(moves.begin(), MoveToText(pos, m));
     }
     for (const std::string& m : moves) EXPECT_TRUE(PlayMoveText(m)) << m;
     return keys;
@@ -227,14 +228,14 @@ TEST_F(Repetition, PvEndsAtTheThirdOccurrence) {
       ++lines;
       std::map<uint64_t, int> seen;
       for (uint64_t k : GameKeys) ++seen[k];
-      ++seen[RepetitionKey()];
+      ++seen[RepetitionKey(pos)];
       std::istringstream moves(line.substr(at + 4));
       int played = 0;
       bool drawn = false;
       for (std::string move; moves >> move; ++played) {
         ASSERT_FALSE(drawn) << position << "\n" << line;
         ASSERT_TRUE(PlayMoveText(move)) << move << " in " << line;
-        drawn = ++seen[RepetitionKey()] >= 3;
+        drawn = ++seen[RepetitionKey(pos)] >= 3;
       }
       for (; played > 0; --played) TakeBack();
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "console/commands.h"
@@ -56,7 +57,7 @@ TEST(TimeAllocation, Examples) {
       {-5000, 0, 0, 10, -1, -1},  // a flag already fallen: stop at the first check
       {int64_t{3000000000}, 0, 0, 0, 0, 0},  // a huge clock is a long clock
   };
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   for (const auto& c : cases) {
     pos.gamePly = c.gamePly;
     AllocateTime(c.time, c.inc, c.mtg);
@@ -73,16 +74,16 @@ TEST(TimeAllocation, Examples) {
 }
 
 TEST(Report, ScoreToCentipawns) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   EXPECT_EQ(ScoreToCentipawns(509), 113);
   EXPECT_EQ(ScoreToCentipawns(-509), -77);
-  ASSERT_EQ(SetPosition("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - -"), "");
+  ASSERT_EQ(SetPosition(pos, "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - -"), "");
   EXPECT_EQ(ScoreToCentipawns(100), 226);
   EXPECT_EQ(ScoreToCentipawns(-100), -154);
 }
 
 TEST(Report, PvToTextStopsAtFirstIllegalMove) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   PvLine line;
   line.count = 3;
   line.moves[0] = MakeMoveWord(E2, E4);
@@ -97,7 +98,7 @@ TEST(Report, PvToTextStopsAtFirstIllegalMove) {
 }
 
 TEST(Report, SendInfoLines) {
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   PrepareSearch();
   iterationDepth = 7;
   selDepth = 9;
@@ -200,7 +201,7 @@ TEST(Search, DrawRulesInsideTheTree) {
   NewGame();
   PvLine pv;
   // A position seen four plies earlier within the reversible window is a draw.
-  ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/4P3/RN2K3 w - - 10 30"), "");
+  ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/4P3/RN2K3 w - - 10 30"), "");
   PrepareSearch();
   SearchStack[1].positionKey = pos.key;
   SearchStack[3].currentMove = MakeMoveWord(B1, C3);
@@ -211,14 +212,14 @@ TEST(Search, DrawRulesInsideTheTree) {
   SearchStack[1].positionKey = 0;
 
   // Fifty moves without progress: a draw, unless it is mate.
-  ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/8/RN2K3 w - - 100 80"), "");
+  ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/8/RN2K3 w - - 100 80"), "");
   EXPECT_EQ(AlphaBeta(false, -100, 100, 3, 2, pv, false, 0, false), 0);
-  ASSERT_EQ(SetPosition("R3k3/8/4K3/8/8/8/8/8 b - - 100 80"), "");
+  ASSERT_EQ(SetPosition(pos, "R3k3/8/4K3/8/8/8/8/8 b - - 100 80"), "");
   EXPECT_EQ(Quiescence(false, -MateScore, MateScore, 0, 3, pv), 3 - MateScore);
   EXPECT_EQ(AlphaBeta(false, -MateScore, MateScore, 2, 3, pv, false, 0, false), 3 - MateScore);
 
   // Mate distance: at ply 5 nothing can beat a mate in the next move.
-  ASSERT_EQ(SetPosition(StartFen), "");
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   EXPECT_EQ(AlphaBeta(false, 32695, 32699, 4, 5, pv, false, 0, false), 32695);
 }
 
@@ -264,7 +265,7 @@ TEST(Search, CompletedResultIsTheLastFinishedIteration) {
   int partial = 0;
   for (int64_t limit = 20600; limit < 240000; limit += 20480) {
     NewGame();
-    SetBoard(KiwipeteFen, true);
+    SetBoard(pos, KiwipeteFen, true);
     limits.depthLimit = DefaultDepthLimit;
     limits.nodeLimit = limit;
     limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;

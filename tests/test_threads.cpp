@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -83,9 +84,9 @@ TEST_F(ThreadedSearch, AlwaysALegalBestMove) {
         continue;
       }
       MoveList list;
-      const int n = GenerateLegal(0, list);
+      const int n = GenerateLegal(pos, 0, list);
       bool legal = false;
-      for (int i = 0; i < n; ++i) legal |= UciMoveText(list[i].move) == best;
+      for (int i = 0; i < n; ++i) legal |= UciMoveText(pos, list[i].move) == best;
       EXPECT_TRUE(legal) << c.fen << ": " << best;
       EXPECT_NE(best, "f1f7") << "a stalemate is no win";
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "console/mainloop.h"
@@ -66,7 +67,7 @@ std::string Output(F&& f) {
 
 // FENs the suites showed, in order.
 std::vector<std::string> shown;
-void RecordBoard() { shown.push_back(PositionToFen()); }
+void RecordBoard() { shown.push_back(PositionToFen(pos)); }
 
 const std::string kData = TUVRIK_DATA_DIR;
 
@@ -203,7 +204,7 @@ TEST(PerftSuiteCommand, FieldChecksAndTheFinishingAnswer) {
 }
 
 TEST(TestSuite, SolutionWords) {
-  ASSERT_TRUE(SetBoard("r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq -", true));
+  ASSERT_TRUE(SetBoard(pos, "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq -", true));
   struct Case {
     const char* words;
     std::vector<const char*> moves;  // coordinates
@@ -221,7 +222,7 @@ TEST(TestSuite, SolutionWords) {
     std::vector<Move> found;
     const std::string text = Output([&] { found = ParseSolutions(c.words); });
     std::vector<std::string> texts;
-    for (Move m : found) texts.push_back(MoveToText(m));
+    for (Move m : found) texts.push_back(MoveToText(pos, m));
     EXPECT_EQ(texts, std::vector<std::string>(c.moves.begin(), c.moves.end())) << c.words;
     EXPECT_EQ(text, c.output) << c.words;
   }

@@ -10,7 +10,7 @@ const char* const kBadPieces = "Illegal King or Rook positions according to cast
 Square RelativeSquare(Color c, int file) { return (c == White ? 0 : 56) + file; }
 
 // The rook of colour c on its first rank nearest the edge on one side of its king, or -1.
-Square OutermostRook(Color c, bool queenSide) {
+Square OutermostRook(const Position& pos, Color c, bool queenSide) {
   const Square ksq = pos.kingSquare[c];
   const Piece rook = MakePiece(c, Rook);
   if (queenSide) {
@@ -23,7 +23,7 @@ Square OutermostRook(Color c, bool queenSide) {
   return NoSquare;
 }
 
-void AddRight(Color c, bool queenSide, Square rsq) {
+void AddRight(Position& pos, Color c, bool queenSide, Square rsq) {
   const int i = CastlingIndex(c, queenSide);
   const Square ksq = pos.kingSquare[c];
   const Square kingTo = RelativeSquare(c, queenSide ? 2 : 6);
@@ -41,7 +41,7 @@ void AddRight(Color c, bool queenSide, Square rsq) {
 
 }  // namespace
 
-void ClearCastlingSetup() {
+void ClearCastlingSetup(Position& pos) {
   pos.castling = 0;
   for (int i = 0; i < 4; ++i) {
     pos.castlingRookSquare[i] = NoSquare;
@@ -51,8 +51,8 @@ void ClearCastlingSetup() {
   for (uint8_t& kept : pos.castlingRightsKept) kept = 15;
 }
 
-std::string ReadCastlingField(const std::string& field) {
-  ClearCastlingSetup();
+std::string ReadCastlingField(Position& pos, const std::string& field) {
+  ClearCastlingSetup(pos);
   if (field == "-") return "";
   if (field.empty()) return kBadField;
   // The letters first, as a whole: a field that is not one is refused as such.
@@ -71,7 +71,7 @@ std::string ReadCastlingField(const std::string& field) {
     Square rsq;
     if (letter == 'K' || letter == 'Q') {
       queenSide = letter == 'Q';
-      rsq = OutermostRook(c, queenSide);
+      rsq = OutermostRook(pos, c, queenSide);
     } else {
       rsq = RelativeSquare(c, letter - 'A');
       if (pos.board[rsq] != MakePiece(c, Rook) || rsq == ksq) return kBadPieces;
@@ -79,19 +79,19 @@ std::string ReadCastlingField(const std::string& field) {
     }
     if (rsq == NoSquare) return kBadPieces;
     if (pos.castling & (1 << CastlingIndex(c, queenSide))) return kBadField;
-    AddRight(c, queenSide, rsq);
+    AddRight(pos, c, queenSide, rsq);
   }
   return "";
 }
 
-std::string CastlingFieldText() {
+std::string CastlingFieldText(const Position& pos) {
   std::string text;
   for (int i = 0; i < 4; ++i) {
     if (!(pos.castling & (1 << i))) continue;
     const Color c = i / 2;
     const bool queenSide = i & 1;
     const Square rsq = pos.castlingRookSquare[i];
-    char letter = rsq == OutermostRook(c, queenSide) ? (queenSide ? 'Q' : 'K')
+    char letter = rsq == OutermostRook(pos, c, queenSide) ? (queenSide ? 'Q' : 'K')
                                                      : static_cast<char>('A' + FileOf(rsq));
     if (c == Black) letter = static_cast<char>(letter - 'A' + 'a');
     text += letter;
@@ -99,20 +99,20 @@ std::string CastlingFieldText() {
   return text.empty() ? "-" : text;
 }
 
-bool CastlingGivesCheck(Move m) {
+bool CastlingGivesCheck(const Position& pos, Move m) {
   const Color us = pos.sideToMove;
   const Square theirKing = pos.kingSquare[us ^ 1];
-  const Square rookFrom = CastlingRookFrom(m), rookTo = CastlingRookTo(m);
+  const Square rookFrom = CastlingRookFrom(pos, m), rookTo = CastlingRookTo(m);
   const Bitboard occ = (pos.occupied ^ SquareBB[FromOf(m)] ^ SquareBB[rookFrom]) |
                        SquareBB[ToOf(m)] | SquareBB[rookTo];
-  const Bitboard queens = PiecesOf(us, Queen);
-  const Bitboard orth = (PiecesOf(us, Rook) ^ SquareBB[rookFrom]) | SquareBB[rookTo] | queens;
+  const Bitboard queens = pos.PiecesOf(us, Queen);
+  const Bitboard orth = (pos.PiecesOf(us, Rook) ^ SquareBB[rookFrom]) | SquareBB[rookTo] | queens;
   return (RookAttacks(theirKing, occ) & orth) ||
-         (BishopAttacks(theirKing, occ) & (PiecesOf(us, Bishop) | queens));
+         (BishopAttacks(theirKing, occ) & (pos.PiecesOf(us, Bishop) | queens));
 }
 
-bool IsStandardCastling(Move m) {
-  const Square rook = CastlingRookFrom(m);
+bool IsStandardCastling(const Position& pos, Move m) {
+  const Square rook = CastlingRookFrom(pos, m);
   return FileOf(FromOf(m)) == 4 && rook != NoSquare && FileOf(rook) == (FileOf(ToOf(m)) == 6 ? 7 : 0);
 }
 

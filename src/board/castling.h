@@ -14,32 +14,32 @@ constexpr int CastlingIndexOf(Move m) {
 }
 
 // The castling part of the key: the rights held, and for each the file of its rook.
-inline uint64_t CastlingKey(int rights) {
+inline uint64_t CastlingKey(const Position& pos, int rights) {
   uint64_t k = ZobristCastling[rights];
   for (int i = 0; i < 4; ++i) k ^= pos.castlingRookKey[i] & (0 - static_cast<uint64_t>((rights >> i) & 1));
   return k;
 }
 
-inline Square CastlingRookFrom(Move m) { return pos.castlingRookSquare[CastlingIndexOf(m)]; }
+inline Square CastlingRookFrom(const Position& pos, Move m) { return pos.castlingRookSquare[CastlingIndexOf(m)]; }
 // The rook ends next to the king, on the f- or d-file.
 constexpr Square CastlingRookTo(Move m) {
   return FileOf(ToOf(m)) == 6 ? ToOf(m) - 1 : ToOf(m) + 1;
 }
 
 // No rights, no rooks: the state of a freshly reset position.
-void ClearCastlingSetup();
+void ClearCastlingSetup(Position& pos);
 // Reads the FEN castling field ("-", "KQkq", Shredder "HAha", X-FEN "KQkq" with file letters
 // for inner rooks) against the pieces already on the board: "" or the reason it is refused.
-std::string ReadCastlingField(const std::string& field);
+std::string ReadCastlingField(Position& pos, const std::string& field);
 // The field as a FEN writes it: "K"/"Q" for a side's outermost rook, the file letter otherwise.
-std::string CastlingFieldText();
+std::string CastlingFieldText(const Position& pos);
 
 // Whether the castling move checks the enemy king: with the rook, or by uncovering a line.
-bool CastlingGivesCheck(Move m);
+bool CastlingGivesCheck(const Position& pos, Move m);
 
 // True when the castling move starts from the e-file with its rook in the corner, so the
 // king's two-square step names it without doubt.
-bool IsStandardCastling(Move m);
+bool IsStandardCastling(const Position& pos, Move m);
 
 // The Chess960 start position with this number (0..959, 518 the standard one), as a FEN.
 std::string Chess960StartFen(int number);

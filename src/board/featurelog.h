@@ -1,10 +1,11 @@
-// The board's side of the network evaluation's incremental first layer: a per-thread log of
+// The board's side of the network evaluation's incremental first layer: a search thread's log of
 // which pieces each move took off and put on, one step per ply, next to the accumulators the
 // evaluation keeps for those plies. The board only records; the evaluation computes an
 // accumulator when it needs one, from the nearest ancestor it already has.
 #pragma once
 #include <cstdint>
 
+#include "board/position.h"
 #include "core/types.h"
 
 struct PieceChange {
@@ -29,18 +30,14 @@ struct FeatureLog {
   FeatureStep steps[FeatureLogSteps];
 };
 
-// Null while this thread has never evaluated with the network: making moves then records
-// nothing.
-extern thread_local constinit FeatureLog* featureLog;
+// Called by the search's make before the board changes, and by the null move and the
+// unmakes; the moves call LogMoveDone once the new key is known.
+void LogMoveFeatures(FeatureLog& log, const Position& pos, Move m);
+void LogNullMoveFeatures(FeatureLog& log, const Position& pos);
+void LogUndoFeatures(FeatureLog& log);
+inline void LogMoveDone(FeatureLog& log, uint64_t key) { log.steps[log.top].key = key; }
 
-// Called by MakeMove before the board changes, and by the null move and the unmakes; the
-// moves call LogMoveDone once the new key is known.
-void LogMoveFeatures(Move m);
-void LogNullMoveFeatures();
-void LogUndoFeatures();
-inline void LogMoveDone(uint64_t key) { featureLog->steps[featureLog->top].key = key; }
-
-// A log for `hidden` units per perspective on this thread (a new one when the size differs);
-// false when there is no memory for it.
-bool EnsureFeatureLog(int hidden);
-void ReleaseFeatureLog();
+// A log for `hidden` units per perspective in `log` (a new one when the size differs);
+// false when there is no memory for it, leaving `log` null.
+bool EnsureFeatureLog(FeatureLog*& log, int hidden);
+void ReleaseFeatureLog(FeatureLog*& log);

@@ -1,22 +1,18 @@
 #include "board/makemove.h"
 
 #include "board/castling.h"
-#include "board/featurelog.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
 #include "board/psqt.h"
 
-thread_local constinit int searchPly = 0;
-thread_local constinit int selDepth = 0;
-
 namespace {
 
-inline void AddPsq(Piece p, Square s) {
+inline void AddPsq(Position& pos, Piece p, Square s) {
   const PackedScore v = PieceSquareTable[p][s];
   pos.psqMg += MgHalf(v);
   pos.psqEg += EgHalf(v);
 }
-inline void SubPsq(Piece p, Square s) {
+inline void SubPsq(Position& pos, Piece p, Square s) {
   const PackedScore v = PieceSquareTable[p][s];
   pos.psqMg -= MgHalf(v);
   pos.psqEg -= EgHalf(v);
@@ -24,7 +20,7 @@ inline void SubPsq(Piece p, Square s) {
 
 }  // namespace
 
-void SaveState(UndoInfo& u) {
+void SaveState(const Position& pos, UndoInfo& u) {
   u.epSquare = pos.epSquare;
   u.castling = pos.castling;
   u.rule50 = pos.rule50;
@@ -40,8 +36,7 @@ void SaveState(UndoInfo& u) {
   u.pliesFromNull = pos.pliesFromNull;
 }
 
-void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
-  if (featureLog) LogMoveFeatures(m);
+void MakeMove(Position& pos, Move m, UndoInfo& u, bool givesCheck) {
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square from = FromOf(m), to = ToOf(m);
   const Piece piece = pos.board[from];
@@ -73,9 +68,9 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
     pos.pieceBB[capType - 1] ^= SquareBB[capSq];
     pos.colorBB[them] ^= SquareBB[capSq];
     pos.occupied ^= SquareBB[capSq];
-    const int left = PopCount(PiecesOf(them, capType));
+    const int left = PopCount(pos.PiecesOf(them, capType));
     pos.materialKey ^= MaterialKey(them, capType, left) ^ MaterialKey(them, capType, left + 1);
-    SubPsq(capturedPiece, capSq);
+    SubPsq(pos, capturedPiece, capSq);
     key ^= PieceKey(them, capType, capSq);
   }
 
@@ -85,12 +80,12 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
   }
 
   pos.castling &= pos.castlingRightsKept[from] & pos.castlingRightsKept[to];
-  if (pos.castling != u.castling) key ^= CastlingKey(u.castling) ^ CastlingKey(pos.castling);
+  if (pos.castling != u.castling) key ^= CastlingKey(pos, u.castling) ^ CastlingKey(pos, pos.castling);
 
   if (u.castle) {
     // Both are lifted before either is put down: in Chess960 the king may stay where it is,
     // or king and rook may swap squares.
-    const Square rookFrom = CastlingRookFrom(m), rookTo = CastlingRookTo(m);
+    const Square rookFrom = CastlingRookFrom(pos, m), rookTo = CastlingRookTo(m);
     const Piece rook = MakePiece(us, Rook);
     capturedPiece = 0;  // the king's destination may hold its own rook
     const Bitboard kingBB = SquareBB[from] ^ SquareBB[to];
@@ -102,10 +97,10 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
     pos.occupied ^= kingBB ^ rookBB;
     pos.pieceBB[Rook - 1] ^= rookBB;
     pos.kingSquare[us] = to;
-    SubPsq(piece, from);
-    AddPsq(piece, to);
-    SubPsq(rook, rookFrom);
-    AddPsq(rook, rookTo);
+    SubPsq(pos, piece, from);
+    AddPsq(pos, piece, to);
+    SubPsq(pos, rook, rookFrom);
+    AddPsq(pos, rook, rookTo);
     key ^= PieceKey(us, King, from) ^ PieceKey(us, King, to) ^ PieceKey(us, Rook, rookFrom) ^
            PieceKey(us, Rook, rookTo);
   } else {
@@ -117,8 +112,8 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
       pos.kingSquare[us] = to;
     else
       pos.pieceBB[type - 1] ^= fromTo;
-    SubPsq(piece, from);
-    AddPsq(piece, to);
+    SubPsq(pos, piece, from);
+    AddPsq(pos, piece, to);
     key ^= PieceKey(us, type, from) ^ PieceKey(us, type, to);
   }
 
@@ -135,13 +130,13 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
       pos.pieceBB[promo - 1] ^= SquareBB[to];
       pos.board[to] = newPiece;
       pos.pawnKey ^= PieceKey(us, Pawn, to);
-      const int pawnsLeft = PopCount(PiecesOf(us, Pawn));
+      const int pawnsLeft = PopCount(pos.PiecesOf(us, Pawn));
       pos.materialKey ^= MaterialKey(us, Pawn, pawnsLeft) ^ MaterialKey(us, Pawn, pawnsLeft + 1);
-      const int count = PopCount(PiecesOf(us, promo));
+      const int count = PopCount(pos.PiecesOf(us, promo));
       pos.materialKey ^= MaterialKey(us, promo, count) ^ MaterialKey(us, promo, count - 1);
       pos.nonPawnMaterial[us] += NonPawnValue[promo];
-      SubPsq(piece, to);  // zero on the last rank, kept for symmetry with the table
-      AddPsq(newPiece, to);
+      SubPsq(pos, piece, to);  // zero on the last rank, kept for symmetry with the table
+      AddPsq(pos, newPiece, to);
       key ^= PieceKey(us, Pawn, to) ^ PieceKey(us, promo, to);
     }
   }
@@ -151,13 +146,10 @@ void MakeMove(Move m, UndoInfo& u, bool givesCheck) {
   pos.sideToMove = them;
   pos.captured = capturedPiece;
   pos.pliesFromNull++;
-  if (++searchPly > selDepth) selDepth = searchPly;
-  pos.checkers = givesCheck ? AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[us] : 0;
-  if (featureLog) LogMoveDone(pos.key);
+  pos.checkers = givesCheck ? pos.AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[us] : 0;
 }
 
-void UnmakeMove(Move m, const UndoInfo& u) {
-  if (featureLog) LogUndoFeatures();
+void UnmakeMove(Position& pos, Move m, const UndoInfo& u) {
   pos.sideToMove ^= 1;
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square from = FromOf(m), to = ToOf(m);
@@ -166,7 +158,7 @@ void UnmakeMove(Move m, const UndoInfo& u) {
   const Bitboard fromTo = SquareBB[from] | SquareBB[to];
 
   if (u.castle) {
-    const Square rookFrom = CastlingRookFrom(m), rookTo = CastlingRookTo(m);
+    const Square rookFrom = CastlingRookFrom(pos, m), rookTo = CastlingRookTo(m);
     const Bitboard kingBB = SquareBB[from] ^ SquareBB[to];
     const Bitboard rookBB = SquareBB[rookFrom] ^ SquareBB[rookTo];
     pos.board[to] = pos.board[rookTo] = 0;
@@ -217,22 +209,21 @@ void UnmakeMove(Move m, const UndoInfo& u) {
   pos.psqEg = u.psqEg;
   pos.pliesFromNull = u.pliesFromNull;
   pos.gamePly--;
-  searchPly--;
 }
 
-uint64_t KeyAfter(Move m) {
+uint64_t KeyAfter(const Position& pos, Move m) {
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square from = FromOf(m), to = ToOf(m);
-  const PieceType pt = TypeOn(from);
+  const PieceType pt = pos.TypeOn(from);
   uint64_t key = pos.key ^ ZobristSide ^ PieceKey(us, pt, from) ^ PieceKey(us, pt, to);
   if (pos.epSquare != NoSquare) key ^= ZobristEnPassant[pos.epSquare];
   const int rights = pos.castling & pos.castlingRightsKept[from] & pos.castlingRightsKept[to];
-  if (rights != pos.castling) key ^= CastlingKey(pos.castling) ^ CastlingKey(rights);
+  if (rights != pos.castling) key ^= CastlingKey(pos, pos.castling) ^ CastlingKey(pos, rights);
   // A castling king's destination may hold its own rook: that is no capture.
   if (IsCastling(m, pt))
-    return key ^ PieceKey(us, Rook, CastlingRookFrom(m)) ^ PieceKey(us, Rook, CastlingRookTo(m));
+    return key ^ PieceKey(us, Rook, CastlingRookFrom(pos, m)) ^ PieceKey(us, Rook, CastlingRookTo(m));
   if (pos.board[to])
-    key ^= PieceKey(them, TypeOn(to), to);
+    key ^= PieceKey(them, pos.TypeOn(to), to);
   else if (IsCapture(m))
     key ^= PieceKey(them, Pawn, to - PawnPush[us]);  // en passant
   if (pt == Pawn) {
@@ -244,8 +235,7 @@ uint64_t KeyAfter(Move m) {
   return key;
 }
 
-void MakeNullMove() {
-  if (featureLog) LogNullMoveFeatures();
+void MakeNullMove(Position& pos) {
   if (pos.epSquare != NoSquare) {
     pos.key ^= ZobristEnPassant[pos.epSquare];
     pos.epSquare = NoSquare;
@@ -253,11 +243,9 @@ void MakeNullMove() {
   pos.key ^= ZobristSide;
   pos.pliesFromNull = 0;
   pos.sideToMove ^= 1;
-  if (featureLog) LogMoveDone(pos.key);
 }
 
-void UnmakeNullMove(const UndoInfo& u) {
-  if (featureLog) LogUndoFeatures();
+void UnmakeNullMove(Position& pos, const UndoInfo& u) {
   pos.sideToMove ^= 1;
   pos.epSquare = u.epSquare;
   pos.key = u.key;

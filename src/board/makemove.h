@@ -1,4 +1,5 @@
-// Incremental make and unmake of moves and null moves on the global position.
+// Incremental make and unmake of moves and null moves. They change the board alone: the
+// search counts its plies and the network's log records its moves around them.
 #pragma once
 #include "board/position.h"
 
@@ -17,15 +18,11 @@ struct UndoInfo {
   int32_t pliesFromNull;
 };
 
-// The search's ply counter and its high-water mark; make and unmake advance them.
-extern thread_local constinit int searchPly;
-extern thread_local constinit int selDepth;
-
-void SaveState(UndoInfo& undo);
-void MakeMove(Move m, UndoInfo& undo, bool givesCheck);
-void UnmakeMove(Move m, const UndoInfo& undo);
+void SaveState(const Position& pos, UndoInfo& undo);
+void MakeMove(Position& pos, Move m, UndoInfo& undo, bool givesCheck);
+void UnmakeMove(Position& pos, Move m, const UndoInfo& undo);
 // The key of the position after the legal move `m`, without making it (what MakeMove would
 // give): to look a child up, or start loading its table entry, before making it.
-uint64_t KeyAfter(Move m);
-void MakeNullMove();
-void UnmakeNullMove(const UndoInfo& undo);
+uint64_t KeyAfter(const Position& pos, Move m);
+void MakeNullMove(Position& pos);
+void UnmakeNullMove(Position& pos, const UndoInfo& undo);

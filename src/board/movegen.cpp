@@ -12,9 +12,9 @@
 namespace {
 
 // Our own pieces that stand alone between a slider of `sliderSide` and the king on `ksq`.
-inline Bitboard SliderBlockers(Square ksq, Color sliderSide, Color ownSide) {
-  const Bitboard diag = (TypeBB(Bishop) | TypeBB(Queen)) & pos.colorBB[sliderSide];
-  const Bitboard orth = (TypeBB(Rook) | TypeBB(Queen)) & pos.colorBB[sliderSide];
+inline Bitboard SliderBlockers(const Position& pos, Square ksq, Color sliderSide, Color ownSide) {
+  const Bitboard diag = (pos.TypeBB(Bishop) | pos.TypeBB(Queen)) & pos.colorBB[sliderSide];
+  const Bitboard orth = (pos.TypeBB(Rook) | pos.TypeBB(Queen)) & pos.colorBB[sliderSide];
   Bitboard snipers = (PseudoAttacks[Bishop][ksq] & diag) | (PseudoAttacks[Rook][ksq] & orth);
   Bitboard result = 0;
   while (snipers) {
@@ -26,14 +26,14 @@ inline Bitboard SliderBlockers(Square ksq, Color sliderSide, Color ownSide) {
 
 // Is `s` attacked by side `them` over `occ`? Cheap tests first; sliders only when an empty
 // board ray can reach.
-inline bool AttackedBy(Color them, Square s, Bitboard occ) {
+inline bool AttackedBy(const Position& pos, Color them, Square s, Bitboard occ) {
   const Bitboard theirs = pos.colorBB[them];
-  if (PawnAttacks[them ^ 1][s] & TypeBB(Pawn) & theirs) return true;
-  if (PseudoAttacks[Knight][s] & TypeBB(Knight) & theirs) return true;
+  if (PawnAttacks[them ^ 1][s] & pos.TypeBB(Pawn) & theirs) return true;
+  if (PseudoAttacks[Knight][s] & pos.TypeBB(Knight) & theirs) return true;
   if (PseudoAttacks[King][s] & SquareBB[pos.kingSquare[them]]) return true;
-  const Bitboard diag = (TypeBB(Bishop) | TypeBB(Queen)) & theirs;
+  const Bitboard diag = (pos.TypeBB(Bishop) | pos.TypeBB(Queen)) & theirs;
   if ((PseudoAttacks[Bishop][s] & diag) && (BishopAttacks(s, occ) & diag)) return true;
-  const Bitboard orth = (TypeBB(Rook) | TypeBB(Queen)) & theirs;
+  const Bitboard orth = (pos.TypeBB(Rook) | pos.TypeBB(Queen)) & theirs;
   return (PseudoAttacks[Rook][s] & orth) && (RookAttacks(s, occ) & orth);
 }
 
@@ -77,21 +77,22 @@ inline MoveEntry* Put(MoveEntry* out, Move m) {
 enum FlagMode { NoFlag, WithFlag, FlagFromBoard };
 
 template <FlagMode Mode>
-inline Move CaptureFlagFor(Square to) {
+inline Move CaptureFlagFor(const int32_t* board, Square to) {
   if constexpr (Mode == NoFlag) return 0;
   else if constexpr (Mode == WithFlag) return CaptureFlag;
-  else return pos.board[to] ? CaptureFlag : 0;
+  else return board[to] ? CaptureFlag : 0;
 }
 
 struct ListSink {
   MoveEntry* out;
+  const int32_t* board;  // the position's squares, for the evasions' capture flags
 
   void Add(Move m) { out = Put(out, m); }
   template <FlagMode Mode>
   void Piece(Square from, Bitboard to) {
     while (to) {
       const Square t = PopLowest(to);
-      out = Put(out, from | (t << 6) | CaptureFlagFor<Mode>(t));
+      out = Put(out, from | (t << 6) | CaptureFlagFor<Mode>(board, t));
     }
   }
   // One move per square of `to`, each from to - D.
@@ -171,31 +172,31 @@ inline Bitboard Movable(Bitboard pawns, const LegalInfo& li) {
 
 // En passant in the legal variant: after the capture no enemy slider may see our king.
 template <Color Us>
-inline bool EnPassantSafe(Square from, Square to) {
+inline bool EnPassantSafe(const Position& pos, Square from, Square to) {
   constexpr Color Them = Us ^ 1;
   const Square ksq = pos.kingSquare[Us];
   const Bitboard occ =
       (pos.occupied ^ SquareBB[from] ^ SquareBB[to - PawnGeometry<Us>::Up]) | SquareBB[to];
   const Bitboard theirs = pos.colorBB[Them];
-  return !(BishopAttacks(ksq, occ) & (TypeBB(Bishop) | TypeBB(Queen)) & theirs) &&
-         !(RookAttacks(ksq, occ) & (TypeBB(Rook) | TypeBB(Queen)) & theirs);
+  return !(BishopAttacks(ksq, occ) & (pos.TypeBB(Bishop) | pos.TypeBB(Queen)) & theirs) &&
+         !(RookAttacks(ksq, occ) & (pos.TypeBB(Rook) | pos.TypeBB(Queen)) & theirs);
 }
 
 // A made-up FEN may name an en-passant square that is occupied or on the wrong rank; only a
 // real one takes part.
 template <Color Us>
-inline Bitboard EnPassantBB() {
+inline Bitboard EnPassantBB(const Position& pos) {
   return SquareBB[pos.epSquare] & PawnGeometry<Us>::Rank6 & ~pos.occupied;
 }
 
 // Non-promoting pawn captures in direction D onto `target` or the en-passant square.
 template <Color Us, bool Legal, int D, class Sink>
-inline void PawnCaptures(Sink& sink, Bitboard pawns, Bitboard target, const LegalInfo& li) {
+inline void PawnCaptures(const Position& pos, Sink& sink, Bitboard pawns, Bitboard target, const LegalInfo& li) {
   constexpr Bitboard Edge = D == PawnGeometry<Us>::UpA ? NotFileA : NotFileH;
   const Bitboard reach = Shift<D>(Movable<Legal, D>(pawns & Edge, li));
   Bitboard to = reach & target;
-  const Bitboard ep = reach & EnPassantBB<Us>();
-  if (ep && (!Legal || EnPassantSafe<Us>(pos.epSquare - D, pos.epSquare))) to |= ep;
+  const Bitboard ep = reach & EnPassantBB<Us>(pos);
+  if (ep && (!Legal || EnPassantSafe<Us>(pos, pos.epSquare - D, pos.epSquare))) to |= ep;
   sink.template Pawns<D>(to, CaptureFlag);
 }
 
@@ -210,8 +211,8 @@ struct PieceTargets {
 };
 
 template <bool Legal, PieceType Pt>
-inline void CollectOf(PieceTargets& pt, Color us, const LegalInfo& li) {
-  Bitboard b = PiecesOf(us, Pt);
+inline void CollectOf(const Position& pos, PieceTargets& pt, Color us, const LegalInfo& li) {
+  Bitboard b = pos.PiecesOf(us, Pt);
   const Bitboard occ = pos.occupied;
   while (b) {
     const Square from = PopLowest(b);
@@ -228,37 +229,37 @@ inline void CollectOf(PieceTargets& pt, Color us, const LegalInfo& li) {
 // legal variant also checks the destination, with the castling rook lifted (in Chess960 that
 // rook may have screened it from an enemy rook or queen on the first rank).
 template <Color Us, bool Legal>
-inline bool CanCastle(int i, Bitboard occ) {
+inline bool CanCastle(const Position& pos, int i, Bitboard occ) {
   if (occ & pos.castlingEmpty[i]) return false;
   for (Bitboard b = pos.castlingKingPass[i]; b;)
-    if (AttackedBy(Us ^ 1, PopLowest(b), occ)) return false;
+    if (AttackedBy(pos, Us ^ 1, PopLowest(b), occ)) return false;
   if constexpr (Legal) {
     const Square kingTo = (Us == White ? 0 : 56) + (i & 1 ? 2 : 6);
-    return !AttackedBy(Us ^ 1, kingTo, occ ^ SquareBB[pos.castlingRookSquare[i]]);
+    return !AttackedBy(pos, Us ^ 1, kingTo, occ ^ SquareBB[pos.castlingRookSquare[i]]);
   }
   return true;
 }
 
 template <bool Legal>
-inline void CollectTargets(PieceTargets& pt, Color us, const LegalInfo& li) {
+inline void CollectTargets(const Position& pos, PieceTargets& pt, Color us, const LegalInfo& li) {
   pt.count = 0;
-  CollectOf<Legal, Knight>(pt, us, li);
-  CollectOf<Legal, Bishop>(pt, us, li);
-  CollectOf<Legal, Rook>(pt, us, li);
-  CollectOf<Legal, Queen>(pt, us, li);
+  CollectOf<Legal, Knight>(pos, pt, us, li);
+  CollectOf<Legal, Bishop>(pos, pt, us, li);
+  CollectOf<Legal, Rook>(pos, pt, us, li);
+  CollectOf<Legal, Queen>(pos, pt, us, li);
   Bitboard k = PseudoAttacks[King][pos.kingSquare[us]] & ~pos.colorBB[us];
   if constexpr (Legal) {
     Bitboard b = k;
     while (b) {
       const Square s = PopLowest(b);
-      if (AttackedBy(us ^ 1, s, pos.occupied)) k ^= SquareBB[s];
+      if (AttackedBy(pos, us ^ 1, s, pos.occupied)) k ^= SquareBB[s];
     }
   }
   pt.king = k;
 }
 
 template <Color Us, bool Legal, class Sink>
-void CaptureStage(Sink& sink, Bitboard target, const PieceTargets& pt, const LegalInfo& li) {
+void CaptureStage(const Position& pos, Sink& sink, Bitboard target, const PieceTargets& pt, const LegalInfo& li) {
   using G = PawnGeometry<Us>;
   // Captures land on enemy pieces only, whatever else the caller's target set holds.
   target &= pos.colorBB[Us ^ 1];
@@ -266,10 +267,10 @@ void CaptureStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Leg
     sink.template Piece<WithFlag>(pt.from[i], pt.attacks[i] & target);
   sink.template Piece<WithFlag>(pos.kingSquare[Us], pt.king & target);
 
-  const Bitboard pawns = PiecesOf(Us, Pawn);
+  const Bitboard pawns = pos.PiecesOf(Us, Pawn);
   const Bitboard others = pawns & ~G::Rank7;
-  PawnCaptures<Us, Legal, G::UpA>(sink, others, target, li);
-  PawnCaptures<Us, Legal, G::UpH>(sink, others, target, li);
+  PawnCaptures<Us, Legal, G::UpA>(pos, sink, others, target, li);
+  PawnCaptures<Us, Legal, G::UpH>(pos, sink, others, target, li);
 
   const Bitboard promoting = pawns & G::Rank7;
   if (promoting) {
@@ -283,7 +284,7 @@ void CaptureStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Leg
 }
 
 template <Color Us, bool Legal, class Sink>
-void QuietStage(Sink& sink, Bitboard target, const PieceTargets& pt, const LegalInfo& li) {
+void QuietStage(const Position& pos, Sink& sink, Bitboard target, const PieceTargets& pt, const LegalInfo& li) {
   using G = PawnGeometry<Us>;
   constexpr int Base = Us == White ? 0 : 56;
   // Quiet moves, pushes above all, go to empty squares whatever the caller's set holds.
@@ -296,10 +297,10 @@ void QuietStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Legal
   // King side first; the legal variant also keeps the king off an attacked destination.
   const int rights = pos.castling >> (2 * Us);
   for (int wing = 0; wing < 2; ++wing)
-    if ((rights & (1 << wing)) && CanCastle<Us, Legal>(CastlingIndex(Us, wing), occ))
+    if ((rights & (1 << wing)) && CanCastle<Us, Legal>(pos, CastlingIndex(Us, wing), occ))
       sink.Add(MakeCastlingMove(pos.kingSquare[Us], Base + (wing ? 2 : 6)));
 
-  const Bitboard pawns = PiecesOf(Us, Pawn);
+  const Bitboard pawns = pos.PiecesOf(Us, Pawn);
   const Bitboard single = Shift<G::Up>(Movable<Legal, G::Up>(pawns & ~G::Rank7, li)) & target;
   sink.template Pawns<G::Up>(single, 0);
   sink.template Pawns<2 * G::Up>(Shift<G::Up>(single & G::Rank3) & target, 0);
@@ -311,7 +312,7 @@ void QuietStage(Sink& sink, Bitboard target, const PieceTargets& pt, const Legal
 }
 
 template <Color Us, bool Legal, class Sink>
-void Evasions(Sink& sink, const LegalInfo& li) {
+void Evasions(const Position& pos, Sink& sink, const LegalInfo& li) {
   using G = PawnGeometry<Us>;
   const Square ksq = pos.kingSquare[Us];
   const Bitboard checkers = pos.checkers;
@@ -322,7 +323,7 @@ void Evasions(Sink& sink, const LegalInfo& li) {
   // taken without its own checker only: a checker standing on another checker's line (two
   // rooks on the king's rank, one on each side) stays excluded.
   Bitboard excluded = 0;
-  Bitboard sliders = checkers & (TypeBB(Bishop) | TypeBB(Rook) | TypeBB(Queen));
+  Bitboard sliders = checkers & (pos.TypeBB(Bishop) | pos.TypeBB(Rook) | pos.TypeBB(Queen));
   while (sliders) {
     const Square c = PopLowest(sliders);
     excluded |= Line[ksq][c] & ~SquareBB[c];
@@ -332,7 +333,7 @@ void Evasions(Sink& sink, const LegalInfo& li) {
     Bitboard b = kingTo;
     while (b) {
       const Square s = PopLowest(b);
-      if (AttackedBy(Us ^ 1, s, occ)) kingTo ^= SquareBB[s];
+      if (AttackedBy(pos, Us ^ 1, s, occ)) kingTo ^= SquareBB[s];
     }
   }
   sink.template Piece<FlagFromBoard>(ksq, kingTo);
@@ -344,25 +345,25 @@ void Evasions(Sink& sink, const LegalInfo& li) {
   const Bitboard target = Between[ksq][checker] | SquareBB[checker];
   // A pinned piece can never answer a single check, so the legal variant leaves it out.
   const Bitboard movers = Legal ? pos.colorBB[Us] & ~li.pinned : pos.colorBB[Us];
-  for (Bitboard b = TypeBB(Knight) & movers; b;) {
+  for (Bitboard b = pos.TypeBB(Knight) & movers; b;) {
     const Square from = PopLowest(b);
     sink.template Piece<FlagFromBoard>(from, PseudoAttacks[Knight][from] & target);
   }
-  for (Bitboard b = TypeBB(Bishop) & movers; b;) {
+  for (Bitboard b = pos.TypeBB(Bishop) & movers; b;) {
     const Square from = PopLowest(b);
     sink.template Piece<FlagFromBoard>(from, BishopAttacks(from, occ) & target);
   }
-  for (Bitboard b = TypeBB(Rook) & movers; b;) {
+  for (Bitboard b = pos.TypeBB(Rook) & movers; b;) {
     const Square from = PopLowest(b);
     sink.template Piece<FlagFromBoard>(from, RookAttacks(from, occ) & target);
   }
-  for (Bitboard b = TypeBB(Queen) & movers; b;) {
+  for (Bitboard b = pos.TypeBB(Queen) & movers; b;) {
     const Square from = PopLowest(b);
     sink.template Piece<FlagFromBoard>(
         from, (BishopAttacks(from, occ) | RookAttacks(from, occ)) & target);
   }
 
-  const Bitboard pawns = TypeBB(Pawn) & movers;
+  const Bitboard pawns = pos.TypeBB(Pawn) & movers;
   const Bitboard others = pawns & ~G::Rank7;
   const Bitboard checkerBB = SquareBB[checker];
   // Pushes go to empty squares only: the target set holds the checker's square too.
@@ -374,11 +375,11 @@ void Evasions(Sink& sink, const LegalInfo& li) {
 
   // The checker is the pawn that has just stepped twice: take it en passant, capturing pawns
   // in square order.
-  if (EnPassantBB<Us>() && pos.epSquare - G::Up == checker) {
+  if (EnPassantBB<Us>(pos) && pos.epSquare - G::Up == checker) {
     const Square to = pos.epSquare;
     for (Bitboard b = PawnAttacks[Us ^ 1][to] & others; b;) {
       const Square from = PopLowest(b);
-      if (!Legal || EnPassantSafe<Us>(from, to)) sink.Add(from | (to << 6) | CaptureFlag);
+      if (!Legal || EnPassantSafe<Us>(pos, from, to)) sink.Add(from | (to << 6) | CaptureFlag);
     }
   }
 
@@ -393,48 +394,48 @@ void Evasions(Sink& sink, const LegalInfo& li) {
 }
 
 template <Color Us, class Sink>
-void Legal(Sink& sink) {
-  const LegalInfo li{PinnedPieces(Us), pos.kingSquare[Us]};
+void Legal(const Position& pos, Sink& sink) {
+  const LegalInfo li{PinnedPieces(pos, Us), pos.kingSquare[Us]};
   if (pos.checkers) {
-    Evasions<Us, true>(sink, li);
+    Evasions<Us, true>(pos, sink, li);
   } else {
     PieceTargets pt;
-    CollectTargets<true>(pt, Us, li);
-    CaptureStage<Us, true>(sink, pos.colorBB[Us ^ 1], pt, li);
-    QuietStage<Us, true>(sink, ~pos.occupied, pt, li);
+    CollectTargets<true>(pos, pt, Us, li);
+    CaptureStage<Us, true>(pos, sink, pos.colorBB[Us ^ 1], pt, li);
+    QuietStage<Us, true>(pos, sink, ~pos.occupied, pt, li);
   }
 }
 
 template <Color Us>
-MoveEntry* PseudoCaptures(MoveEntry* out, Bitboard target) {
+MoveEntry* PseudoCaptures(const Position& pos, MoveEntry* out, Bitboard target) {
   const LegalInfo li{0, 0};
   PieceTargets pt;
-  CollectTargets<false>(pt, Us, li);
-  ListSink sink{out};
-  CaptureStage<Us, false>(sink, target, pt, li);
+  CollectTargets<false>(pos, pt, Us, li);
+  ListSink sink{out, pos.board};
+  CaptureStage<Us, false>(pos, sink, target, pt, li);
   return sink.out;
 }
 
 template <Color Us>
-MoveEntry* PseudoQuiets(MoveEntry* out, Bitboard target) {
+MoveEntry* PseudoQuiets(const Position& pos, MoveEntry* out, Bitboard target) {
   const LegalInfo li{0, 0};
   PieceTargets pt;
-  CollectTargets<false>(pt, Us, li);
-  ListSink sink{out};
-  QuietStage<Us, false>(sink, target, pt, li);
+  CollectTargets<false>(pos, pt, Us, li);
+  ListSink sink{out, pos.board};
+  QuietStage<Us, false>(pos, sink, target, pt, li);
   return sink.out;
 }
 
 template <Color Us>
-MoveEntry* PseudoEvasions(MoveEntry* out) {
+MoveEntry* PseudoEvasions(const Position& pos, MoveEntry* out) {
   const LegalInfo li{0, 0};
-  ListSink sink{out};
-  Evasions<Us, false>(sink, li);
+  ListSink sink{out, pos.board};
+  Evasions<Us, false>(pos, sink, li);
   return sink.out;
 }
 
 template <Color Us>
-MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
+MoveEntry* QuietChecks(const Position& pos, MoveEntry* out, Bitboard target, const CheckInfo& ci) {
   using G = PawnGeometry<Us>;
   const Bitboard occ = pos.occupied;
   const Bitboard empty = ~occ;
@@ -443,11 +444,11 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
 
   // Discovered checks by pieces: any move of such a piece uncovers the line (or, for a piece
   // of the line's own kind, attacks along it); the king must leave the line.
-  Bitboard b = candidates & ~TypeBB(Pawn);
+  Bitboard b = candidates & ~pos.TypeBB(Pawn);
   while (b) {
     const Square from = PopLowest(b);
     Bitboard t;
-    switch (TypeOn(from)) {
+    switch (pos.TypeOn(from)) {
       case Knight: t = PseudoAttacks[Knight][from]; break;
       case Bishop: t = BishopAttacks(from, occ); break;
       case Rook: t = RookAttacks(from, occ); break;
@@ -460,7 +461,7 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
 
   // Direct checks.
   {
-    Bitboard n = PiecesOf(Us, Knight) & ~candidates;
+    Bitboard n = pos.PiecesOf(Us, Knight) & ~candidates;
     const Bitboard sq = target & ci.checkSquares[Knight - 1];
     while (n) {
       const Square from = PopLowest(n);
@@ -469,7 +470,7 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
     }
   }
   {
-    Bitboard s = PiecesOf(Us, Bishop) & ~candidates;
+    Bitboard s = pos.PiecesOf(Us, Bishop) & ~candidates;
     const Bitboard sq = target & ci.checkSquares[Bishop - 1];
     while (s) {
       const Square from = PopLowest(s);
@@ -479,7 +480,7 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
     }
   }
   {
-    Bitboard s = PiecesOf(Us, Rook) & ~candidates;
+    Bitboard s = pos.PiecesOf(Us, Rook) & ~candidates;
     const Bitboard sq = target & ci.checkSquares[Rook - 1];
     while (s) {
       const Square from = PopLowest(s);
@@ -489,7 +490,7 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
     }
   }
   {
-    Bitboard s = PiecesOf(Us, Queen);
+    Bitboard s = pos.PiecesOf(Us, Queen);
     const Bitboard sq = target & ci.checkSquares[Queen - 1];
     while (s) {
       const Square from = PopLowest(s);
@@ -504,9 +505,9 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
     constexpr int Base = Us == White ? 0 : 56;
     const int rights = pos.castling >> (2 * Us);
     for (int wing = 0; wing < 2; ++wing) {
-      if (!(rights & (1 << wing)) || !CanCastle<Us, false>(CastlingIndex(Us, wing), occ)) continue;
+      if (!(rights & (1 << wing)) || !CanCastle<Us, false>(pos, CastlingIndex(Us, wing), occ)) continue;
       const Move m = MakeCastlingMove(pos.kingSquare[Us], Base + (wing ? 2 : 6));
-      if (CastlingGivesCheck(m)) out = Put(out, m);
+      if (CastlingGivesCheck(pos, m)) out = Put(out, m);
     }
   }
 
@@ -515,12 +516,12 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
   // keeps the line shut), then the same two kinds of double push. Every square pushed onto
   // or over must be empty. A push can never be in both groups of its kind: the from-square
   // of a direct check is a knight's step from their king, so it lies on no line through it.
-  const Bitboard pawns = PiecesOf(Us, Pawn) & ~G::Rank7;
+  const Bitboard pawns = pos.PiecesOf(Us, Pawn) & ~G::Rank7;
   const Bitboard discoverers = pawns & candidates & ~FileBB(FileOf(theirKing));
   const Bitboard pawnChecks = ci.checkSquares[Pawn - 1];
   const Bitboard single = Shift<G::Up>(pawns) & empty;
   const Bitboard singleDisc = Shift<G::Up>(discoverers) & empty;
-  ListSink sink{out};
+  ListSink sink{out, pos.board};
   sink.Pawns<G::Up>(single & pawnChecks, 0);
   sink.Pawns<G::Up>(singleDisc, 0);
   const Bitboard twice = Shift<G::Up>(single & G::Rank3) & empty;
@@ -532,54 +533,56 @@ MoveEntry* QuietChecks(MoveEntry* out, Bitboard target, const CheckInfo& ci) {
 
 }  // namespace
 
-Bitboard PinnedPieces(Color us) { return SliderBlockers(pos.kingSquare[us], us ^ 1, us); }
-
-Bitboard DiscoveredCheckCandidates(Color us) {
-  return SliderBlockers(pos.kingSquare[us ^ 1], us, us);
+Bitboard PinnedPieces(const Position& pos, Color us) {
+  return SliderBlockers(pos, pos.kingSquare[us], us ^ 1, us);
 }
 
-int GenerateLegal(int start, MoveEntry* list) {
-  ListSink sink{list + start};
+Bitboard DiscoveredCheckCandidates(const Position& pos, Color us) {
+  return SliderBlockers(pos, pos.kingSquare[us ^ 1], us, us);
+}
+
+int GenerateLegal(const Position& pos, int start, MoveEntry* list) {
+  ListSink sink{list + start, pos.board};
   if (pos.sideToMove == White)
-    Legal<White>(sink);
+    Legal<White>(pos, sink);
   else
-    Legal<Black>(sink);
+    Legal<Black>(pos, sink);
   return static_cast<int>(sink.out - (list + start));
 }
 
-int CountLegalMoves() {
+int CountLegalMoves(const Position& pos) {
   CountSink sink;
   if (pos.sideToMove == White)
-    Legal<White>(sink);
+    Legal<White>(pos, sink);
   else
-    Legal<Black>(sink);
+    Legal<Black>(pos, sink);
   return sink.n;
 }
 
-int GenerateCaptures(int start, Bitboard target, MoveEntry* list) {
+int GenerateCaptures(const Position& pos, int start, Bitboard target, MoveEntry* list) {
   MoveEntry* const first = list + start;
-  MoveEntry* out = pos.sideToMove == White ? PseudoCaptures<White>(first, target)
-                                           : PseudoCaptures<Black>(first, target);
+  MoveEntry* out = pos.sideToMove == White ? PseudoCaptures<White>(pos, first, target)
+                                           : PseudoCaptures<Black>(pos, first, target);
   return static_cast<int>(out - first);
 }
 
-int GenerateQuiets(int start, Bitboard target, MoveEntry* list) {
+int GenerateQuiets(const Position& pos, int start, Bitboard target, MoveEntry* list) {
   MoveEntry* const first = list + start;
-  MoveEntry* out = pos.sideToMove == White ? PseudoQuiets<White>(first, target)
-                                           : PseudoQuiets<Black>(first, target);
+  MoveEntry* out = pos.sideToMove == White ? PseudoQuiets<White>(pos, first, target)
+                                           : PseudoQuiets<Black>(pos, first, target);
   return static_cast<int>(out - first);
 }
 
-int GenerateEvasions(int start, MoveEntry* list) {
+int GenerateEvasions(const Position& pos, int start, MoveEntry* list) {
   MoveEntry* const first = list + start;
-  MoveEntry* out = pos.sideToMove == White ? PseudoEvasions<White>(first)
-                                           : PseudoEvasions<Black>(first);
+  MoveEntry* out = pos.sideToMove == White ? PseudoEvasions<White>(pos, first)
+                                           : PseudoEvasions<Black>(pos, first);
   return static_cast<int>(out - first);
 }
 
-int GenerateQuietChecks(int start, Bitboard target, const CheckInfo& ci, MoveEntry* list) {
+int GenerateQuietChecks(const Position& pos, int start, Bitboard target, const CheckInfo& ci, MoveEntry* list) {
   MoveEntry* const first = list + start;
-  MoveEntry* out = pos.sideToMove == White ? QuietChecks<White>(first, target, ci)
-                                           : QuietChecks<Black>(first, target, ci);
+  MoveEntry* out = pos.sideToMove == White ? QuietChecks<White>(pos, first, target, ci)
+                                           : QuietChecks<Black>(pos, first, target, ci);
   return static_cast<int>(out - first);
 }

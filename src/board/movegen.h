@@ -9,15 +9,15 @@ struct CheckInfo {
   int32_t kingSquare;
 };
 
-int GenerateLegal(int start, MoveEntry* list);
-int GenerateCaptures(int start, Bitboard target, MoveEntry* list);
-int GenerateQuiets(int start, Bitboard target, MoveEntry* list);
-int GenerateEvasions(int start, MoveEntry* list);
-int GenerateQuietChecks(int start, Bitboard target, const CheckInfo& ci, MoveEntry* list);
+int GenerateLegal(const Position& pos, int start, MoveEntry* list);
+int GenerateCaptures(const Position& pos, int start, Bitboard target, MoveEntry* list);
+int GenerateQuiets(const Position& pos, int start, Bitboard target, MoveEntry* list);
+int GenerateEvasions(const Position& pos, int start, MoveEntry* list);
+int GenerateQuietChecks(const Position& pos, int start, Bitboard target, const CheckInfo& ci, MoveEntry* list);
 
 // Our pieces alone between an enemy slider and our king; and our pieces alone between one
 // of our sliders and the enemy king (moving them uncovers check). `us` is the side they belong to.
-Bitboard PinnedPieces(Color us);
-Bitboard DiscoveredCheckCandidates(Color us);
+Bitboard PinnedPieces(const Position& pos, Color us);
+Bitboard DiscoveredCheckCandidates(const Position& pos, Color us);
 // The number of legal moves, as GenerateLegal would write them, without writing them.
-int CountLegalMoves();
+int CountLegalMoves(const Position& pos);

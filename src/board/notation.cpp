@@ -8,31 +8,31 @@
 
 bool Chess960Option = false;
 
-std::string MoveToText(Move m) {
+std::string MoveToText(const Position& pos, Move m) {
   // A word shaped like castling in a position without that right is written as it stands.
-  if (IsCastling(m, TypeOn(FromOf(m))) && CastlingRookFrom(m) != NoSquare &&
-      (Chess960Option || !IsStandardCastling(m)))
-    return SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(m));
+  if (IsCastling(m, pos.TypeOn(FromOf(m))) && CastlingRookFrom(pos, m) != NoSquare &&
+      (Chess960Option || !IsStandardCastling(pos, m)))
+    return SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(pos, m));
   std::string text = SquareToText(FromOf(m)) + SquareToText(ToOf(m));
   // The promotion letter is the white (upper case) one for both colours.
   if (IsPromotion(m)) text += PieceLetters[PromotionOf(m)];
   return text;
 }
 
-std::string UciMoveText(Move m) {
-  std::string text = MoveToText(m);
+std::string UciMoveText(const Position& pos, Move m) {
+  std::string text = MoveToText(pos, m);
   if (IsPromotion(m)) text.back() = static_cast<char>(text.back() - 'A' + 'a');
   return text;
 }
 
-std::vector<std::string> CastlingTexts(Move m) {
-  if (!IsCastling(m, TypeOn(FromOf(m))) || CastlingRookFrom(m) == NoSquare) return {};
-  std::vector<std::string> texts{SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(m))};
-  if (IsStandardCastling(m)) texts.push_back(SquareToText(FromOf(m)) + SquareToText(ToOf(m)));
+std::vector<std::string> CastlingTexts(const Position& pos, Move m) {
+  if (!IsCastling(m, pos.TypeOn(FromOf(m))) || CastlingRookFrom(pos, m) == NoSquare) return {};
+  std::vector<std::string> texts{SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(pos, m))};
+  if (IsStandardCastling(pos, m)) texts.push_back(SquareToText(FromOf(m)) + SquareToText(ToOf(m)));
   return texts;
 }
 
-std::vector<std::string> MovesToSan(const MoveEntry* list, int count) {
+std::vector<std::string> MovesToSan(const Position& pos, const MoveEntry* list, int count) {
   struct SanWork {
     char letter;
     Square from, to;
@@ -41,22 +41,23 @@ std::vector<std::string> MovesToSan(const MoveEntry* list, int count) {
   std::vector<SanWork> work(count);
 
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
+  Position after = pos;
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(after, undo);
 
   for (int i = 0; i < count; ++i) {
     const Move m = list[i].move;
     SanWork& w = work[i];
     w.from = FromOf(m);
     w.to = ToOf(m);
-    w.letter = PieceLetters[PieceOn(w.from)];
+    w.letter = PieceLetters[pos.PieceOn(w.from)];
     const std::string to = SquareToText(w.to);
 
-    if (IsCastling(m, TypeOf(PieceOn(w.from)))) {
+    if (IsCastling(m, TypeOf(pos.PieceOn(w.from)))) {
       w.san = FileOf(w.to) == 6 ? "O-O" : "O-O-O";
     } else {
-      w.letter = PieceLetters[TypeOf(PieceOn(w.from))];
+      w.letter = PieceLetters[TypeOf(pos.PieceOn(w.from))];
       w.san = IsCapture(m) ? "x" + to : to;
       if (w.letter != 'P')
         w.san.insert(w.san.begin(), w.letter);
@@ -68,12 +69,12 @@ std::vector<std::string> MovesToSan(const MoveEntry* list, int count) {
       }
     }
 
-    MakeMove(m, undo, GivesCheck(m, ci));
-    if (pos.checkers) {
+    MakeMove(after, m, undo, GivesCheck(pos, m, ci));
+    if (after.checkers) {
       MoveList replies;
-      w.san += GenerateLegal(0, replies) ? '+' : '#';
+      w.san += GenerateLegal(after, 0, replies) ? '+' : '#';
     }
-    UnmakeMove(m, undo);
+    UnmakeMove(after, m, undo);
   }
 
   // Disambiguation compares the unchanged texts, so it runs once every text is made.

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "board/position.h"
 #include "core/types.h"
 
 // UCI_Chess960: castling is written as the king taking its own rook ("e1h1"). Without it a
@@ -11,12 +12,12 @@
 extern bool Chess960Option;
 
 // The texts of a move of the current position (castling is told by the board).
-std::string MoveToText(Move m);
+std::string MoveToText(const Position& pos, Move m);
 // Every coordinate text that names the castling move: king-takes-rook, and the king's
 // two-square step where that is a standard castling. Empty for other moves.
-std::vector<std::string> CastlingTexts(Move m);
+std::vector<std::string> CastlingTexts(const Position& pos, Move m);
 // The move as the UCI protocol writes it to a front end: as MoveToText, but with the promotion
 // letter in lower case («e7e8q»), which front ends require.
-std::string UciMoveText(Move m);
-// `list` must be the complete legal list of the current position, as GenerateLegal writes it.
-std::vector<std::string> MovesToSan(const MoveEntry* list, int count);
+std::string UciMoveText(const Position& pos, Move m);
+// `list` must be the complete legal list of `pos`, as GenerateLegal writes it.
+std::vector<std::string> MovesToSan(const Position& pos, const MoveEntry* list, int count);

@@ -7,8 +7,6 @@
 #include "core/text.h"
 #include "board/psqt.h"
 
-thread_local constinit Position pos{};
-
 namespace {
 
 constexpr int kMaxHooks = 8;
@@ -20,7 +18,7 @@ int hookCount = 0;
 constexpr int64_t kMaxFenRule50 = 100;
 constexpr int64_t kMaxFenMoveNumber = 100000;
 
-void PutPiece(Piece p, Square s) {
+void PutPiece(Position& pos, Piece p, Square s) {
   pos.board[s] = p;
   pos.colorBB[ColorOf(p)] |= SquareBB[s];
   if (TypeOf(p) != King) pos.pieceBB[TypeOf(p) - 1] |= SquareBB[s];
@@ -29,14 +27,14 @@ void PutPiece(Piece p, Square s) {
 // Pieces beyond the initial set must have come from pawns: a side can never hold more
 // promoted pieces than it has lost pawns. This also keeps every piece count within the
 // material-key tables and every move list within its size.
-bool MaterialReachable(Color c) {
+bool MaterialReachable(const Position& pos, Color c) {
   int extra = 0;
   const int initial[6] = {0, 0, 2, 2, 2, 1};
   for (PieceType t = Knight; t <= Queen; ++t) {
-    int n = PopCount(PiecesOf(c, t));
+    int n = PopCount(pos.PiecesOf(c, t));
     if (n > initial[t]) extra += n - initial[t];
   }
-  return extra + PopCount(PiecesOf(c, Pawn)) <= 8;
+  return extra + PopCount(pos.PiecesOf(c, Pawn)) <= 8;
 }
 
 }  // namespace
@@ -45,39 +43,39 @@ void AddPositionResetHook(PositionResetHook hook) {
   if (hookCount < kMaxHooks) resetHooks[hookCount++] = hook;
 }
 
-int NonPawnMaterialOf(Color c) {
+int Position::NonPawnMaterialOf(Color c) const {
   return 2538 * PopCount(PiecesOf(c, Queen)) + 1276 * PopCount(PiecesOf(c, Rook)) +
          825 * PopCount(PiecesOf(c, Bishop)) + 781 * PopCount(PiecesOf(c, Knight));
 }
 
-uint64_t ComputeKey() {
+uint64_t ComputeKey(const Position& pos) {
   uint64_t k = 0;
   for (Square s = 0; s < 64; ++s)
     if (pos.board[s]) k ^= PieceKey(ColorOf(pos.board[s]), TypeOf(pos.board[s]), s);
   if (pos.epSquare != NoSquare) k ^= ZobristEnPassant[pos.epSquare];
-  k ^= CastlingKey(pos.castling);
+  k ^= CastlingKey(pos, pos.castling);
   if (pos.sideToMove == Black) k ^= ZobristSide;
   return k;
 }
 
-uint64_t ComputePawnKey() {
+uint64_t ComputePawnKey(const Position& pos) {
   uint64_t k = 0;
   for (Color c = White; c <= Black; ++c)
-    for (Bitboard b = PiecesOf(c, Pawn); b; b &= b - 1) k ^= PieceKey(c, Pawn, LowestBit(b));
+    for (Bitboard b = pos.PiecesOf(c, Pawn); b; b &= b - 1) k ^= PieceKey(c, Pawn, LowestBit(b));
   return k;
 }
 
-uint64_t ComputeMaterialKey() {
+uint64_t ComputeMaterialKey(const Position& pos) {
   uint64_t k = 0;
   for (Color c = White; c <= Black; ++c)
-    for (PieceType t = Pawn; t <= Queen; ++t) k ^= MaterialKey(c, t, PopCount(PiecesOf(c, t)));
+    for (PieceType t = Pawn; t <= Queen; ++t) k ^= MaterialKey(c, t, PopCount(pos.PiecesOf(c, t)));
   return k;
 }
 
-std::string SetPosition(const std::string& fen) {
+std::string SetPosition(Position& pos, const std::string& fen) {
   // 1. Reset.
   pos = Position{};
-  ClearCastlingSetup();
+  ClearCastlingSetup(pos);
   pos.kingSquare[White] = pos.kingSquare[Black] = NoSquare;
   pos.epSquare = NoSquare;
   pos.sideToMove = White;
@@ -113,7 +111,7 @@ std::string SetPosition(const std::string& fen) {
       if (pos.kingSquare[ColorOf(p)] != NoSquare) return "Too many Kings";
       pos.kingSquare[ColorOf(p)] = s;
     }
-    PutPiece(p, s);
+    PutPiece(pos, p, s);
   }
 
   // 4-9. Board sanity.
@@ -121,13 +119,13 @@ std::string SetPosition(const std::string& fen) {
   if (pos.kingSquare[White] == NoSquare || pos.kingSquare[Black] == NoSquare)
     return "Illegal number of Kings";
   if (Distance[pos.kingSquare[White]][pos.kingSquare[Black]] <= 1) return "Kings are too close";
-  if (PopCount(PiecesOf(White, Pawn)) > 8 || PopCount(PiecesOf(Black, Pawn)) > 8)
+  if (PopCount(pos.PiecesOf(White, Pawn)) > 8 || PopCount(pos.PiecesOf(Black, Pawn)) > 8)
     return "Too many pawns";
   if (PopCount(pos.colorBB[White]) > 16) return "Too many white pieces";
   if (PopCount(pos.colorBB[Black]) > 16) return "Too many black pieces";
-  if (!MaterialReachable(White)) return "Too many promoted white pieces";
-  if (!MaterialReachable(Black)) return "Too many promoted black pieces";
-  if (TypeBB(Pawn) & 0xFF000000000000FFULL) return "Pawns on first or eighth rank";
+  if (!MaterialReachable(pos, White)) return "Too many promoted white pieces";
+  if (!MaterialReachable(pos, Black)) return "Too many promoted black pieces";
+  if (pos.TypeBB(Pawn) & 0xFF000000000000FFULL) return "Pawns on first or eighth rank";
 
   // 10. Side to move.
   std::string side = NextToken(source, ' ');
@@ -140,12 +138,12 @@ std::string SetPosition(const std::string& fen) {
   const Color us = pos.sideToMove, them = us ^ 1;
 
   // 11-12. Checks.
-  pos.checkers = AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[them];
-  if (AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[us])
+  pos.checkers = pos.AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[them];
+  if (pos.AttackersTo(pos.kingSquare[them], pos.occupied) & pos.colorBB[us])
     return "Side not to move is in check";
 
   // 13-14. Castling rights.
-  const std::string rightsMessage = ReadCastlingField(NextToken(source, ' '));
+  const std::string rightsMessage = ReadCastlingField(pos, NextToken(source, ' '));
   if (!rightsMessage.empty()) return rightsMessage;
 
   // 15. En passant. A square is accepted only where a double step can have just ended
@@ -177,11 +175,11 @@ std::string SetPosition(const std::string& fen) {
   if (number < 1) pos.movePlyOffset = 2 + (us == Black ? 1 : 0) - pos.gamePly;
 
   // 18. Keys and sums from scratch.
-  pos.key = ComputeKey();
-  pos.pawnKey = ComputePawnKey();
-  pos.materialKey = ComputeMaterialKey();
-  pos.nonPawnMaterial[White] = NonPawnMaterialOf(White);
-  pos.nonPawnMaterial[Black] = NonPawnMaterialOf(Black);
+  pos.key = ComputeKey(pos);
+  pos.pawnKey = ComputePawnKey(pos);
+  pos.materialKey = ComputeMaterialKey(pos);
+  pos.nonPawnMaterial[White] = pos.NonPawnMaterialOf(White);
+  pos.nonPawnMaterial[Black] = pos.NonPawnMaterialOf(Black);
   for (Square s = 0; s < 64; ++s) {
     pos.psqMg += MgHalf(PieceSquareTable[pos.board[s]][s]);
     pos.psqEg += EgHalf(PieceSquareTable[pos.board[s]][s]);
@@ -190,19 +188,19 @@ std::string SetPosition(const std::string& fen) {
   return "";
 }
 
-bool SetBoard(const std::string& fen, bool report) {
+bool SetBoard(Position& pos, const std::string& fen, bool report) {
   if (Trim(fen).empty()) return false;
-  std::string message = SetPosition(fen);
+  std::string message = SetPosition(pos, fen);
   if (!message.empty()) {
     if (report) SendLine("info setboard error " + message + " in FEN " + fen);
-    SetPosition(StartFen);
+    SetPosition(pos, StartFen);
   }
   // The game history and the search stack's root keys belong to the new position.
   for (int i = 0; i < hookCount; ++i) resetHooks[i]();
   return message.empty();
 }
 
-std::string PositionToFen() {
+std::string PositionToFen(const Position& pos) {
   std::string placement;
   for (int rank = 7; rank >= 0; --rank) {
     for (int file = 0; file < 8; ++file) placement += PieceLetters[pos.board[rank * 8 + file]];
@@ -220,8 +218,8 @@ std::string PositionToFen() {
     i = j;
   }
   fen += pos.sideToMove == White ? " w " : " b ";
-  fen += CastlingFieldText();
+  fen += CastlingFieldText(pos);
   fen += pos.epSquare == NoSquare ? " -" : " " + SquareToText(pos.epSquare);
-  fen += " " + std::to_string(pos.rule50) + " " + std::to_string(MoveNumber());
+  fen += " " + std::to_string(pos.rule50) + " " + std::to_string(pos.MoveNumber());
   return fen;
 }

@@ -1,4 +1,5 @@
-// The one global position record, its accessors, FEN reading and writing.
+// The position record, its accessors, FEN reading and writing. A position is a plain value:
+// whoever owns one (a search worker, a tool, a test) passes it to the functions that use it.
 #pragma once
 #include <string>
 #include "board/attacks.h"
@@ -37,41 +38,40 @@ struct Position {
   uint8_t castlingRightsKept[64];
   Bitboard castlingEmpty[4];
   Bitboard castlingKingPass[4];
-};
 
-extern thread_local constinit Position pos;
+  Piece PieceOn(Square s) const { return board[s]; }
+  PieceType TypeOn(Square s) const { return board[s] & 7; }
+  Color ColorOn(Square s) const { return board[s] > 8 ? 1 : 0; }
+  Bitboard PiecesOf(Color c, PieceType t) const { return pieceBB[t - 1] & colorBB[c]; }
+  Bitboard TypeBB(PieceType t) const { return pieceBB[t - 1]; }
+  inline Bitboard AttackersTo(Square s, Bitboard occ) const;
+  // The game's move number, as a FEN writes it: 1 at the start, one more after each Black move.
+  int MoveNumber() const { return (gamePly + movePlyOffset) / 2; }
+  int NonPawnMaterialOf(Color c) const;
+};
 
 constexpr int CastleWK = 1, CastleWQ = 2, CastleBK = 4, CastleBQ = 8;
 inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-inline Piece PieceOn(Square s) { return pos.board[s]; }
-inline PieceType TypeOn(Square s) { return pos.board[s] & 7; }
-inline Color ColorOn(Square s) { return pos.board[s] > 8 ? 1 : 0; }
-inline Bitboard PiecesOf(Color c, PieceType t) { return pos.pieceBB[t - 1] & pos.colorBB[c]; }
-inline Bitboard TypeBB(PieceType t) { return pos.pieceBB[t - 1]; }
-
-inline Bitboard AttackersTo(Square s, Bitboard occ) {
+inline Bitboard Position::AttackersTo(Square s, Bitboard occ) const {
   return (PawnAttacks[Black][s] & PiecesOf(White, Pawn)) |
          (PawnAttacks[White][s] & PiecesOf(Black, Pawn)) |
          (PseudoAttacks[Knight][s] & TypeBB(Knight)) |
-         (PseudoAttacks[King][s] & (SquareBB[pos.kingSquare[White]] | SquareBB[pos.kingSquare[Black]])) |
+         (PseudoAttacks[King][s] & (SquareBB[kingSquare[White]] | SquareBB[kingSquare[Black]])) |
          (BishopAttacks(s, occ) & (TypeBB(Bishop) | TypeBB(Queen))) |
          (RookAttacks(s, occ) & (TypeBB(Rook) | TypeBB(Queen)));
 }
 
-// Reads a FEN into the global position; returns "" or the reason it was rejected.
-std::string SetPosition(const std::string& fen);
+// Reads a FEN into `pos`; returns "" or the reason it was rejected.
+std::string SetPosition(Position& pos, const std::string& fen);
 // Sets a position for a command; a rejected FEN is reported and replaced by the start position.
-bool SetBoard(const std::string& fen, bool report);
-std::string PositionToFen();
-// The game's move number, as a FEN writes it: 1 at the start, one more after each Black move.
-inline int MoveNumber() { return (pos.gamePly + pos.movePlyOffset) / 2; }
-int NonPawnMaterialOf(Color c);
+bool SetBoard(Position& pos, const std::string& fen, bool report);
+std::string PositionToFen(const Position& pos);
 
 // Keys, material and piece-square sums computed from scratch (FEN reading, self-checks).
-uint64_t ComputeKey();
-uint64_t ComputePawnKey();
-uint64_t ComputeMaterialKey();
+uint64_t ComputeKey(const Position& pos);
+uint64_t ComputePawnKey(const Position& pos);
+uint64_t ComputeMaterialKey(const Position& pos);
 
 // Units above the board that keep state tied to the current position (the game history,
 // the search stack's repetition keys) register a reset here; SetBoard calls each in turn.

@@ -18,24 +18,24 @@ inline Bitboard AttacksOf(PieceType pt, Square s, Bitboard occ) {
   }
 }
 
-inline bool AttackedBy(Color them, Square s, Bitboard occ) {
-  return (AttackersTo(s, occ) & pos.colorBB[them]) != 0;
+inline bool AttackedBy(const Position& pos, Color them, Square s, Bitboard occ) {
+  return (pos.AttackersTo(s, occ) & pos.colorBB[them]) != 0;
 }
 
 // Would one of `side`'s sliders see the king on `ksq` over `occ`?
-inline bool SliderSees(Color side, Square ksq, Bitboard occ) {
+inline bool SliderSees(const Position& pos, Color side, Square ksq, Bitboard occ) {
   const Bitboard own = pos.colorBB[side];
-  return (BishopAttacks(ksq, occ) & (TypeBB(Bishop) | TypeBB(Queen)) & own) ||
-         (RookAttacks(ksq, occ) & (TypeBB(Rook) | TypeBB(Queen)) & own);
+  return (BishopAttacks(ksq, occ) & (pos.TypeBB(Bishop) | pos.TypeBB(Queen)) & own) ||
+         (RookAttacks(ksq, occ) & (pos.TypeBB(Rook) | pos.TypeBB(Queen)) & own);
 }
 
 }  // namespace
 
-void ComputeCheckInfo(CheckInfo& ci) {
+void ComputeCheckInfo(const Position& pos, CheckInfo& ci) {
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square ksq = pos.kingSquare[them];
-  ci.discoverers = DiscoveredCheckCandidates(us);
-  ci.pinned = PinnedPieces(us);
+  ci.discoverers = DiscoveredCheckCandidates(pos, us);
+  ci.pinned = PinnedPieces(pos, us);
   ci.kingSquare = ksq;
   ci.checkSquares[Pawn - 1] = PawnAttacks[them][ksq];
   ci.checkSquares[Knight - 1] = PseudoAttacks[Knight][ksq];
@@ -45,7 +45,7 @@ void ComputeCheckInfo(CheckInfo& ci) {
   ci.checkSquares[King - 1] = 0;
 }
 
-bool IsLegal(Move m, Bitboard pinned) {
+bool IsLegal(const Position& pos, Move m, Bitboard pinned) {
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square from = FromOf(m), to = ToOf(m);
   const Square ksq = pos.kingSquare[us];
@@ -54,14 +54,14 @@ bool IsLegal(Move m, Bitboard pinned) {
   // not lifted here.
   if (from == ksq) {
     // The castling rook is lifted: in Chess960 it may have screened the king's destination.
-    if (IsCastling(m, King)) return !AttackedBy(them, to, pos.occupied ^ SquareBB[CastlingRookFrom(m)]);
-    return !AttackedBy(them, to, pos.occupied);
+    if (IsCastling(m, King)) return !AttackedBy(pos, them, to, pos.occupied ^ SquareBB[CastlingRookFrom(pos, m)]);
+    return !AttackedBy(pos, them, to, pos.occupied);
   }
 
   if (IsCapture(m) && pos.board[to] == 0) {
     const Bitboard occ =
         (pos.occupied ^ SquareBB[from] ^ SquareBB[to - PawnPush[us]]) | SquareBB[to];
-    return !SliderSees(them, ksq, occ);
+    return !SliderSees(pos, them, ksq, occ);
   }
 
   if (pinned & SquareBB[from])
@@ -69,30 +69,30 @@ bool IsLegal(Move m, Bitboard pinned) {
   return true;
 }
 
-uint64_t RepetitionKeyWithEnPassant() {
+uint64_t RepetitionKeyWithEnPassant(const Position& pos) {
   const Color us = pos.sideToMove, them = us ^ 1;
   const Square ep = pos.epSquare, captured = ep - PawnPush[us];
   const Square ksq = pos.kingSquare[us];
   // A checking knight or pawn is answered by this capture only when it is the pawn taken.
-  const Bitboard pawnsAndKnights = TypeBB(Pawn) | TypeBB(Knight);
+  const Bitboard pawnsAndKnights = pos.TypeBB(Pawn) | pos.TypeBB(Knight);
   if (pos.checkers & pawnsAndKnights & ~SquareBB[captured]) return pos.key ^ ZobristEnPassant[ep];
-  for (Bitboard b = PawnAttacks[them][ep] & TypeBB(Pawn) & pos.colorBB[us]; b; b &= b - 1) {
+  for (Bitboard b = PawnAttacks[them][ep] & pos.TypeBB(Pawn) & pos.colorBB[us]; b; b &= b - 1) {
     const Square from = LowestBit(b);
     const Bitboard occ = (pos.occupied ^ SquareBB[from] ^ SquareBB[captured]) | SquareBB[ep];
-    if (!SliderSees(them, ksq, occ)) return pos.key;
+    if (!SliderSees(pos, them, ksq, occ)) return pos.key;
   }
   return pos.key ^ ZobristEnPassant[ep];
 }
 
-bool IsLegalMove(Move m) {
+bool IsLegalMove(const Position& pos, Move m) {
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   for (int i = 0; i < n; ++i)
     if (list[i].move == m) return true;
   return false;
 }
 
-bool IsPseudoLegal(Move m) {
+bool IsPseudoLegal(const Position& pos, Move m) {
   // Stored moves are 16-bit words; anything above is not a move of ours.
   if (m & ~0xFFFF) return false;
   const Color us = pos.sideToMove, them = us ^ 1;
@@ -101,11 +101,11 @@ bool IsPseudoLegal(Move m) {
   const PieceType pt = TypeOf(piece);
   // The rare special moves are checked against the full legal list (a Chess960 king may
   // castle without moving).
-  if (IsCastling(m, pt)) return IsLegalMove(m);
+  if (IsCastling(m, pt)) return IsLegalMove(pos, m);
   if (from == to) return false;
 
   if ((pt == Pawn && IsCapture(m) && to == pos.epSquare && pos.board[to] == 0) || IsPromotion(m))
-    return IsLegalMove(m);
+    return IsLegalMove(pos, m);
 
   if (piece == 0 || ColorOf(piece) != us) return false;
   if (pos.colorBB[us] & SquareBB[to]) return false;
@@ -129,21 +129,21 @@ bool IsPseudoLegal(Move m) {
   }
 
   if (!pos.checkers) return true;
-  if (pt == King) return !AttackedBy(them, to, pos.occupied ^ SquareBB[from]);
+  if (pt == King) return !AttackedBy(pos, them, to, pos.occupied ^ SquareBB[from]);
   // Against two or more checkers only the king can move.
   if (MoreThanOne(pos.checkers)) return false;
   const Square checker = LowestBit(pos.checkers);
   return to == checker || (Between[pos.kingSquare[us]][checker] & SquareBB[to]);
 }
 
-bool GivesCheck(Move m, const CheckInfo& ci) {
+bool GivesCheck(const Position& pos, Move m, const CheckInfo& ci) {
   const Color us = pos.sideToMove;
   const Square from = FromOf(m), to = ToOf(m);
-  const PieceType pt = TypeOn(from);
+  const PieceType pt = pos.TypeOn(from);
   const Square theirKing = ci.kingSquare;
 
   if (ci.checkSquares[pt - 1] & SquareBB[to]) return true;
-  if (IsCastling(m, pt)) return CastlingGivesCheck(m);
+  if (IsCastling(m, pt)) return CastlingGivesCheck(pos, m);
 
   if ((ci.discoverers & SquareBB[from]) && !(Between[from][theirKing] & SquareBB[to]) &&
       !(Between[to][theirKing] & SquareBB[from]))
@@ -155,7 +155,7 @@ bool GivesCheck(Move m, const CheckInfo& ci) {
   if (IsCapture(m) && pos.board[to] == 0) {
     const Bitboard occ =
         (pos.occupied ^ SquareBB[from] ^ SquareBB[to - PawnPush[us]]) | SquareBB[to];
-    return SliderSees(us, theirKing, occ);
+    return SliderSees(pos, us, theirKing, occ);
   }
 
   return false;
@@ -164,24 +164,24 @@ bool GivesCheck(Move m, const CheckInfo& ci) {
 namespace {
 
 // The exchange on the to square after the move's first capture, by least valuable attackers.
-int Exchange(Move m) {
+int Exchange(const Position& pos, Move m) {
   const Square from = FromOf(m), to = ToOf(m);
-  const Color mover = ColorOn(from);
+  const Color mover = pos.ColorOn(from);
   int gain[40];
   Bitboard occ = pos.occupied ^ SquareBB[from];
-  gain[0] = SeeValue[TypeOn(to)];
+  gain[0] = SeeValue[pos.TypeOn(to)];
   if (IsCapture(m) && pos.board[to] == 0) {
     occ ^= SquareBB[to - PawnPush[mover]];
     gain[0] = SeeValue[Pawn];
   }
 
-  const Bitboard diag = TypeBB(Bishop) | TypeBB(Queen);
-  const Bitboard orth = TypeBB(Rook) | TypeBB(Queen);
-  Bitboard attackers = AttackersTo(to, occ) & occ;
+  const Bitboard diag = pos.TypeBB(Bishop) | pos.TypeBB(Queen);
+  const Bitboard orth = pos.TypeBB(Rook) | pos.TypeBB(Queen);
+  Bitboard attackers = pos.AttackersTo(to, occ) & occ;
   Color side = mover ^ 1;
   if (!(attackers & pos.colorBB[side])) return gain[0];
 
-  int lastValue = SeeValue[TypeOn(from)];
+  int lastValue = SeeValue[pos.TypeOn(from)];
   int n = 0;
   for (;;) {
     ++n;
@@ -190,7 +190,7 @@ int Exchange(Move m) {
     PieceType pt = Pawn;
     Bitboard b = 0;
     for (; pt <= Queen; ++pt)
-      if ((b = own & TypeBB(pt))) break;
+      if ((b = own & pos.TypeBB(pt))) break;
     if (pt <= Queen) {
       occ ^= b & (0 - b);  // the lowest such attacker
       if (pt == Pawn || pt == Bishop || pt == Queen) attackers |= BishopAttacks(to, occ) & diag;
@@ -216,12 +216,12 @@ int Exchange(Move m) {
 
 }  // namespace
 
-int SeeValueOf(Move m) {
-  if (IsCastling(m, TypeOn(FromOf(m)))) return 0;
-  return Exchange(m);
+int SeeValueOf(const Position& pos, Move m) {
+  if (IsCastling(m, pos.TypeOn(FromOf(m)))) return 0;
+  return Exchange(pos, m);
 }
 
-int SeeSign(Move m) {
-  if (SeeValue[TypeOn(ToOf(m))] >= SeeValue[TypeOn(FromOf(m))]) return 10000;
-  return Exchange(m);
+int SeeSign(const Position& pos, Move m) {
+  if (SeeValue[pos.TypeOn(ToOf(m))] >= SeeValue[pos.TypeOn(FromOf(m))]) return 10000;
+  return Exchange(pos, m);
 }

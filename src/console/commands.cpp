@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board/castling.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -61,7 +62,7 @@ const char* const GoHelpLines[] = {
 
 void ListMoves() {
   MoveList list;
-  const int count = GenerateLegal(0, list);
+  const int count = GenerateLegal(pos, 0, list);
   SendLine("Legal moves:");
   if (count == 0) {
     SendLine("No moves");
@@ -70,12 +71,12 @@ void ListMoves() {
   // Listing is not searching: the ply counters stay where they were.
   const int ply = searchPly, deepest = selDepth;
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   for (int i = 0; i < count; ++i) {
     const Move m = list[i].move;
-    MakeMove(m, undo, GivesCheck(m, ci));
+    MakeMove(m, undo, GivesCheck(pos, m, ci));
     list[i].score = -Evaluate();  // from the side that moved
     UnmakeMove(m, undo);
   }
@@ -89,9 +90,9 @@ void ListMoves() {
     for (; j > 0 && list[j - 1].score < e.score; --j) list[j] = list[j - 1];
     list[j] = e;
   }
-  const std::vector<std::string> san = MovesToSan(list, count);
+  const std::vector<std::string> san = MovesToSan(pos, list, count);
   for (int i = 0; i < count; ++i)
-    SendLine(std::to_string(i + 1) + ". " + MoveToText(list[i].move) + " " + san[i] + " " +
+    SendLine(std::to_string(i + 1) + ". " + MoveToText(pos, list[i].move) + " " + san[i] + " " +
              std::to_string(list[i].score));
 }
 
@@ -104,18 +105,18 @@ int32_t MoveTimeMs(int64_t seconds) {
 void BoardCommand(const std::string&, std::string&) { ShowBoard(); }
 
 void KiwiCommand(const std::string&, std::string&) {
-  SetBoard(KiwipeteFen, true);
+  SetBoard(pos, KiwipeteFen, true);
   SendLine(std::string("Kiwipete: ") + KiwipeteFen);
   ShowBoard();
 }
 
 void SetBoardCommand(const std::string&, std::string& args) {
   if (args.empty()) return;
-  if (SetBoard(args, true)) ShowBoard();
+  if (SetBoard(pos, args, true)) ShowBoard();
 }
 
 void FenCommand(const std::string&, std::string&) {
-  SendLine("FEN of current position: " + PositionToFen());
+  SendLine("FEN of current position: " + PositionToFen(pos));
 }
 
 void ListCommand(const std::string&, std::string&) { ListMoves(); }
@@ -137,7 +138,7 @@ void MoveCommand(const std::string&, std::string& args) {
     StartSearch();
   }
   // With no legal move the search leaves bestMove as an earlier search left it.
-  if (rootMoveCount > 0 && bestMove != 0) PlayMoveText(MoveToText(bestMove));
+  if (rootMoveCount > 0 && bestMove != 0) PlayMoveText(MoveToText(pos, bestMove));
   ShowBoard();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/mainloop.h"
 #include "console/terminal.h"
@@ -75,7 +76,7 @@ void ShowBoardAtTerminal() {
   const bool white = pos.sideToMove == White;
   const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(Evaluate());
   SendLine(std::string(white ? "White" : "Black") + " to move, move " +
-           std::to_string(MoveNumber()) + (pos.checkers ? ", in check" : "") +
+           std::to_string(pos.MoveNumber()) + (pos.checkers ? ", in check" : "") +
            "\r\nStatic eval " + PawnsText(whiteEval) + " (from White's side)" + "\r\nHash " +
            std::to_string(HASH_SIZE) + " MB, " + std::to_string(HashFullPercent(HashFull())) +
            "% full");

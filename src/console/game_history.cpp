@@ -1,5 +1,6 @@
 #include "console/game_history.h"
 
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -29,17 +30,16 @@ void InitGameHistory() {
 void SetRepetitionKeyHooks(RepetitionKeyHooks hooks) { wiring.repetitionKeys = hooks; }
 
 MoveTextMatcher::MoveTextMatcher() {
-  KeepSearchPly keep;
   MoveList list;
-  const int count = GenerateLegal(0, list);
+  const int count = GenerateLegal(pos, 0, list);
   if (count == 0) return;
-  san_ = MovesToSan(list, count);
+  san_ = MovesToSan(pos, list, count);
   for (int i = 0; i < count; ++i) {
     moves_.push_back(list[i].move);
-    coordinates_.push_back(MoveToText(list[i].move));
+    coordinates_.push_back(MoveToText(pos, list[i].move));
     lowerSan_.push_back(ToLower(san_[i]));
     lowerCoordinates_.push_back(ToLower(coordinates_[i]));
-    for (const std::string& text : CastlingTexts(list[i].move))
+    for (const std::string& text : CastlingTexts(pos, list[i].move))
       if (text != coordinates_[i]) castlingTexts_.push_back({i, text});
   }
 }
@@ -64,16 +64,15 @@ Move MoveTextMatcher::Match(const std::string& text) const {
 bool PlayMoveText(const std::string& text) {
   const Move move = MatchMoveText(text);
   if (move == 0) return false;
-  KeepSearchPly keep;
-  const uint64_t keyBefore = RepetitionKey();
+  const uint64_t keyBefore = RepetitionKey(pos);
   CheckInfo ci;
-  ComputeCheckInfo(ci);
-  const bool givesCheck = GivesCheck(move, ci);
+  ComputeCheckInfo(pos, ci);
+  const bool givesCheck = GivesCheck(pos, move, ci);
   // Recorded first: if the history cannot grow, nothing has been played.
   GameHistory.entries.push_back(GameHistoryEntry{move, {}});
   UndoInfo& undo = GameHistory.entries.back().undo;
-  SaveState(undo);
-  MakeMove(move, undo, givesCheck);
+  SaveState(pos, undo);
+  MakeMove(pos, move, undo, givesCheck);
   if (wiring.repetitionKeys.played) wiring.repetitionKeys.played(keyBefore);
   return true;
 }
@@ -82,7 +81,6 @@ void TakeBack() {
   if (GameHistory.entries.empty()) return;
   const GameHistoryEntry entry = GameHistory.entries.back();
   GameHistory.entries.pop_back();
-  KeepSearchPly keep;
-  UnmakeMove(entry.move, entry.undo);
+  UnmakeMove(pos, entry.move, entry.undo);
   if (wiring.repetitionKeys.takenBack) wiring.repetitionKeys.takenBack();
 }

@@ -8,16 +8,6 @@
 
 #include "board/makemove.h"
 
-// Game moves are not search plies: code that makes and unmakes them (ours, and the SAN texts'
-// look at check marks) keeps the search's ply counters where they were.
-struct KeepSearchPly {
-  int ply = searchPly, deepest = selDepth;
-  ~KeepSearchPly() {
-    searchPly = ply;
-    selDepth = deepest;
-  }
-};
-
 struct GameHistoryEntry {
   Move move;
   UndoInfo undo;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
@@ -16,8 +17,8 @@ constexpr Bitboard LightSquares = 0x55AA55AA55AA55AAULL;
 }  // namespace
 
 bool InsufficientMaterial() {
-  if (TypeBB(Pawn) | TypeBB(Rook) | TypeBB(Queen)) return false;
-  const Bitboard knights = TypeBB(Knight), bishops = TypeBB(Bishop);
+  if (pos.TypeBB(Pawn) | pos.TypeBB(Rook) | pos.TypeBB(Queen)) return false;
+  const Bitboard knights = pos.TypeBB(Knight), bishops = pos.TypeBB(Bishop);
   if (PopCount(knights | bishops) <= 1) return true;
   // Bishops alone, all on one colour of square, can never give mate.
   return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & ~LightSquares) == 0);
@@ -25,7 +26,7 @@ bool InsufficientMaterial() {
 
 GameEnd CurrentGameEnd() {
   GameEnd end;
-  if (CountLegalMoves() == 0) {
+  if (CountLegalMoves(pos) == 0) {
     if (pos.checkers) {
       end.kind = GameEndKind::Checkmate;
       end.result = pos.sideToMove == White ? "0-1" : "1-0";
@@ -36,7 +37,7 @@ GameEnd CurrentGameEnd() {
     return end;
   }
   end.result = "1/2-1/2";
-  const uint64_t key = RepetitionKey();
+  const uint64_t key = RepetitionKey(pos);
   if (std::count(GameKeys.begin(), GameKeys.end(), key) >= 2)
     end.kind = GameEndKind::Repetition;
   else if (pos.rule50 >= 100)

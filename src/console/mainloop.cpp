@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "board/attacks.h"
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "console/dispatcher.h"
@@ -93,7 +94,7 @@ void InitConsole() {
 void NewGame() { NewGameFrom(StartFen); }
 
 void NewGameFrom(const std::string& fen) {
-  SetBoard(fen, true);
+  SetBoard(pos, fen, true);
   HASH_SIZE = ResizeHashTable(HASH_SIZE);
   ResetLimitsForNewGame();
   ClearHistory();

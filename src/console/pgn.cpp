@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -65,38 +66,37 @@ bool HasChess960Castling() {
 
 std::string SanOf(Move move) {
   MoveList list;
-  const int n = GenerateLegal(0, list);
-  const std::vector<std::string> texts = MovesToSan(list, n);
+  const int n = GenerateLegal(pos, 0, list);
+  const std::vector<std::string> texts = MovesToSan(pos, list, n);
   for (int i = 0; i < n; ++i)
     if (list[i].move == move) return texts[i];
-  return MoveToText(move);
+  return MoveToText(pos, move);
 }
 
 // Walks the history back to the start and forward again, naming each move on the way; the
 // position and the history end as they were.
 GameRecord RecordGame() {
-  KeepSearchPly keep;
   GameRecord record;
   std::vector<GameHistoryEntry>& entries = GameHistory.entries;
-  for (size_t i = entries.size(); i-- > 0;) UnmakeMove(entries[i].move, entries[i].undo);
-  record.startFen = PositionToFen();
+  for (size_t i = entries.size(); i-- > 0;) UnmakeMove(pos, entries[i].move, entries[i].undo);
+  record.startFen = PositionToFen(pos);
   record.startSide = pos.sideToMove;
-  record.startNumber = MoveNumber();
+  record.startNumber = pos.MoveNumber();
   record.chess960 = Chess960Option || HasChess960Castling();
   for (GameHistoryEntry& entry : entries) {
     record.san.push_back(SanOf(entry.move));
-    record.coordinates.push_back(MoveToText(entry.move));
+    record.coordinates.push_back(MoveToText(pos, entry.move));
     CheckInfo ci;
-    ComputeCheckInfo(ci);
-    const bool givesCheck = GivesCheck(entry.move, ci);
-    SaveState(entry.undo);
-    MakeMove(entry.move, entry.undo, givesCheck);
+    ComputeCheckInfo(pos, ci);
+    const bool givesCheck = GivesCheck(pos, entry.move, ci);
+    SaveState(pos, entry.undo);
+    MakeMove(pos, entry.move, entry.undo, givesCheck);
   }
   return record;
 }
 
 void RestoreGame(const GameRecord& record, const Tags& tags, int plies) {
-  SetBoard(record.startFen, false);
+  SetBoard(pos, record.startFen, false);
   for (const std::string& move : record.coordinates)
     if (!PlayMoveText(move)) break;
   loaded.tags = tags;
@@ -257,8 +257,8 @@ Move MatchPgnMove(const std::string& token) {
   if (wanted == "0-0") wanted = "O-O";
   if (wanted == "0-0-0") wanted = "O-O-O";
   MoveList list;
-  const int n = GenerateLegal(0, list);
-  const std::vector<std::string> texts = MovesToSan(list, n);
+  const int n = GenerateLegal(pos, 0, list);
+  const std::vector<std::string> texts = MovesToSan(pos, list, n);
   for (int i = 0; i < n; ++i)
     if (WithoutMarks(texts[i]) == wanted) return list[i].move;
   return MatchMoveText(token);
@@ -348,16 +348,16 @@ std::string LoadPgnGame(const std::string& text) {
   const GameRecord before = RecordGame();
   const Tags beforeTags = loaded.tags;
   const int beforePlies = loaded.plies;
-  if (std::string error = SetPosition(fen); !error.empty()) {
+  if (std::string error = SetPosition(pos, fen); !error.empty()) {
     RestoreGame(before, beforeTags, beforePlies);
     return "its FEN tag is refused: " + error;
   }
-  SetBoard(fen, false);
+  SetBoard(pos, fen, false);
   for (const std::string& token : game.moves) {
     const Color side = pos.sideToMove;
-    const int number = MoveNumber();
+    const int number = pos.MoveNumber();
     const Move move = MatchPgnMove(token);
-    if (move == 0 || !PlayMoveText(MoveToText(move))) {
+    if (move == 0 || !PlayMoveText(MoveToText(pos, move))) {
       RestoreGame(before, beforeTags, beforePlies);
       return "illegal move " + MoveLabel(number, side, token);
     }
@@ -459,7 +459,7 @@ void LoadPgnCommand(const std::string&, std::string& args) {
   SendLine("Loaded " + path + ": " + std::to_string(plies) +
            (plies == 1 ? " half-move, " : " half-moves, ") +
            (pos.sideToMove == White ? "White" : "Black") + " to move, move " +
-           std::to_string(MoveNumber()));
+           std::to_string(pos.MoveNumber()));
   if (AtTerminal()) {
     ShowBoard();
     AnnounceGameEnd();

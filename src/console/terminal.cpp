@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -46,12 +47,11 @@ const char* SideName(Color c) { return c == White ? "White" : "Black"; }
 // The text names a legal move of the side not to move.
 bool NamesOpponentMove(const std::string& text) {
   if (pos.checkers) return false;  // a pass is no legal position to look at
-  KeepSearchPly keep;
   UndoInfo undo;
-  SaveState(undo);
-  MakeNullMove();
+  SaveState(pos, undo);
+  MakeNullMove(pos);
   const bool found = MatchMoveText(text) != 0;
-  UnmakeNullMove(undo);
+  UnmakeNullMove(pos, undo);
   return found;
 }
 
@@ -69,22 +69,22 @@ bool NamesMoveIntoCheck(const std::string& text) {
   MoveList list;
   int n = 0;
   if (pos.checkers) {
-    n = GenerateEvasions(0, list);
+    n = GenerateEvasions(pos, 0, list);
   } else {
-    n = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list);
-    n += GenerateQuiets(n, ~pos.occupied, list);
+    n = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list);
+    n += GenerateQuiets(pos, n, ~pos.occupied, list);
   }
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   const std::string typed = Bare(text);
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
-    if (IsLegal(m, ci.pinned)) continue;
+    if (IsLegal(pos, m, ci.pinned)) continue;
     const Square from = FromOf(m), to = ToOf(m);
-    const PieceType type = TypeOn(from);
+    const PieceType type = pos.TypeOn(from);
     const std::string target = std::string(1, static_cast<char>('a' + FileOf(to))) +
                                static_cast<char>('1' + RankOf(to));
-    std::vector<std::string> names = {Bare(MoveToText(m))};
+    std::vector<std::string> names = {Bare(MoveToText(pos, m))};
     if (type == Pawn) {
       names.push_back(target);
       names.push_back(std::string(1, static_cast<char>('a' + FileOf(from))) + target);
@@ -229,18 +229,17 @@ void EngineMoveAtTerminal() {
 
   // Named and scored in the position it is played from.
   const Color side = pos.sideToMove;
-  const int number = MoveNumber();
+  const int number = pos.MoveNumber();
   const std::string score = WhiteScoreText(bestScore);
-  std::string san = MoveToText(bestMove);
+  std::string san = MoveToText(pos, bestMove);
   {
-    KeepSearchPly keep;
     MoveList list;
-    const int n = GenerateLegal(0, list);
-    const std::vector<std::string> texts = MovesToSan(list, n);
+    const int n = GenerateLegal(pos, 0, list);
+    const std::vector<std::string> texts = MovesToSan(pos, list, n);
     for (int i = 0; i < n; ++i)
       if (list[i].move == bestMove) san = texts[i];
   }
-  if (!PlayMoveText(MoveToText(bestMove))) return;
+  if (!PlayMoveText(MoveToText(pos, bestMove))) return;
   ShowBoard();
   SendLine("Tuvrik plays " + MoveNumberText(side, number) + san + " (" + score + ", depth " +
            std::to_string(completedDepth) + ")");

@@ -1,5 +1,6 @@
 #include "console/uci.h"
 
+#include "board/legacy_position.h"
 #include "board/notation.h"
 
 #include <algorithm>
@@ -237,7 +238,7 @@ void PositionCommand(const std::string&, std::string& args) {
   } else {
     return;
   }
-  SetBoard(fen, true);
+  SetBoard(pos, fen, true);
   WordReader words(rest);
   if (ToLower(words.Next()) != "moves") return;
   while (!words.AtEnd()) {

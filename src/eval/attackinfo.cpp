@@ -1,5 +1,6 @@
 #include "eval/attackinfo.h"
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/common.h"
@@ -33,8 +34,8 @@ template <Color c>
 Bitboard KingBlockers() {
   constexpr Color them = Opponent(c);
   const Square k = pos.kingSquare[c];
-  Bitboard snipers = ((PseudoAttacks[Rook][k] & (TypeBB(Rook) | TypeBB(Queen))) |
-                      (PseudoAttacks[Bishop][k] & (TypeBB(Bishop) | TypeBB(Queen)))) &
+  Bitboard snipers = ((PseudoAttacks[Rook][k] & (pos.TypeBB(Rook) | pos.TypeBB(Queen))) |
+                      (PseudoAttacks[Bishop][k] & (pos.TypeBB(Bishop) | pos.TypeBB(Queen)))) &
                      pos.colorBB[them];
   const Bitboard occupancy = pos.occupied ^ snipers;
   Bitboard blockers = 0;
@@ -56,7 +57,7 @@ void InitSide(AttackInfo& ai) {
 
   const Bitboard lowPawns = pawns & (firstTwoSteps | ShiftDown<c>(pos.occupied));
   ai.mobilitySquares[c] =
-      ~(lowPawns | Bit(k) | PiecesOf(c, Queen) | ai.kingBlockers[c] | theirPawnAttacks);
+      ~(lowPawns | Bit(k) | pos.PiecesOf(c, Queen) | ai.kingBlockers[c] | theirPawnAttacks);
 
   const Bitboard kingAttacks = PseudoAttacks[King][k];
   const Bitboard pawnAttacks = PawnAttacksOf<c>(pawns);
@@ -79,9 +80,9 @@ void InitAttackInfo() {
   AttackInfo& ai = attackInfo;
   ai.kingBlockers[White] = KingBlockers<White>();
   ai.kingBlockers[Black] = KingBlockers<Black>();
-  ai.pawns[White] = PiecesOf(White, Pawn);
-  ai.pawns[Black] = PiecesOf(Black, Pawn);
-  ai.allPawns = TypeBB(Pawn);
+  ai.pawns[White] = pos.PiecesOf(White, Pawn);
+  ai.pawns[Black] = pos.PiecesOf(Black, Pawn);
+  ai.allPawns = pos.TypeBB(Pawn);
   InitSide<White>(ai);
   InitSide<Black>(ai);
 }

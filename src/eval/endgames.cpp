@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/common.h"
@@ -34,7 +35,7 @@ int FromSideToMove(int r) {
   return pos.sideToMove == strong ? r : -r;
 }
 
-Square OnlySquare(Color c, PieceType t) { return LowestBit(PiecesOf(c, t)); }
+Square OnlySquare(Color c, PieceType t) { return LowestBit(pos.PiecesOf(c, t)); }
 
 }  // namespace
 
@@ -42,9 +43,9 @@ template <Color strong>
 int EvaluateKXK() {
   constexpr Color weak = Opponent(strong);
   const Square sk = pos.kingSquare[strong], wk = pos.kingSquare[weak];
-  int r = pos.nonPawnMaterial[strong] + 206 * PopCount(PiecesOf(strong, Pawn)) + PushToEdge(wk) + PushClose(sk, wk);
-  const Bitboard bishops = PiecesOf(strong, Bishop);
-  if (PiecesOf(strong, Queen) || PiecesOf(strong, Rook) || (bishops && PiecesOf(strong, Knight)) ||
+  int r = pos.nonPawnMaterial[strong] + 206 * PopCount(pos.PiecesOf(strong, Pawn)) + PushToEdge(wk) + PushClose(sk, wk);
+  const Bitboard bishops = pos.PiecesOf(strong, Bishop);
+  if (pos.PiecesOf(strong, Queen) || pos.PiecesOf(strong, Rook) || (bishops && pos.PiecesOf(strong, Knight)) ||
       ((bishops & DarkSquares) && (bishops & LightSquares)))
     r = std::min(r + 10000, 31743);
   return FromSideToMove<strong>(r);
@@ -54,7 +55,7 @@ template <Color strong>
 int EvaluateKBNK() {
   constexpr Color weak = Opponent(strong);
   const Square sk = pos.kingSquare[strong], wk = pos.kingSquare[weak];
-  const bool darkBishop = (PiecesOf(strong, Bishop) & DarkSquares) != 0;
+  const bool darkBishop = (pos.PiecesOf(strong, Bishop) & DarkSquares) != 0;
   const Square sq = darkBishop ? wk : wk ^ 7;
   return FromSideToMove<strong>(13520 + PushClose(sk, wk) + 420 * KbnkCornerMeasure(sq));
 }
@@ -134,7 +135,7 @@ int EvaluateKNNKP() {
 
 template <Color c>
 int ScalePawnsVsKing() {
-  const Bitboard pawns = PiecesOf(c, Pawn);
+  const Bitboard pawns = pos.PiecesOf(c, Pawn);
   if (pawns & ~(FileABB | FileHBB)) return ScaleNone;
   // Rook pawns only: drawn when the defending king stands in front of every one of them,
   // on its file or the next and strictly nearer to their promotion square.

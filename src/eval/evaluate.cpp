@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/attackinfo.h"
@@ -39,26 +40,26 @@ constexpr int Sign(int x) { return (x > 0) - (x < 0); }
 // The scale factor when the material entry leaves it at normal.
 int DefaultScale(Color strong) {
   const Color weak = strong ^ 1;
-  const Bitboard bishops = TypeBB(Bishop);
-  const Bitboard wb = PiecesOf(White, Bishop), bb = PiecesOf(Black, Bishop);
+  const Bitboard bishops = pos.TypeBB(Bishop);
+  const Bitboard wb = pos.PiecesOf(White, Bishop), bb = pos.PiecesOf(Black, Bishop);
   if (wb && bb && !MoreThanOne(wb) && !MoreThanOne(bb) &&
       ((bishops & DarkSquares) && (bishops & LightSquares))) {
     if (pos.nonPawnMaterial[White] == 825 && pos.nonPawnMaterial[Black] == 825)
       return 18 + 4 * PopCount(currentPawns->passedPawns[strong]);
     return 22 + 3 * PopCount(pos.colorBB[strong]);
   }
-  const Bitboard strongPawns = PiecesOf(strong, Pawn);
+  const Bitboard strongPawns = pos.PiecesOf(strong, Pawn);
   if (pos.nonPawnMaterial[White] == 1276 && pos.nonPawnMaterial[Black] == 1276 &&
-      PopCount(strongPawns) - PopCount(PiecesOf(weak, Pawn)) <= 1 &&
+      PopCount(strongPawns) - PopCount(pos.PiecesOf(weak, Pawn)) <= 1 &&
       // One wing only: a side without pawns has none on either wing and does not qualify
       // (rule 4 then gives the same 36).
       (!(strongPawns & KingSide) != !(strongPawns & QueenSide)) &&
-      (PseudoAttacks[King][pos.kingSquare[weak]] & PiecesOf(weak, Pawn)))
+      (PseudoAttacks[King][pos.kingSquare[weak]] & pos.PiecesOf(weak, Pawn)))
     return 36;
-  const Bitboard queens = TypeBB(Queen);
+  const Bitboard queens = pos.TypeBB(Queen);
   if (queens && !MoreThanOne(queens)) {
     const Color noQueen = (queens & pos.colorBB[White]) ? Black : White;
-    return 37 + 3 * PopCount(pos.colorBB[noQueen] & (TypeBB(Bishop) | TypeBB(Knight)));
+    return 37 + 3 * PopCount(pos.colorBB[noQueen] & (pos.TypeBB(Bishop) | pos.TypeBB(Knight)));
   }
   return std::min(64, 36 + 7 * PopCount(strongPawns));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/attackinfo.h"
@@ -44,7 +45,7 @@ Score KingScore() {
   const Bitboard weak = ai.attackMap[them][0] & ~ai.doubleAttacks[c] &
                         (~ai.attackMap[c][0] | ai.attackMap[c][King] | ai.attackMap[c][Queen]);
   const Bitboard safe = ~pos.colorBB[them] & (~ai.attackMap[c][0] | (weak & ai.doubleAttacks[them]));
-  const Bitboard lineOccupancy = pos.occupied & ~PiecesOf(c, Queen);
+  const Bitboard lineOccupancy = pos.occupied & ~pos.PiecesOf(c, Queen);
   const Bitboard rookLines = RookAttacks(k, lineOccupancy);
   const Bitboard bishopLines = BishopAttacks(k, lineOccupancy);
 
@@ -79,7 +80,7 @@ Score KingScore() {
 
   danger += ai.kingAttackers[them] * ai.kingAttackWeight[them] + 185 * PopCount(ai.kingZone[c] & weak) +
             148 * PopCount(unsafeChecks) + 98 * PopCount(ai.kingBlockers[c]) -
-            873 * (PiecesOf(them, Queen) ? 0 : 1) -
+            873 * (pos.PiecesOf(them, Queen) ? 0 : 1) -
             100 * ((ai.attackMap[c][Knight] & ai.attackMap[c][King]) ? 1 : 0) + 37;
 
   score += DangerPenalty(danger);
@@ -92,7 +93,7 @@ template <Color c>
 Score ThreatScore() {
   constexpr Color them = Opponent(c);
   const AttackInfo& ai = attackInfo;
-  const Bitboard nonPawnEnemies = pos.colorBB[them] & ~TypeBB(Pawn);
+  const Bitboard nonPawnEnemies = pos.colorBB[them] & ~pos.TypeBB(Pawn);
   const Bitboard stronglyProtected = ai.attackMap[them][Pawn] | (ai.doubleAttacks[them] & ~ai.doubleAttacks[c]);
   const Bitboard defended = nonPawnEnemies & stronglyProtected;
   const Bitboard weak = pos.colorBB[them] & ~stronglyProtected & ai.attackMap[c][0];
@@ -100,8 +101,8 @@ Score ThreatScore() {
 
   if (defended | weak) {
     for (Bitboard b = (defended | weak) & (ai.attackMap[c][Knight] | ai.attackMap[c][Bishop]); b;)
-      score += kThreatByMinor[TypeOn(PopLowest(b))];
-    for (Bitboard b = weak & ai.attackMap[c][Rook]; b;) score += kThreatByRook[TypeOn(PopLowest(b))];
+      score += kThreatByMinor[pos.TypeOn(PopLowest(b))];
+    for (Bitboard b = weak & ai.attackMap[c][Rook]; b;) score += kThreatByRook[pos.TypeOn(PopLowest(b))];
     if (weak & ai.attackMap[c][King]) score += S(24, 89);
     const int hanging = PopCount(weak & (~ai.attackMap[them][0] | (nonPawnEnemies & ai.doubleAttacks[c])));
     score += hanging * S(69, 36);
@@ -112,7 +113,7 @@ Score ThreatScore() {
 
   // Pawns standing on squares the opponent does not attack, or that we also attack.
   const Bitboard safe = ~ai.attackMap[them][0] | ai.attackMap[c][0];
-  const int safePawnThreats = PopCount(PawnAttacksOf<c>(PiecesOf(c, Pawn) & safe) & nonPawnEnemies);
+  const int safePawnThreats = PopCount(PawnAttacksOf<c>(pos.PiecesOf(c, Pawn) & safe) & nonPawnEnemies);
   score += safePawnThreats * S(173, 94);
   return score;
 }
@@ -120,7 +121,7 @@ Score ThreatScore() {
 template <Color c>
 Score SpaceScore() {
   constexpr Color them = Opponent(c);
-  const Bitboard pawns = PiecesOf(c, Pawn);
+  const Bitboard pawns = pos.PiecesOf(c, Pawn);
   const Bitboard safe = kSpaceArea[c] & ~pawns & ~attackInfo.attackMap[them][Pawn];
   Bitboard behind = pawns;
   behind |= ShiftDown<c>(behind);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/endgames.h"
@@ -84,7 +85,7 @@ void ComputeEntry(MaterialEntry& e) {
   int count[2][7];
   int sig[2];
   for (Color c : {White, Black}) {
-    for (PieceType t = Pawn; t <= Queen; ++t) count[c][t] = PopCount(PiecesOf(c, t));
+    for (PieceType t = Pawn; t <= Queen; ++t) count[c][t] = PopCount(pos.PiecesOf(c, t));
     sig[c] = Sig(count[c][Pawn], count[c][Knight], count[c][Bishop], count[c][Rook], count[c][Queen]);
   }
   for (const Signature& s : kSignatures)
@@ -118,13 +119,13 @@ int GamePhase(int npm) {
 int Imbalance() {
   int classes[2][6];
   for (Color c : {White, Black}) {
-    const int bishops = PopCount(PiecesOf(c, Bishop));
+    const int bishops = PopCount(pos.PiecesOf(c, Bishop));
     classes[c][0] = bishops >= 2 ? 1 : 0;
-    classes[c][1] = PopCount(PiecesOf(c, Pawn));
-    classes[c][2] = PopCount(PiecesOf(c, Knight));
+    classes[c][1] = PopCount(pos.PiecesOf(c, Pawn));
+    classes[c][2] = PopCount(pos.PiecesOf(c, Knight));
     classes[c][3] = bishops;
-    classes[c][4] = PopCount(PiecesOf(c, Rook));
-    classes[c][5] = PopCount(PiecesOf(c, Queen));
+    classes[c][4] = PopCount(pos.PiecesOf(c, Rook));
+    classes[c][5] = PopCount(pos.PiecesOf(c, Queen));
   }
   return (ImbalanceOf(classes[White], classes[Black]) - ImbalanceOf(classes[Black], classes[White])) / 16;
 }

@@ -9,6 +9,7 @@
 #endif
 
 #include "board/featurelog.h"
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/nnue_data.h"

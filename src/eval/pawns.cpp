@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "core/pages.h"
@@ -66,7 +67,7 @@ template <Color c>
 PackedScore PawnStructure(PawnEntry& e) {
   constexpr Color them = Opponent(c);
   constexpr int up = PawnPush[c];
-  const Bitboard ours = PiecesOf(c, Pawn), theirs = PiecesOf(them, Pawn);
+  const Bitboard ours = pos.PiecesOf(c, Pawn), theirs = pos.PiecesOf(them, Pawn);
 
   Bitboard passed = 0;
   Bitboard span = PawnAttacksOf<c>(ours);
@@ -122,9 +123,9 @@ PackedScore PawnStructure(PawnEntry& e) {
 template <Color c>
 Score ShelterOf(Square k) {
   constexpr Color them = Opponent(c);
-  const Bitboard b = TypeBB(Pawn) & ~PawnMasks.forwardRanks[them][RankOf(k)];
-  const Bitboard theirPawns = PiecesOf(them, Pawn);
-  const Bitboard ours = b & PiecesOf(c, Pawn) & ~PawnAttacksOf<them>(theirPawns);
+  const Bitboard b = pos.TypeBB(Pawn) & ~PawnMasks.forwardRanks[them][RankOf(k)];
+  const Bitboard theirPawns = pos.PiecesOf(them, Pawn);
+  const Bitboard ours = b & pos.PiecesOf(c, Pawn) & ~PawnAttacksOf<them>(theirPawns);
   const Bitboard theirs = b & theirPawns;
   // The pawn of a file nearest to our first rank.
   auto nearest = [](Bitboard set) { return c == White ? LowestBit(set) : HighestBit(set); };
@@ -153,7 +154,7 @@ Score PassedPawnsOf() {
   const Square ourKing = pos.kingSquare[c], theirKing = pos.kingSquare[them];
 
   Bitboard b = currentPawns->passedPawns[c];
-  const Bitboard blockedPassers = b & ShiftDown<c>(PiecesOf(them, Pawn));
+  const Bitboard blockedPassers = b & ShiftDown<c>(pos.PiecesOf(them, Pawn));
   if (blockedPassers) {
     // A blocked passer still counts when a pawn beside it can step up next to it.
     const Bitboard free = ShiftUp<c>(ai.pawns[c]) & ~pos.colorBB[them] &
@@ -179,7 +180,7 @@ Score PassedPawnsOf() {
     if (!(pos.occupied & Bit(blockSq))) {
       const Bitboard squaresToQueen = PawnMasks.forwardFile[c][s];
       Bitboard unsafe = PawnMasks.passedSpan[c][s];
-      const Bitboard behind = (TypeBB(Rook) | TypeBB(Queen)) & PawnMasks.forwardFile[them][s];
+      const Bitboard behind = (pos.TypeBB(Rook) | pos.TypeBB(Queen)) & PawnMasks.forwardFile[them][s];
       if (!(behind & pos.colorBB[them])) unsafe &= ai.attackMap[them][0];
       int k = !unsafe ? 35 : !(unsafe & squaresToQueen) ? 20 : !(unsafe & Bit(blockSq)) ? 9 : 0;
       if ((behind & pos.colorBB[c]) || (ai.attackMap[c][0] & Bit(blockSq))) k += 5;
@@ -213,7 +214,7 @@ PackedScore KingShelterOf() {
     if (MgWrapped(s) > MgWrapped(shelter)) shelter = s;
   }
 
-  const Bitboard pawns = PiecesOf(c, Pawn);
+  const Bitboard pawns = pos.PiecesOf(c, Pawn);
   int distance = 6;
   if (PseudoAttacks[King][k] & pawns)
     distance = 1;

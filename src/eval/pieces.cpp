@@ -1,5 +1,6 @@
 #include "eval/pieces.h"
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/attackinfo.h"
@@ -40,9 +41,9 @@ Bitboard PieceAttacks(Square s, int& mobilityCount, Score& mobility) {
   if constexpr (T == Knight)
     b = PseudoAttacks[Knight][s];
   else if constexpr (T == Bishop)
-    b = BishopAttacks(s, pos.occupied & ~TypeBB(Queen));
+    b = BishopAttacks(s, pos.occupied & ~pos.TypeBB(Queen));
   else if constexpr (T == Rook)
-    b = RookAttacks(s, pos.occupied & ~TypeBB(Queen) & ~PiecesOf(c, Rook));
+    b = RookAttacks(s, pos.occupied & ~pos.TypeBB(Queen) & ~pos.PiecesOf(c, Rook));
   else
     b = BishopAttacks(s, pos.occupied) | RookAttacks(s, pos.occupied);
 
@@ -75,9 +76,9 @@ template <Color c>
 Score Knights(Score& mobility) {
   constexpr Color them = Opponent(c);
   const Bitboard outposts = Outposts<c>();
-  const Bitboard targets = pos.colorBB[them] & ~TypeBB(Pawn);
+  const Bitboard targets = pos.colorBB[them] & ~pos.TypeBB(Pawn);
   Score score = 0;
-  for (Bitboard pieces = PiecesOf(c, Knight); pieces;) {
+  for (Bitboard pieces = pos.PiecesOf(c, Knight); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
     const Bitboard b = PieceAttacks<c, Knight>(s, count, mobility);
@@ -101,10 +102,10 @@ Score Bishops(Score& mobility) {
   constexpr Color them = Opponent(c);
   const AttackInfo& ai = attackInfo;
   const Bitboard outposts = Outposts<c>();
-  const Bitboard ourPawns = PiecesOf(c, Pawn);
+  const Bitboard ourPawns = pos.PiecesOf(c, Pawn);
   const int blockedCentral = PopCount(ourPawns & FilesCtoF & ShiftDown<c>(pos.occupied));
   Score score = 0;
-  for (Bitboard pieces = PiecesOf(c, Bishop); pieces;) {
+  for (Bitboard pieces = pos.PiecesOf(c, Bishop); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
     const Bitboard b = PieceAttacks<c, Bishop>(s, count, mobility);
@@ -120,7 +121,7 @@ Score Bishops(Score& mobility) {
     const int k = blockedCentral + ((ai.attackMap[c][Pawn] & sq) ? 0 : 1);
     score += n * k * S(-3, -7);
 
-    score += PopCount(PiecesOf(them, Pawn) & PseudoAttacks[Bishop][s]) * S(-4, -5);
+    score += PopCount(pos.PiecesOf(them, Pawn) & PseudoAttacks[Bishop][s]) * S(-4, -5);
 
     if (MoreThanOne(throughPawns & CentreSquares)) score += S(45, 0);
   }
@@ -132,16 +133,16 @@ Score Rooks(Score& mobility) {
   constexpr Color them = Opponent(c);
   const AttackInfo& ai = attackInfo;
   Score score = 0;
-  for (Bitboard pieces = PiecesOf(c, Rook); pieces;) {
+  for (Bitboard pieces = pos.PiecesOf(c, Rook); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
     const Bitboard b = PieceAttacks<c, Rook>(s, count, mobility);
     const Bitboard file = FileBB(FileOf(s));
     if (!(b & ai.kingZone[them]) && (file & ai.kingZone[them])) score += S(16, 0);
 
-    if (file & TypeBB(Queen)) score += S(6, 11);
-    if (!(PiecesOf(c, Pawn) & file)) {
-      score += (PiecesOf(them, Pawn) & file) ? S(19, 7) : S(48, 29);
+    if (file & pos.TypeBB(Queen)) score += S(6, 11);
+    if (!(pos.PiecesOf(c, Pawn) & file)) {
+      score += (pos.PiecesOf(them, Pawn) & file) ? S(19, 7) : S(48, 29);
     } else if (count <= 3) {
       const int kf = FileOf(pos.kingSquare[c]);
       if ((kf < 4) == (FileOf(s) < kf)) score += (pos.castling & CastlingMask[c]) ? S(-55, -13) : S(-110, -26);
@@ -154,14 +155,14 @@ template <Color c>
 Score Queens(Score& mobility) {
   constexpr Color them = Opponent(c);
   Score score = 0;
-  for (Bitboard pieces = PiecesOf(c, Queen); pieces;) {
+  for (Bitboard pieces = pos.PiecesOf(c, Queen); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
     PieceAttacks<c, Queen>(s, count, mobility);
 
-    Bitboard snipers = ((PseudoAttacks[Rook][s] & (TypeBB(Queen) | TypeBB(Rook))) |
-                        (PseudoAttacks[Bishop][s] & (TypeBB(Queen) | TypeBB(Bishop)))) &
-                       (PiecesOf(them, Rook) | PiecesOf(them, Bishop));
+    Bitboard snipers = ((PseudoAttacks[Rook][s] & (pos.TypeBB(Queen) | pos.TypeBB(Rook))) |
+                        (PseudoAttacks[Bishop][s] & (pos.TypeBB(Queen) | pos.TypeBB(Bishop)))) &
+                       (pos.PiecesOf(them, Rook) | pos.PiecesOf(them, Bishop));
     const Bitboard occupancy = pos.occupied & ~snipers;
     while (snipers) {
       const Bitboard b = Between[s][PopLowest(snipers)] & occupancy;

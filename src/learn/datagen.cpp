@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -86,8 +87,8 @@ bool ParseNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) 
 // No sequence of moves can mate: bare kings, a single minor piece, or bishops all on squares of
 // one colour.
 bool IsInsufficientMaterial() {
-  if (TypeBB(Pawn) | TypeBB(Rook) | TypeBB(Queen)) return false;
-  const Bitboard knights = TypeBB(Knight), bishops = TypeBB(Bishop);
+  if (pos.TypeBB(Pawn) | pos.TypeBB(Rook) | pos.TypeBB(Queen)) return false;
+  const Bitboard knights = pos.TypeBB(Knight), bishops = pos.TypeBB(Bishop);
   if (PopCount(knights | bishops) <= 1) return true;
   constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;
   return knights == 0 && ((bishops & kDarkSquares) == 0 || (bishops & ~kDarkSquares) == 0);
@@ -117,9 +118,9 @@ OpeningSet ReadOpenings(const std::string& text) {
       if (field >= 4 && word.find_first_not_of("0123456789") != std::string::npos) break;
       fen += (field ? " " : "") + word;
     }
-    if (fen.empty() || !SetPosition(fen).empty()) continue;
+    if (fen.empty() || !SetPosition(pos, fen).empty()) continue;
     ++set.positions;
-    if (CountLegalMoves() > 0 && pos.rule50 < 100 && !IsInsufficientMaterial()) set.fens.push_back(fen);
+    if (CountLegalMoves(pos) > 0 && pos.rule50 < 100 && !IsInsufficientMaterial()) set.fens.push_back(fen);
   }
   pos = saved;
   return set;
@@ -137,26 +138,22 @@ size_t NoInputWaiting() { return 0; }
 std::string NoInputRead(size_t) { return ""; }
 bool NoInputEnded() { return false; }
 
-// A game move, as the console plays one: the search's ply counters stay, and the repetition
-// test learns the position it left.
+// A game move, as the console plays one: the repetition test learns the position it left.
 void PlayGameMove(Move m) {
-  const int ply = searchPly, deepest = selDepth;
   CheckInfo ci;
-  ComputeCheckInfo(ci);
-  const bool givesCheck = GivesCheck(m, ci);
-  const uint64_t keyBefore = RepetitionKey();
+  ComputeCheckInfo(pos, ci);
+  const bool givesCheck = GivesCheck(pos, m, ci);
+  const uint64_t keyBefore = RepetitionKey(pos);
   UndoInfo undo;
-  SaveState(undo);
-  MakeMove(m, undo, givesCheck);
+  SaveState(pos, undo);
+  MakeMove(pos, m, undo, givesCheck);
   PushGameKey(keyBefore);
-  searchPly = ply;
-  selDepth = deepest;
 }
 
 // The position has occurred twice before within the reach of the fifty-move rule.
 bool IsThreefold() {
   const int count = static_cast<int>(GameKeys.size());
-  const uint64_t key = RepetitionKey();
+  const uint64_t key = RepetitionKey(pos);
   int seen = 0;
   for (int back = 2; back <= pos.rule50 && back <= count; back += 2)
     if (GameKeys[count - back] == key && ++seen == 2) return true;
@@ -173,7 +170,7 @@ bool SearchMove(int64_t nodes, Move& move, int& score) {
   ResetSearchRequest();
   PrepareSearch();
   searchPly = 0;
-  rootMoveCount = GenerateLegal(0, rootMoves);
+  rootMoveCount = GenerateLegal(pos, 0, rootMoves);
   IterativeDeepening();
   move = bestMove;
   score = bestScore;
@@ -183,15 +180,15 @@ bool SearchMove(int64_t nodes, Move& move, int& score) {
 // Sets up the opening and the random plies; false when the random plies ended the game.
 bool SetUpOpening(const GameSetup& setup, Random& rng) {
   const std::vector<std::string>& openings = *setup.openings;
-  SetBoard(openings[rng.Below(static_cast<int>(openings.size()))], false);
+  SetBoard(pos, openings[rng.Below(static_cast<int>(openings.size()))], false);
   const int plies = kMinRandomPlies + rng.Below(kMaxRandomPlies - kMinRandomPlies + 1);
   MoveList list;
   for (int i = 0; i < plies; ++i) {
-    const int n = GenerateLegal(0, list);
+    const int n = GenerateLegal(pos, 0, list);
     if (n == 0) return false;
     PlayGameMove(list[rng.Below(n)].move);
   }
-  return CountLegalMoves() > 0 && pos.rule50 < 100 && !IsInsufficientMaterial();
+  return CountLegalMoves(pos) > 0 && pos.rule50 < 100 && !IsInsufficientMaterial();
 }
 
 // A new game for this search: empty table, statistics and evaluation caches.
@@ -222,7 +219,7 @@ std::vector<TrainingRecord> PlayGame(const GameSetup& setup, uint64_t gameIndex)
   int whiteResult = RecordResultDraw;  // from White's view
   int winStreak = 0, winSign = 0, drawStreak = 0;
   for (int ply = 0;; ++ply) {
-    const int legal = CountLegalMoves();
+    const int legal = CountLegalMoves(pos);
     if (legal == 0) {
       if (pos.checkers) whiteResult = pos.sideToMove == White ? RecordResultLoss : RecordResultWin;
       break;
@@ -231,7 +228,7 @@ std::vector<TrainingRecord> PlayGame(const GameSetup& setup, uint64_t gameIndex)
 
     if (ply > 0 && !SearchMove(setup.nodes, move, score)) {
       MoveList list;
-      GenerateLegal(0, list);
+      GenerateLegal(pos, 0, list);
       move = list[0].move;
       score = NoScore;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/legacy_position.h"
 #include "core/bits.h"
 #include "core/text.h"
 #include "search/limits.h"
@@ -132,7 +133,7 @@ bool UnpackRecord(const TrainingRecord& r, Position& p, int& score, int& result)
   if (fen.empty()) return false;
   // The FEN reader works on this thread's position; it is put back as it was.
   const Position saved = pos;
-  const bool read = SetPosition(fen).empty();
+  const bool read = SetPosition(pos, fen).empty();
   const Position built = pos;
   pos = saved;
   if (!read) return false;

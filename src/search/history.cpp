@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "board/queries.h"
 
@@ -55,21 +56,21 @@ void UpdateQuietStats(Move move, Move previousMove, int depth, int ply, const Mo
 
   const int bonus = diff > 80 ? StatBonus[depth + 1] : StatBonus[depth];
   const Square to = ToOf(move);
-  const Piece pc = PieceOn(FromOf(move));
+  const Piece pc = pos.PieceOn(FromOf(move));
   UpdateHistory(pc, to, bonus);
   UpdateContinuation(ply, pc, to, bonus);
 
   for (int i = 0; i < count; ++i) {
     const Move q = quiets[i];
     if (q == move) continue;
-    const Piece qpc = PieceOn(FromOf(q));
+    const Piece qpc = pos.PieceOn(FromOf(q));
     UpdateHistory(qpc, ToOf(q), -bonus);
     UpdateContinuation(ply, qpc, ToOf(q), -bonus);
   }
 
   if (previousMove != 0) {
     const Square prevTo = ToOf(previousMove);
-    CounterMoves[PieceOn(prevTo)][prevTo] = move;
+    CounterMoves[pos.PieceOn(prevTo)][prevTo] = move;
   }
 }
 
@@ -118,6 +119,6 @@ void ReleaseThreadHistory() {
 void ResetRootStackKeys() {
   SearchStack[-1].positionKey = 0;
   SearchStack[0].positionKey = 0;
-  SearchStack[1].positionKey = RepetitionKey();
+  SearchStack[1].positionKey = RepetitionKey(pos);
 }
 

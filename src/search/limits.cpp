@@ -1,4 +1,5 @@
 #include "search/limits.h"
+#include "board/legacy_position.h"
 #include "search/strength.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "search/movepick.h"
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "search/history.h"
@@ -51,29 +52,29 @@ inline MoveEntry& SelectBest(MoveEntry* list, StackEntry& st) {
 inline void ScoreCaptures(MoveEntry* list, int count) {
   for (int i = 0; i < count; ++i) {
     const Move m = list[i].move;
-    list[i].score = MvvLva[PieceOn(ToOf(m))][PieceOn(FromOf(m))];
+    list[i].score = MvvLva[pos.PieceOn(ToOf(m))][pos.PieceOn(FromOf(m))];
   }
 }
 
 inline void GenerateScoredCaptures(MoveEntry* list, StackEntry& st) {
-  st.pickCount = GenerateCaptures(0, pos.colorBB[pos.sideToMove ^ 1], list);
+  st.pickCount = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list);
   ScoreCaptures(list, st.pickCount);
   st.pickIndex = 0;
 }
 
 void GenerateScoredEvasions(MoveEntry* list, StackEntry& st) {
-  const int count = GenerateEvasions(0, list);
+  const int count = GenerateEvasions(pos, 0, list);
   st.pickCount = count;
   st.pickIndex = 0;
   if (count < 2) return;  // a single reply needs no order
   for (int i = 0; i < count; ++i) {
     const Move m = list[i].move;
-    const Piece mover = PieceOn(FromOf(m));
-    const int see = SeeSign(m);
+    const Piece mover = pos.PieceOn(FromOf(m));
+    const int see = SeeSign(pos, m);
     if (see < 0)
       list[i].score = see - EvasionBand;
     else if (IsCapture(m))
-      list[i].score = MvvLva[PieceOn(ToOf(m))][mover] + EvasionBand;
+      list[i].score = MvvLva[pos.PieceOn(ToOf(m))][mover] + EvasionBand;
     else
       list[i].score = History[mover][ToOf(m)];
   }
@@ -94,7 +95,7 @@ Move FirstEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
 }
 
 // A killer or counter move is tried only as the quiet move it was stored as.
-inline bool PlayableQuiet(Move m) { return PieceOn(ToOf(m)) == 0 && IsPseudoLegal(m); }
+inline bool PlayableQuiet(Move m) { return pos.PieceOn(ToOf(m)) == 0 && IsPseudoLegal(pos, m); }
 
 }  // namespace
 
@@ -104,7 +105,7 @@ Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move&
   switch (st.pickStage) {
     case TtMove:
       st.pickStage = pos.checkers ? GenerateEvasionStage : GenerateCaptureStage;
-      if (ttMove != 0 && IsPseudoLegal(ttMove)) return ttMove;
+      if (ttMove != 0 && IsPseudoLegal(pos, ttMove)) return ttMove;
       ttMove = 0;
       if (st.pickStage == GenerateEvasionStage) return FirstEvasion(list, st, ttMove);
       [[fallthrough]];
@@ -119,7 +120,7 @@ Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move&
       while (st.pickIndex < st.pickCount) {
         const Move m = SelectBest(list, st).move;
         if (m == ttMove) continue;
-        if (SeeSign(m) >= 0) return m;
+        if (SeeSign(pos, m) >= 0) return m;
         // Parked at the top end of the list, which no generation reaches.
         ++st.badCaptureCount;
         list[MaxMoves - st.badCaptureCount].move = m;
@@ -154,10 +155,10 @@ Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move&
       if (skipQuiets) {
         st.pickCount = 0;
       } else {
-        st.pickCount = GenerateQuiets(0, ~pos.occupied, list);
+        st.pickCount = GenerateQuiets(pos, 0, ~pos.occupied, list);
         for (int i = 0; i < st.pickCount; ++i) {
           const Move m = list[i].move;
-          list[i].score = StatScore(ply, PieceOn(FromOf(m)), ToOf(m));
+          list[i].score = StatScore(ply, pos.PieceOn(FromOf(m)), ToOf(m));
         }
       }
       st.pickIndex = 0;
@@ -204,7 +205,7 @@ Move NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int 
   switch (st.pickStage) {
     case TtMove:
       st.pickStage = pos.checkers ? GenerateEvasionStage : GenerateCaptureStage;
-      if (ttMove != 0 && IsPseudoLegal(ttMove) &&
+      if (ttMove != 0 && IsPseudoLegal(pos, ttMove) &&
           (pos.checkers || !recapturesOnly || ToOf(ttMove) == recaptureSquare))
         return ttMove;
       ttMove = 0;
@@ -231,7 +232,7 @@ Move NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int 
         return 0;
       }
       st.pickStage = QuietChecks;
-      st.pickCount = GenerateQuietChecks(0, ~pos.occupied, ci, list);
+      st.pickCount = GenerateQuietChecks(pos, 0, ~pos.occupied, ci, list);
       st.pickIndex = 0;
       [[fallthrough]];
 
@@ -257,7 +258,7 @@ Move NextProbCutMove(MoveEntry* list, Move& ttMove, int ply, int threshold) {
   switch (st.pickStage) {
     case TtMove:
       st.pickStage = GenerateCaptureStage;
-      if (ttMove != 0 && IsCapture(ttMove) && IsPseudoLegal(ttMove) && SeeValueOf(ttMove) >= threshold)
+      if (ttMove != 0 && IsCapture(ttMove) && IsPseudoLegal(pos, ttMove) && SeeValueOf(pos, ttMove) >= threshold)
         return ttMove;
       ttMove = 0;
       [[fallthrough]];
@@ -270,7 +271,7 @@ Move NextProbCutMove(MoveEntry* list, Move& ttMove, int ply, int threshold) {
     case GoodCaptures:
       while (st.pickIndex < st.pickCount) {
         const Move m = SelectBest(list, st).move;
-        if (m != ttMove && SeeValueOf(m) >= threshold) return m;
+        if (m != ttMove && SeeValueOf(pos, m) >= threshold) return m;
       }
       return 0;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -60,25 +61,21 @@ std::string PvToText(PvLine& line) {
     return "";
   }
   const Move first = line.moves[0];
-  if (!IsLegalMove(first)) {
+  if (!IsLegalMove(pos, first)) {
     line.count = 0;
     return "";
   }
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
-  // These makes are no part of the search: its ply marks stay as they were.
-  const int savedPly = searchPly, savedSel = selDepth;
-  const std::string head = UciMoveText(first);  // read off the board before the move
-  MakeMove(first, undo, GivesCheck(first, ci));
+  SaveState(pos, undo);
+  const std::string head = UciMoveText(pos, first);  // read off the board before the move
+  MakeMove(pos, first, undo, GivesCheck(pos, first, ci));
   PvLine rest;
   rest.count = std::min(line.count - 1, PvCapacity - 1);
   for (int i = 0; i < rest.count; ++i) rest.moves[i] = line.moves[i + 1];
   std::string text = head + " " + PvToText(rest);
-  UnmakeMove(first, undo);
-  searchPly = savedPly;
-  selDepth = savedSel;
+  UnmakeMove(pos, first, undo);
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -40,19 +41,16 @@ void WaitForStop() {
 Move ExpectedReply() {
   if (principalVariation.count >= 2 && principalVariation.moves[0] == bestMove)
     return principalVariation.moves[1];
-  if (!IsLegalMove(bestMove)) return 0;
+  if (!IsLegalMove(pos, bestMove)) return 0;
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
-  const int savedPly = searchPly, savedSel = selDepth;
-  MakeMove(bestMove, undo, GivesCheck(bestMove, ci));
+  SaveState(pos, undo);
+  MakeMove(pos, bestMove, undo, GivesCheck(pos, bestMove, ci));
   Move reply = 0;
   _hashRec e;
-  if (ProbeHash(pos.key, e) && e.move != 0 && IsLegalMove(e.move)) reply = e.move;
-  UnmakeMove(bestMove, undo);
-  searchPly = savedPly;
-  selDepth = savedSel;
+  if (ProbeHash(pos.key, e) && e.move != 0 && IsLegalMove(pos, e.move)) reply = e.move;
+  UnmakeMove(pos, bestMove, undo);
   return reply;
 }
 
@@ -66,14 +64,14 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
   int quietCount = 0;
 
   const bool main = IsMainThread();
-  SearchStack[1].positionKey = RepetitionKey();
+  SearchStack[1].positionKey = RepetitionKey(pos);
   nmpMinPly = 0;
   nmpColor = -1;
 
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
 
   int best = NoScore;
   SearchStack[-1].staticEval = NoScore;
@@ -90,11 +88,11 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
     const Piece pc = pos.board[from];
     searchPly = 0;
     if (main && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
-      SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(move) +
+      SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(pos, move) +
                " currmovenumber " + std::to_string(j + 1));
 
-    const bool givesCheck = GivesCheck(move, ci);
-    const int extension = givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(move) >= 0) ? 1 : 0;
+    const bool givesCheck = GivesCheck(pos, move, ci);
+    const int extension = givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(pos, move) >= 0) ? 1 : 0;
     const int newDepth = depth - 1 + extension;
 
     MakeMove(move, undo, givesCheck);
@@ -110,7 +108,7 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
       value = NoScore;
       if (depth >= 3 && j >= 3 && IsQuiet(move)) {
         int r = Reductions[1][depth < 128 ? depth : 128][j + 1] - (firstNoisy ? 1 : 2);
-        if (TypeOf(pc) != Pawn && TypeOf(pc) != King && SeeValueOf(MakeMoveWord(to, from)) < 0) r -= 2;
+        if (TypeOf(pc) != Pawn && TypeOf(pc) != King && SeeValueOf(pos, MakeMoveWord(to, from)) < 0) r -= 2;
         if (r > 0) {
           const int reduced = newDepth - r > 1 ? newDepth - r : 1;
           value = -AlphaBeta(false, -alpha - 1, -alpha, reduced, 2, childPv, false, 0, true);
@@ -402,7 +400,7 @@ void StartSearch(bool untilStop) {
   // No huge page may be first touched inside the search, where its zeroing costs the clock.
   SettleTablePages();
   PrepareSearch();
-  rootMoveCount = GenerateLegal(0, rootMoves);
+  rootMoveCount = GenerateLegal(pos, 0, rootMoves);
   const int legalCount = rootMoveCount;
   RestrictRootMoves();
   iterationDepth = 0;
@@ -433,9 +431,9 @@ void StartSearch(bool untilStop) {
   if (bestMove == 0) bestMove = rootMoves[0].move;
   // A ponder search that ended by itself still waits, unless "ponderhit" has come.
   if (untilStop && !stopped && !request.ponderHit) WaitForStop();
-  std::string text = "bestmove " + UciMoveText(bestMove);
+  std::string text = "bestmove " + UciMoveText(pos, bestMove);
   if (PonderOption)
-    if (const Move reply = ExpectedReply()) text += " ponder " + UciMoveText(reply);
+    if (const Move reply = ExpectedReply()) text += " ponder " + UciMoveText(pos, reply);
   SendLine(text);
   ResetSearchRequest();
   ReturnHeldLines();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/queries.h"
@@ -38,7 +39,7 @@ inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 inline bool HasLegalMove() {
   MoveEntry list[MaxMoves];
-  return GenerateLegal(0, list) > 0;
+  return GenerateLegal(pos, 0, list) > 0;
 }
 
 // A draw by repetition, looking back an even number of plies within the reversible window
@@ -122,7 +123,7 @@ void InitSearchTables() {
 int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pvOut) {
   CountNode();
   StackEntry& ss = SearchStack[ply];
-  ss.positionKey = RepetitionKey();
+  ss.positionKey = RepetitionKey(pos);
   ss.currentMove = 0;
 
   int oldAlpha = alpha;
@@ -173,9 +174,9 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
   }
 
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   ss.pickStage = 0;
   Move bestMoveHere = 0;
   const Color us = pos.sideToMove;
@@ -183,24 +184,24 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
 
   MoveEntry list[MaxMoves];
   while (Move move = NextQuiescenceMove(list, ci, ttMove, ply, qdepth, previousMove)) {
-    const bool givesCheck = GivesCheck(move, ci);
+    const bool givesCheck = GivesCheck(pos, move, ci);
     const Square from = FromOf(move), to = ToOf(move);
 
     if (!inCheck && !givesCheck && futilityBase > -MateThreshold &&
-        !(TypeOn(from) == Pawn && RelativeRank(us, to) >= 4) && pos.nonPawnMaterial[us] > 0) {
+        !(pos.TypeOn(from) == Pawn && RelativeRank(us, to) >= 4) && pos.nonPawnMaterial[us] > 0) {
       int futilityValue = futilityBase + FutilityPieceValue[pos.board[to]];
       if (pos.board[to] == 0 && IsCapture(move)) futilityValue += 206;
       if (futilityValue <= alpha) {
         if (futilityValue > best) best = futilityValue;
         continue;
       }
-      if (futilityBase <= alpha && SeeValueOf(move) <= 0) {
+      if (futilityBase <= alpha && SeeValueOf(pos, move) <= 0) {
         if (futilityBase > best) best = futilityBase;
         continue;
       }
     }
-    if (!inCheck && SeeSign(move) < 0) continue;
-    if (!IsLegal(move, ci.pinned)) continue;
+    if (!inCheck && SeeSign(pos, move) < 0) continue;
+    if (!IsLegal(pos, move, ci.pinned)) continue;
 
     MakeMove(move, undo, givesCheck);
     PrefetchEntries();
@@ -238,7 +239,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   ss.currentMove = 0;
   ss.contHist = SharedContinuation();
   ss.moveNumber = 0;
-  ss.positionKey = RepetitionKey();
+  ss.positionKey = RepetitionKey(pos);
   Killers[ply + 2][0] = Killers[ply + 2][1] = 0;
   pvOut.count = 0;
 
@@ -304,9 +305,9 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   }
 
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   const Color us = pos.sideToMove;
 
   int staticEval, eval = NoScore, improving;
@@ -374,9 +375,9 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
         while (tried < limit) {
           const Move move = NextProbCutMove(list, ttMoveCopy, ply, threshold);
           if (move == 0) break;
-          if (move == excludedMove || !IsLegal(move, ci.pinned)) continue;
+          if (move == excludedMove || !IsLegal(pos, move, ci.pinned)) continue;
           ++tried;
-          MakeMove(move, undo, GivesCheck(move, ci));
+          MakeMove(move, undo, GivesCheck(pos, move, ci));
           PrefetchEntries();
           const Square to = ToOf(move);
           ss.currentMove = move;
@@ -428,14 +429,14 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
 
   MoveEntry list[MaxMoves];
   while (Move move = NextMove(list, ttMove, killer1, killer2, counterMove, ply, depth, skipQuiets)) {
-    if (move == excludedMove || !IsLegal(move, ci.pinned)) continue;
+    if (move == excludedMove || !IsLegal(pos, move, ci.pinned)) continue;
     // The child's table entry is a memory load away: start it while the move is weighed.
-    PrefetchHash(KeyAfter(move));
+    PrefetchHash(KeyAfter(pos, move));
 
     ++moveCount;
     const Square from = FromOf(move), to = ToOf(move);
     const Piece pc = pos.board[from];
-    const bool givesCheck = GivesCheck(move, ci);
+    const bool givesCheck = GivesCheck(pos, move, ci);
     const bool quiet = IsQuiet(move);
     int extension = 0;
     int newDepth = depth - 1;
@@ -454,8 +455,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
             (*SearchStack[ply - 2].contHist)[pc][to] < 0)
           continue;
         if (lmrDepth < 7 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha) continue;
-        if (SeeSign(move) < -10 * lmrDepth * lmrDepth) continue;
-      } else if (SeeSign(move) < -206 * depth) {
+        if (SeeSign(pos, move) < -10 * lmrDepth * lmrDepth) continue;
+      } else if (SeeSign(pos, move) < -206 * depth) {
         continue;
       }
     }
@@ -472,7 +473,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
       } else if (sBeta >= beta) {
         return sBeta;  // several moves beat beta: cut without searching the TT move
       }
-    } else if (givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(move) >= 0)) {
+    } else if (givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(pos, move) >= 0)) {
       extension = 1;
     }
     newDepth = depth - 1 + extension;
@@ -498,7 +499,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
           if (moveCountPruning && !exactNonPv) r += 1;
           if (cutNode) {
             r += 2;
-          } else if (TypeOf(pc) != Pawn && TypeOf(pc) != King && SeeValueOf(MakeMoveWord(to, from)) < 0) {
+          } else if (TypeOf(pc) != Pawn && TypeOf(pc) != King && SeeValueOf(pos, MakeMoveWord(to, from)) < 0) {
             r -= 2;  // the move takes the piece out of an exchange it would lose
           }
           int a = (StatScore(ply, pc, to) - 4096) / 16384;

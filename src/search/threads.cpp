@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -84,7 +85,7 @@ void RunJob(Helper& h, Job job, void (*task)()) {
   selDepth = 0;
   ResetRootStackKeys();
   counters.pollCountdown = limits.pollInterval;
-  rootMoveCount = GenerateLegal(0, rootMoves);
+  rootMoveCount = GenerateLegal(pos, 0, rootMoves);
   RestrictRootMoves();
   IterativeDeepening();
   h.result = CompletedResult();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "board/legacy_position.h"
 #include "board/notation.h"
 #include "core/platform.h"
 #include "core/timer.h"
@@ -48,7 +49,7 @@ void BenchCommand(void (*execute)(const std::string& line)) {
   SendLine("BENCHMARK RESULTS\r\n# time move expected result");
   int correct = 0;
   for (int i = 0; i < 5; ++i) {
-    const std::string found = MoveToText(moves[i]);
+    const std::string found = MoveToText(pos, moves[i]);
     const bool right = found == kBenchPositions[i].expected;
     if (right) ++correct;
     SendLine(std::to_string(i + 1) + " " + FormatTime(times[i]) + " " + found + " " +

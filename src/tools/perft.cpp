@@ -8,6 +8,7 @@
 #endif
 
 #include "board/castling.h"
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -45,29 +46,29 @@ namespace {
 
 uint64_t PerftNode(int depth) {
   // The last ply is counted, not made (nor even written).
-  if (depth < 2) return static_cast<uint64_t>(CountLegalMoves());
+  if (depth < 2) return static_cast<uint64_t>(CountLegalMoves(pos));
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   // The children's keys come first: their entries are fetched all at once, so the memory
   // latencies overlap, and a child found in the table is never made at all.
   _hash keys[MaxMoves];
   for (int i = 0; i < n; ++i) {
-    keys[i] = KeyAfter(list[i].move);
+    keys[i] = KeyAfter(pos, list[i].move);
     __builtin_prefetch(&PerftHashEntry(keys[i]));
   }
 
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   uint64_t sum = 0;
   for (int i = 0; i < n; ++i) {
     uint64_t c;
     if (!PerftHashProbe(keys[i], depth, c)) {
       const Move m = list[i].move;
-      MakeMove(m, undo, GivesCheck(m, ci));
+      MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
       c = PerftNode(depth - 1);
-      UnmakeMove(m, undo);
+      UnmakeMove(pos, m, undo);
       PerftHashStore(keys[i], depth, c);
     }
     sum += c;
@@ -79,24 +80,24 @@ uint64_t LeafNode(int depth) {
   // Only move counts of the last ply are stored (matched at depth 1 exactly: Perft's entries,
   // depth 2 and up, count other trees), so only the nodes right above it look children up.
   if (depth == 1) {
-    const uint64_t n = static_cast<uint64_t>(CountLegalMoves());
+    const uint64_t n = static_cast<uint64_t>(CountLegalMoves(pos));
     PerftHashStore(pos.key, 1, n);
     return n;
   }
 
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   _hash keys[MaxMoves];
   if (depth == 2)
     for (int i = 0; i < n; ++i) {
-      keys[i] = KeyAfter(list[i].move);
+      keys[i] = KeyAfter(pos, list[i].move);
       __builtin_prefetch(&PerftHashEntry(keys[i]));
     }
 
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   UndoInfo undo;
-  SaveState(undo);
+  SaveState(pos, undo);
   uint64_t sum = 0;
   for (int i = 0; i < n; ++i) {
     if (depth == 2) {
@@ -107,9 +108,9 @@ uint64_t LeafNode(int depth) {
       }
     }
     const Move m = list[i].move;
-    MakeMove(m, undo, GivesCheck(m, ci));
+    MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
     sum += LeafNode(depth - 1);
-    UnmakeMove(m, undo);
+    UnmakeMove(pos, m, undo);
   }
   return sum;
 }
@@ -155,7 +156,7 @@ void PerftCommand(const std::string& args) {
   }
   PerftHashScope scope;
   SendLine(kDashes);
-  SendLine("PERFT " + PositionToFen());
+  SendLine("PERFT " + PositionToFen(pos));
   SendLine(kDashes);
   SendLine("Depth           Nodes      Time     NPS");
   SendLine(kDashes);
@@ -176,28 +177,28 @@ void DivideCommand(const std::string& args) {
   }
   PerftHashScope scope;
   SendLine(kDashes);
-  SendLine("DIVIDE " + PositionToFen());
+  SendLine("DIVIDE " + PositionToFen(pos));
   SendLine(kDashes);
   SendLine("#      Move     Nodes");
   SendLine(kDashes);
 
   StartTimer();
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   uint64_t total = static_cast<uint64_t>(n);
   if (depth > 1) {
     total = 0;
     CheckInfo ci;
-    ComputeCheckInfo(ci);
+    ComputeCheckInfo(pos, ci);
     UndoInfo undo;
-    SaveState(undo);
+    SaveState(pos, undo);
     for (int i = 0; i < n; ++i) {
       const Move m = list[i].move;
-      MakeMove(m, undo, GivesCheck(m, ci));
+      MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
       const uint64_t c = LeafNode(static_cast<int>(depth) - 1);
-      UnmakeMove(m, undo);
+      UnmakeMove(pos, m, undo);
       total += c;
-      ConsoleLine(MoveToText(m) + " " + std::to_string(i + 1) + " " + std::to_string(c));
+      ConsoleLine(MoveToText(pos, m) + " " + std::to_string(i + 1) + " " + std::to_string(c));
     }
   }
   const int64_t t = ElapsedMs();

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/platform.h"
 #include "core/text.h"
@@ -105,7 +106,7 @@ void PerftSuiteCommand(void (*showBoard)()) {
     if (Trim(line).empty()) continue;
     std::string fields = line;
     const std::string fen = NextToken(fields, ';');
-    SetBoard(fen, true);
+    SetBoard(pos, fen, true);
     if (showBoard) showBoard();
     ReadExpectedCounts(fields, maxDepth, line);
 

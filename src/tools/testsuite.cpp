@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -61,13 +62,13 @@ void CheckSolution() {
 
 std::vector<Move> ParseSolutions(const std::string& text) {
   MoveList list;
-  const int n = GenerateLegal(0, list);
-  const std::vector<std::string> san = MovesToSan(list, n);
+  const int n = GenerateLegal(pos, 0, list);
+  const std::vector<std::string> san = MovesToSan(pos, list, n);
   std::vector<Move> found;
   std::string rest = text;
   for (std::string word = NextToken(rest, ' '); !word.empty(); word = NextToken(rest, ' ')) {
     int i = 0;
-    while (i < n && san[i] != word && MoveToText(list[i].move) != word) ++i;
+    while (i < n && san[i] != word && MoveToText(pos, list[i].move) != word) ++i;
     if (i < n)
       found.push_back(list[i].move);
     else
@@ -107,7 +108,7 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
       continue;
     }
     if (newGame) newGame();
-    SetBoard(fen, true);
+    SetBoard(pos, fen, true);
     if (showBoard) showBoard();
 
     std::string solutionText = operations.substr(2);
@@ -169,7 +170,7 @@ void ValSuiteCommand(void (*showBoard)()) {
   while (ReadFileLine(file, line)) {
     // Setting "" changes nothing, so an empty line would show the last position again.
     if (Trim(line).empty()) continue;
-    SetBoard(line, true);
+    SetBoard(pos, line, true);
     if (showBoard) showBoard();
     std::string answer;
     // The end of input finishes the tool: nobody is left to press Enter.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
@@ -22,20 +23,20 @@ std::vector<Move> Sorted(const MoveEntry* list, int n) {
 // The staged generators of the search, filtered for legality, give the legal list exactly.
 void CheckStagedGenerators(const std::string& fen) {
   MoveList legal, staged;
-  const int n = GenerateLegal(0, legal);
+  const int n = GenerateLegal(pos, 0, legal);
   const Color us = pos.sideToMove;
   int count;
   if (pos.checkers) {
-    count = GenerateEvasions(0, staged);
+    count = GenerateEvasions(pos, 0, staged);
   } else {
-    count = GenerateCaptures(0, pos.colorBB[us ^ 1], staged);
-    count += GenerateQuiets(count, ~pos.occupied, staged);  // both return the moves they added
+    count = GenerateCaptures(pos, 0, pos.colorBB[us ^ 1], staged);
+    count += GenerateQuiets(pos, count, ~pos.occupied, staged);  // both return the moves they added
   }
   FUZZ_CHECK(count <= MaxMoves, fen);
-  const Bitboard pinned = PinnedPieces(us);
+  const Bitboard pinned = PinnedPieces(pos, us);
   int kept = 0;
   for (int i = 0; i < count; ++i)
-    if (IsLegal(staged[i].move, pinned)) staged[kept++] = staged[i];
+    if (IsLegal(pos, staged[i].move, pinned)) staged[kept++] = staged[i];
   FUZZ_CHECK(Sorted(staged, kept) == Sorted(legal, n), fen);
 }
 
@@ -43,11 +44,11 @@ void CheckStagedGenerators(const std::string& fen) {
 // moves of the legal list.
 void CheckMoveWords(const std::string& fen, uint32_t seed) {
   MoveList legal;
-  const int n = GenerateLegal(0, legal);
+  const int n = GenerateLegal(pos, 0, legal);
   const std::vector<Move> moves = Sorted(legal, n);
-  const Bitboard pinned = PinnedPieces(pos.sideToMove);
+  const Bitboard pinned = PinnedPieces(pos, pos.sideToMove);
   auto check = [&](Move m) {
-    if (IsPseudoLegal(m) && IsLegal(m, pinned))
+    if (IsPseudoLegal(pos, m) && IsLegal(pos, m, pinned))
       FUZZ_CHECK(std::binary_search(moves.begin(), moves.end(), m), fen + " word " + std::to_string(m));
   };
   for (int i = 0; i < n; ++i) {
@@ -68,7 +69,7 @@ void CheckMoveWords(const std::string& fen, uint32_t seed) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitEngine();
   const std::string fen = FuzzText(data, size);
-  if (!SetBoard(fen, true)) return 0;
+  if (!SetBoard(pos, fen, true)) return 0;
 
   FuzzCheckPosition(fen, 2);
   CheckStagedGenerators(fen);
@@ -76,13 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint8_t b : fen) seed = (seed ^ b) * 16777619u;
   CheckMoveWords(fen, seed);
 
-  const std::string written = PositionToFen();
-  FUZZ_CHECK(SetPosition(written).empty(), fen + " wrote " + written);
-  FUZZ_CHECK(PositionToFen() == written, fen + " wrote " + written);
+  const std::string written = PositionToFen(pos);
+  FUZZ_CHECK(SetPosition(pos, written).empty(), fen + " wrote " + written);
+  FUZZ_CHECK(PositionToFen(pos) == written, fen + " wrote " + written);
 
   // A short search of every position, a longer one of one in eight (the sanitizers make
   // each thousand nodes cost milliseconds).
   ExecuteCommand(seed % 8 == 0 ? "go nodes 2500" : "go nodes 150");
-  FUZZ_CHECK(PositionToFen() == written, fen + ": the search changed the position");
+  FUZZ_CHECK(PositionToFen(pos) == written, fen + ": the search changed the position");
   return 0;
 }

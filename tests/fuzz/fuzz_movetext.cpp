@@ -3,6 +3,7 @@
 // taking every played move back gives the position we started from.
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/game_history.h"
 #include "core/text.h"
@@ -29,28 +30,28 @@ constexpr int kPositionCount = sizeof(kPositions) / sizeof(kPositions[0]);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitEngine();
   if (size == 0) return 0;
-  SetBoard(kPositions[data[0] % kPositionCount], true);
-  const std::string start = PositionToFen();
+  SetBoard(pos, kPositions[data[0] % kPositionCount], true);
+  const std::string start = PositionToFen(pos);
   const uint64_t startKey = pos.key;
 
   std::string rest = FuzzText(data + 1, size - 1);
   int played = 0;
   for (int i = 0; i < 8 && !rest.empty(); ++i) {
     const std::string word = NextToken(rest, ' ');
-    const std::string before = PositionToFen();
+    const std::string before = PositionToFen(pos);
     const int historyBefore = GameHistory.count();
     if (PlayMoveText(word)) {
       ++played;
       FUZZ_CHECK(GameHistory.count() == historyBefore + 1, word);
-      FUZZ_CHECK(PositionToFen() != before, word);
+      FUZZ_CHECK(PositionToFen(pos) != before, word);
       FuzzCheckPosition(before + " after " + word, 1);
     } else {
       FUZZ_CHECK(GameHistory.count() == historyBefore, word);
-      FUZZ_CHECK(PositionToFen() == before, word);
+      FUZZ_CHECK(PositionToFen(pos) == before, word);
     }
   }
   for (; played > 0; --played) TakeBack();
-  FUZZ_CHECK(PositionToFen() == start, start);
+  FUZZ_CHECK(PositionToFen(pos) == start, start);
   FUZZ_CHECK(pos.key == startKey, start);
   return 0;
 }

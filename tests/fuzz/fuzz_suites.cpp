@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/display.h"
 #include "console/mainloop.h"
@@ -63,11 +64,11 @@ void ParseTestSuiteLines(const std::string& content) {
     start = end + 1;
     const size_t bm = line.find("bm");
     if (bm == std::string::npos) continue;
-    SetBoard(Trim(line.substr(0, bm)), true);
+    SetBoard(pos, Trim(line.substr(0, bm)), true);
     std::string solutionText = line.substr(bm + 2);
-    const std::string before = PositionToFen();
+    const std::string before = PositionToFen(pos);
     ParseSolutions(NextToken(solutionText, ';'));
-    FUZZ_CHECK(PositionToFen() == before, line);
+    FUZZ_CHECK(PositionToFen(pos) == before, line);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -63,7 +64,7 @@ void FuzzResetEngine() {
   ResetSettings();
   HASH_SIZE = kFuzzHashMegabytes;
   if (HashMegabytes() != kFuzzHashMegabytes) HASH_SIZE = ResizeHashTable(kFuzzHashMegabytes);
-  SetBoard(StartFen, true);
+  SetBoard(pos, StartFen, true);
   ClearGameHistory();
 }
 
@@ -90,37 +91,34 @@ bool SameRecord(const Position& a, const Position& b) {
 }  // namespace
 
 void FuzzCheckPosition(const std::string& context, int depth) {
-  FUZZ_CHECK(pos.key == ComputeKey(), context);
-  FUZZ_CHECK(pos.pawnKey == ComputePawnKey(), context);
-  FUZZ_CHECK(pos.materialKey == ComputeMaterialKey(), context);
+  FUZZ_CHECK(pos.key == ComputeKey(pos), context);
+  FUZZ_CHECK(pos.pawnKey == ComputePawnKey(pos), context);
+  FUZZ_CHECK(pos.materialKey == ComputeMaterialKey(pos), context);
   FUZZ_CHECK(pos.occupied == (pos.colorBB[White] | pos.colorBB[Black]), context);
-  FUZZ_CHECK(pos.nonPawnMaterial[White] == NonPawnMaterialOf(White), context);
-  FUZZ_CHECK(pos.nonPawnMaterial[Black] == NonPawnMaterialOf(Black), context);
+  FUZZ_CHECK(pos.nonPawnMaterial[White] == pos.NonPawnMaterialOf(White), context);
+  FUZZ_CHECK(pos.nonPawnMaterial[Black] == pos.NonPawnMaterialOf(Black), context);
   const Color us = pos.sideToMove;
-  FUZZ_CHECK(pos.checkers == (AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[us ^ 1]),
+  FUZZ_CHECK(pos.checkers == (pos.AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[us ^ 1]),
              context + " checkers");
   Evaluate();
   if (depth < 1) return;
 
   const Position before = pos;
-  const int ply = searchPly, deepest = selDepth;
   MoveList list;
-  const int n = GenerateLegal(0, list);
+  const int n = GenerateLegal(pos, 0, list);
   FUZZ_CHECK(n >= 0 && n <= MaxMoves, context);
-  FUZZ_CHECK(n == CountLegalMoves(), context);
+  FUZZ_CHECK(n == CountLegalMoves(pos), context);
   CheckInfo ci;
-  ComputeCheckInfo(ci);
+  ComputeCheckInfo(pos, ci);
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
-    const std::string what = context + " move " + MoveToText(m);
-    FUZZ_CHECK(IsPseudoLegal(m), what);
+    const std::string what = context + " move " + MoveToText(pos, m);
+    FUZZ_CHECK(IsPseudoLegal(pos, m), what);
     UndoInfo undo;
-    SaveState(undo);
-    MakeMove(m, undo, GivesCheck(m, ci));
+    SaveState(pos, undo);
+    MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
     FuzzCheckPosition(what, depth - 1);
-    UnmakeMove(m, undo);
+    UnmakeMove(pos, m, undo);
     FUZZ_CHECK(SameRecord(pos, before), what);
   }
-  searchPly = ply;
-  selDepth = deepest;
 }
