@@ -5,6 +5,7 @@
 
 #include "search/hash.h"
 #include "search/limits.h"
+#include "search/score.h"
 #include "test_support.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include "console/mainloop.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "search/input.h"
+#include "search/report.h"
 #include "tools/format.h"
 #include "search/limits.h"
 #include "test_support.h"

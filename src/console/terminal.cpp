@@ -19,6 +19,7 @@
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/score.h"
 #include "search/strength.h"
 
 Color EngineSide = NoSide;

@@ -4,7 +4,7 @@
 
 #include "core/bits.h"
 #include "core/text.h"
-#include "search/limits.h"
+#include "search/score.h"
 
 namespace {
 

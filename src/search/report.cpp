@@ -10,7 +10,14 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "search/counters.h"
 #include "search/hash.h"
+#include "search/limits.h"
+#include "search/score.h"
+
+int lastInfoDepth = 0;
+int lastInfoMove = 0;
+int lastInfoScore = 0;
 
 namespace {
 

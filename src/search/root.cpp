@@ -16,7 +16,10 @@
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/input.h"
+#include "search/limits.h"
 #include "search/report.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "search/threads.h"
 
