@@ -77,7 +77,7 @@ bool TakeSearchInput() {
   const std::string text = pollSource.read(n);
   const std::string line = ToLower(text);
   if (line.empty()) return true;  // the lone LF of a CR LF, or a blank line
-  if (line == "quit" || line == "q") {
+  if (IsQuitLine(line)) {
     StopHelpers();  // nothing of the program may go away under a running helper
     ConsoleFlush();
     std::fflush(stdout);

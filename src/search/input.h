@@ -43,7 +43,7 @@ size_t HeldLineCount();
 // Where the input check reads its lines; standard input unless a test swaps it.
 struct PollInputSource {
   size_t (*waiting)();
-  std::string (*read)(size_t n);
+  std::string (*read)(size_t n);  // the line, trimmed as the standard input's reader gives it
   bool (*ended)();
   // Gives a line back for the next reader; none: the kept lines have nowhere to go.
   void (*unread)(const std::string& line) = nullptr;
