@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,6 +23,7 @@
 #include "search/score.h"
 #include "search/search.h"
 #include "test_support.h"
+#include "transcript.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST(Report, SendInfoLines) {
     SendInfo(-100, line, InfoUpperBound);    // an ordinary bound line still waits for 500 ms
     const std::string text = out.Text();
     EXPECT_NE(text.find("score mate -1 time"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(CountOf(text, "\n"), 1) << text;
   }
 }
 
