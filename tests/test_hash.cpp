@@ -5,6 +5,7 @@
 
 #include "search/hash.h"
 #include "search/limits.h"
+#include "search/score.h"
 #include "test_support.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(HashTest, ProbeFindsTheFullKeyOnly) {
   EXPECT_EQ(e.key, key);
   EXPECT_EQ(e.value, 123);
   EXPECT_EQ(e.depth, 9);
-  EXPECT_EQ(e.typ & 3, ExactBound);
+  EXPECT_EQ(e.typ & BoundMask, ExactBound);
   EXPECT_EQ(e.eval, -45);
   EXPECT_EQ(e.move, MakeMoveWord(E2, E4));
   EXPECT_FALSE(Hit(KeyIn(77, 3)));  // same bucket, other key

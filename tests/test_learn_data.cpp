@@ -17,6 +17,7 @@
 #include "console/dispatcher.h"
 #include "learn/datagen.h"
 #include "learn/packed.h"
+#include "search/input.h"
 #include "test_support.h"
 #include "transcript.h"
 

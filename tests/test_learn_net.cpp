@@ -19,6 +19,7 @@
 #include "eval/netfile.h"
 #include "eval/nnue.h"
 #include "learn/trainer.h"
+#include "search/score.h"
 #include "test_support.h"
 #include "transcript.h"
 
@@ -521,7 +522,7 @@ TEST(NetworkReference, NetworksAtTheLimitsStayInsideTheValueRange) {
     net.w2.assign(64, 0);
     EXPECT_EQ(EvaluateNetworkReference(net, pieces, n, stm), sign * NetMaxValue);
   }
-  static_assert(NetMaxValue < 32572, "inside the scores the search keeps for mates");
+  static_assert(NetMaxValue < MateThreshold, "inside the scores the search keeps for mates");
 }
 
 // What the trainer reads must be records: anything else is refused before training, with how

@@ -9,6 +9,8 @@
 #include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "core/platform.h"
+#include "search/counters.h"
+#include "search/input.h"
 #include "search/limits.h"
 #include "test_support.h"
 

@@ -392,9 +392,7 @@ TEST(NetworkTranscript, NetworksAtTheLimitsLeaveTheSearchWorking) {
     ASSERT_TRUE(engine.Write("quit\n"));
     EXPECT_EQ(engine.WaitForExit(10000), 0);
     const std::string& out = engine.Output();
-    size_t bestmoves = 0;
-    for (size_t at = out.find("bestmove "); at != std::string::npos; at = out.find("bestmove ", at + 1)) ++bestmoves;
-    EXPECT_EQ(bestmoves, 2u) << out.substr(0, 2000);  // "quit" ends the last search without one
+    EXPECT_EQ(CountOf(out, "bestmove "), 2) << out.substr(0, 2000);  // "quit" ends the last search without one
     EXPECT_NE(out.find("info string EvalFile " + path + " loaded"), std::string::npos);
   }
   // In the engine too, the value is cut to the widest, in both the vector and the plain code.
@@ -430,14 +428,8 @@ TEST(NetworkTranscript, ThreadedSearchWithTheNetwork) {
   // on its input (a "quit" sent too early) would be read by a search's look at the input and
   // end that search.
   EngineProcess engine(options);
-  auto bestmoves = [&engine] {
-    size_t count = 0;
-    const std::string& out = engine.Output();
-    for (size_t at = out.find("bestmove "); at != std::string::npos; at = out.find("bestmove ", at + 1)) ++count;
-    return count;
-  };
   EXPECT_EQ(engine.WaitForExit(120000), 0);
-  EXPECT_EQ(bestmoves(), 2u) << engine.Output();
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove "), 2) << engine.Output();
   EXPECT_NE(engine.Output().find("info string EvalFile " + path + " loaded"), std::string::npos);
 }
 

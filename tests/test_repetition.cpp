@@ -18,6 +18,7 @@
 #include "search/gamekeys.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "test_support.h"
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,12 +14,17 @@
 #include "console/uci.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "search/counters.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/input.h"
+#include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "test_support.h"
+#include "transcript.h"
 
 namespace {
 
@@ -138,7 +142,7 @@ TEST(Report, SendInfoLines) {
     SendInfo(-100, line, InfoUpperBound);    // an ordinary bound line still waits for 500 ms
     const std::string text = out.Text();
     EXPECT_NE(text.find("score mate -1 time"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(CountOf(text, "\n"), 1) << text;
   }
 }
 

@@ -14,6 +14,8 @@
 #include "console/mainloop.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "search/input.h"
+#include "search/report.h"
 #include "tools/format.h"
 #include "search/limits.h"
 #include "test_support.h"
@@ -50,12 +52,6 @@ class ScriptedInput {
   }
   size_t Left() const { return script.size(); }
 };
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 
 // What `f` writes to standard output. Failures are reported only after the capture ends.
 template <class F>
@@ -149,7 +145,7 @@ TEST(PerftSuiteCommand, CountsComparesAndReportsBadFields) {
   ScriptedInput in({file, "0", "129", "x", "3", ""});
   const std::string text = Output([] { PerftSuiteCommand(RecordBoard); });
 
-  EXPECT_EQ(Count(text, "Max Depth (1-128), <ENTER> to abort: "), 4);
+  EXPECT_EQ(CountOf(text, "Max Depth (1-128), <ENTER> to abort: "), 4);
   const std::string sep = "\xE2\x94\x82";
   EXPECT_NE(text.find(sep + "     3 " + sep + "          8,902 " + sep), std::string::npos) << text;
   EXPECT_NE(text.find(sep + "          8,902 " + sep + " PERFect! " + sep + "\n1 positions analyzed, 1 counted exactly.\n"),
@@ -165,9 +161,9 @@ TEST(PerftSuiteCommand, CountsComparesAndReportsBadFields) {
   EXPECT_NE(text.find("Illegal depth <2>, 1 expected in: " + swapped + " - Aborting\n"), std::string::npos) << text;
   EXPECT_NE(text.find("3 positions analyzed, 1 counted exactly.\nPress <Enter> (Q to finish)\n"), std::string::npos);
   // The blank line is skipped, not counted again as the previous position.
-  EXPECT_EQ(Count(text, "positions analyzed"), 3);
-  EXPECT_EQ(Count(text, "PERFect!"), 5);
-  EXPECT_EQ(Count(text, "*WRONG!*"), 4);
+  EXPECT_EQ(CountOf(text, "positions analyzed"), 3);
+  EXPECT_EQ(CountOf(text, "PERFect!"), 5);
+  EXPECT_EQ(CountOf(text, "*WRONG!*"), 4);
   int rows = 0;
   for (std::sregex_iterator it(text.begin(), text.end(), kRow), end; it != end; ++it) ++rows;
   EXPECT_EQ(rows, 9);
@@ -195,7 +191,7 @@ TEST(PerftSuiteCommand, FieldChecksAndTheFinishingAnswer) {
       // "d1" is read like "D1"; the wrong count asks again.
       EXPECT_NE(text.find("2 positions analyzed, 1 counted exactly."), std::string::npos) << text;
       EXPECT_NE(text.find("4 positions analyzed, 2 counted exactly."), std::string::npos) << text;
-      EXPECT_EQ(Count(text, "Press <Enter> (Q to finish)"), 2);
+      EXPECT_EQ(CountOf(text, "Press <Enter> (Q to finish)"), 2);
     }
   }
   // An empty depth answer ends the command before anything is counted.
@@ -276,7 +272,7 @@ TEST(TestSuite, SolvesSkipsAndSummarises) {
   ScriptedInput in({dir.Path() + "/mixed", "0", "3601", "abc", "1"});
   const std::string text = Output([] { TestSuiteCommand(RecordBoard, NewGame); });
 
-  EXPECT_EQ(Count(text, "Seconds per position (1-3600), <ENTER> to abort: "), 4);
+  EXPECT_EQ(CountOf(text, "Seconds per position (1-3600), <ENTER> to abort: "), 4);
   EXPECT_NE(text.find("TestSuite position #1: bm Ra8#; id \"mate\";\r\n6k1/5ppp/8/8/8/8/8/R5K1 w - -\n"),
             std::string::npos)
       << text;
@@ -287,7 +283,7 @@ TEST(TestSuite, SolvesSkipsAndSummarises) {
                       "No valid solutions, position skipped\n"),
             std::string::npos);
   EXPECT_NE(text.find("Warning: Zz9 is not a valid solution\nNo valid solutions, position skipped\n"), std::string::npos);
-  EXPECT_EQ(Count(text, "bestmove "), 2);
+  EXPECT_EQ(CountOf(text, "bestmove "), 2);
   EXPECT_NE(text.find("\r\nNOT SOLVED!\nSolved: 1/5 Nodes: "), std::string::npos) << text;
   const std::string summary = "Tests solved by time\n0 Secs 1\n1 Secs 0\n2 Secs 0\n3 Secs 0\n4 Secs 0\n5 Secs 0\n"
                               "6 Secs 0\n7 Secs 0\n8 Secs 0\n9 Secs 0\n10 Secs 0\n>10 Secs 0\n"
@@ -310,7 +306,7 @@ TEST(TestSuite, StopsOnceTheSolutionHeld) {
   // Stopped at the second counted depth, long before the minute was up.
   EXPECT_EQ(solutions.counter, 2) << text;
   EXPECT_NE(text.find("bestmove f3h4\n\r\nSolved: 1/1 Nodes: "), std::string::npos) << text;
-  EXPECT_EQ(Count(text, "Secs 1\n"), 1) << text;
+  EXPECT_EQ(CountOf(text, "Secs 1\n"), 1) << text;
 }
 
 TEST(ValSuite, ShowsEachPositionUntilQ) {
@@ -328,7 +324,7 @@ TEST(ValSuite, ShowsEachPositionUntilQ) {
     ScriptedInput in(answers);
     const std::string text = Output([] { ValSuiteCommand(RecordBoard); });
     ASSERT_EQ(shown.size(), c.boards);
-    EXPECT_EQ(Count(text, "Press <Enter> (Q to finish)\n"), static_cast<int>(c.boards));
+    EXPECT_EQ(CountOf(text, "Press <Enter> (Q to finish)\n"), static_cast<int>(c.boards));
   }
   EXPECT_EQ(shown[0].substr(0, 50), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
   shown.clear();

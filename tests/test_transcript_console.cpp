@@ -61,12 +61,6 @@ const char* kBoardPattern =
     "(?:(?:(?:\xE2\x99.| ) ){8}\r\n){8}"
     "Stats\r\nPly \\d+\r\nStatic Eval -?\\d+ cp\r\nHash \\d+ MB\r\nHash Full \\d+%\n";
 
-int Count(const std::string& out, const std::string& what) {
-  int n = 0;
-  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
-  return n;
-}
-
 TEST(ConsoleTranscript, HelpTexts) {
   // The banner is console text (CR LF); the command list follows it as protocol lines.
   const std::regex banner(
@@ -180,7 +174,7 @@ TEST(ConsoleTranscript, EngineMovePlaysAndShowsTheBoard) {
                         "FEN of current position: [^ ]+ b KQkq [^ ]+ \\d+ 1\n" + kBoardPattern +
                         kStartFenLine)))
       << out;
-  EXPECT_EQ(Count(out, "bestmove"), 1);
+  EXPECT_EQ(CountOf(out, "bestmove"), 1);
 }
 
 // Lines typed while the engine thinks run after its move, in order; the end of input does not

@@ -11,12 +11,6 @@
 
 namespace {
 
-int Count(const std::string& out, const std::string& what) {
-  int n = 0;
-  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
-  return n;
-}
-
 TEST(ThreadsTranscript, StopIsReadyAndQuitMidSearch) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Started());
@@ -25,18 +19,18 @@ TEST(ThreadsTranscript, StopIsReadyAndQuitMidSearch) {
   engine.Write("isready\n");
   // Generous waits: eight threads under the thread sanitizer on a small or busy machine are slow.
   ASSERT_TRUE(engine.WaitForOutput("readyok\n", 10000)) << engine.Output();
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("stop\n");
   ASSERT_TRUE(engine.WaitForOutput("bestmove ", 10000)) << engine.Output();
   // A new search right behind the old one, and a "quit" in its middle.
   engine.Write("ucinewgame\nposition startpos moves e2e4\ngo wtime 100000 btime 100000\n");
   engine.Collect(300);
   engine.Write("isready\n");
-  engine.Collect(100);
+  EXPECT_TRUE(WaitForCount(engine, "readyok", 2, 10000)) << engine.Output();
   engine.Write("quit\n");
   EXPECT_EQ(engine.WaitForExit(3000), 0);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 1) << engine.Output();
-  EXPECT_EQ(Count(engine.Output(), "readyok"), 2) << engine.Output();
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 1) << engine.Output();
+  EXPECT_EQ(CountOf(engine.Output(), "readyok"), 2) << engine.Output();
   EXPECT_EQ(engine.Errors(), "");
 }
 
@@ -46,12 +40,12 @@ TEST(ThreadsTranscript, FinishedSearchHoldsBestMoveAndHelpersSleep) {
   engine.Write("setoption name Threads value 4\n"
                "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo infinite\n");
   engine.Collect(300);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("stop\n");
   ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 2000)) << engine.Output();
   engine.Write("go depth 8\n");
-  engine.Collect(500);
-  EXPECT_EQ(Count(engine.Output(), "bestmove a1a8\n"), 2) << engine.Output();
+  ASSERT_TRUE(WaitForCount(engine, "bestmove a1a8\n", 2, 10000)) << engine.Output();
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove a1a8\n"), 2) << engine.Output();
   // Idle: no thread may spin (a single spinning one burns about 50 ticks in half a second).
   engine.Collect(1500);
   const long long before = ProcessCpuTicks(engine.Pid());
@@ -76,14 +70,14 @@ TEST(ThreadsTranscript, ClockSearchesAndLimitsOnTwoThreads) {
   for (const char* step : steps) {
     engine.Write(step);
     ++searches;
-    for (int i = 0; i < 60 && Count(engine.Output(), "bestmove ") < searches; ++i) engine.Collect(50);
-    ASSERT_EQ(Count(engine.Output(), "bestmove "), searches) << step << engine.Output();
+    WaitForCount(engine, "bestmove ", searches, 3000);
+    ASSERT_EQ(CountOf(engine.Output(), "bestmove "), searches) << step << engine.Output();
   }
   engine.Write("uci\n");
   ASSERT_TRUE(engine.WaitForOutput("uciok\n", 2000));
   engine.CloseInput();
   EXPECT_EQ(engine.WaitForExit(3000), 0);
-  EXPECT_EQ(Count(engine.Output(), "info string"), 0) << engine.Output();
+  EXPECT_EQ(CountOf(engine.Output(), "info string"), 0) << engine.Output();
   EXPECT_NE(engine.Output().find("option name Threads type spin default 1 min 1 max 512\n"), std::string::npos);
 }
 
@@ -100,8 +94,8 @@ TEST(ThreadsTranscript, AnalysisFeaturesOnThreeThreads) {
                   "go mate 3"};
   const TranscriptResult r = RunTranscript("", options);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Count(r.output, "bestmove "), 2) << r.output;
-  EXPECT_EQ(Count(r.output, " multipv 2 "), Count(r.output, " multipv 1 ")) << r.output;
+  EXPECT_EQ(CountOf(r.output, "bestmove "), 2) << r.output;
+  EXPECT_EQ(CountOf(r.output, " multipv 2 "), CountOf(r.output, " multipv 1 ")) << r.output;
   EXPECT_NE(r.output.find(" score mate 3 "), std::string::npos) << r.output;
   EXPECT_TRUE(r.output.find("bestmove e2e4") != std::string::npos ||
               r.output.find("bestmove d2d4") != std::string::npos ||
@@ -112,7 +106,7 @@ TEST(ThreadsTranscript, AnalysisFeaturesOnThreeThreads) {
   engine.Write("setoption name Threads value 3\nsetoption name Ponder value true\n"
                "position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n");
   engine.Collect(300);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("ponderhit\n");
   ASSERT_TRUE(engine.WaitForOutput(" ponder ", 1000)) << engine.Output();
   engine.CloseInput();

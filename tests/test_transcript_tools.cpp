@@ -11,12 +11,6 @@
 
 namespace {
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
 std::string ReadData(const std::string& name) {
   std::ifstream in(std::string(TUVRIK_DATA_DIR) + "/" + name, std::ios::binary);
   std::stringstream s;
@@ -65,7 +59,7 @@ TEST(ToolsTranscript, PerftSuiteWithRetryAndMessages) {
   const std::string tail = "3 positions analyzed, 1 counted exactly.\nPress <Enter> (Q to finish)\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
-  EXPECT_EQ(Count(out, "*WRONG!*"), 4);
+  EXPECT_EQ(CountOf(out, "*WRONG!*"), 4);
   EXPECT_EQ(out.find('\xB3'), std::string::npos);
 }
 
@@ -74,7 +68,7 @@ TEST(ToolsTranscript, AnswersAndTheNextCommandSentTogether) {
   // "q" ends the perft suite after the first wrong position, and "fen" is still run after it.
   TranscriptResult r = dir.Run("pe\nperft_tools.epd\n3\nq\nfen\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Count(r.output, "positions analyzed"), 2) << r.output;
+  EXPECT_EQ(CountOf(r.output, "positions analyzed"), 2) << r.output;
   EXPECT_NE(r.output.find("Press <Enter> (Q to finish)\nFEN of current position: r3k2r/p1ppqpb1/"), std::string::npos)
       << r.output;
 
@@ -82,8 +76,8 @@ TEST(ToolsTranscript, AnswersAndTheNextCommandSentTogether) {
   // "Q" ends it.
   r = dir.Run("valsuite\nvalsuite_tools\n\nQ\nfen\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Count(r.output, "Press <Enter> (Q to finish)\n"), 2) << r.output;
-  EXPECT_EQ(Count(r.output, "Static Eval "), 2) << r.output;
+  EXPECT_EQ(CountOf(r.output, "Press <Enter> (Q to finish)\n"), 2) << r.output;
+  EXPECT_EQ(CountOf(r.output, "Static Eval "), 2) << r.output;
   EXPECT_NE(r.output.find("FEN of current position: r3k2r/p1ppqpb1/"), std::string::npos) << r.output;
 }
 
@@ -128,7 +122,7 @@ TEST(ToolsTranscript, EndOfInputAtEveryPrompt) {
     const std::string last = c.lastPrompt;
     ASSERT_GE(r.output.size(), last.size()) << c.input;
     EXPECT_EQ(r.output.substr(r.output.size() - last.size()), last) << c.input;
-    EXPECT_EQ(Count(r.output, "abort: ") + Count(r.output, "Press <Enter>"), c.prompts) << c.input << r.output;
+    EXPECT_EQ(CountOf(r.output, "abort: ") + CountOf(r.output, "Press <Enter>"), c.prompts) << c.input << r.output;
   }
 }
 
@@ -145,7 +139,7 @@ TEST(ToolsTranscriptSlow, BenchmarkShape) {
   EXPECT_EQ(r.exitCode, 0);
   const std::string& out = r.output;
   EXPECT_EQ(out.rfind("\r\ninfo depth ", 0), 0u) << out.substr(0, 200);
-  EXPECT_EQ(Count(out, "bestmove "), 5);
+  EXPECT_EQ(CountOf(out, "bestmove "), 5);
   const size_t results = out.find("\r\nBENCHMARK RESULTS");
   ASSERT_NE(results, std::string::npos) << out;
   const size_t lastBest = out.rfind("\nbestmove ", results);
@@ -162,7 +156,7 @@ TEST(ToolsTranscriptSlow, BenchmarkShape) {
       " [0-9hm.]+   [0-5]/5\n");
   EXPECT_TRUE(std::regex_match(block, shape)) << block;
   // The total line counts the rows marked correct.
-  EXPECT_NE(block.find("   " + std::to_string(Count(block, " CORRECT\n")) + "/5\n"), std::string::npos) << block;
+  EXPECT_NE(block.find("   " + std::to_string(CountOf(block, " CORRECT\n")) + "/5\n"), std::string::npos) << block;
   std::printf("%s", block.c_str());
 }
 

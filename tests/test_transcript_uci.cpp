@@ -38,12 +38,6 @@ std::string LastLine(const std::string& out, const std::string& prefix) {
   return found;
 }
 
-int Count(const std::string& out, const std::string& what) {
-  int n = 0;
-  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
-  return n;
-}
-
 TEST(UciTranscript, IdentificationAndOptions) {
   const std::string input =
       "uci\n"
@@ -120,15 +114,14 @@ TEST(UciTranscript, InfiniteSearchAnswersAndStops) {
   engine.Collect(200);
   engine.Write("isready\n");
   ASSERT_TRUE(engine.WaitForOutput("readyok\n", 2000));
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("stop\n");
   ASSERT_TRUE(engine.WaitForOutput("bestmove", 2000));
   engine.Write("isready\n");
-  ASSERT_TRUE(engine.WaitForOutput("readyok\nreadyok\n", 2000) ||
-              Count(engine.Output(), "readyok") == 2);
+  ASSERT_TRUE(WaitForCount(engine, "readyok", 2, 2000)) << engine.Output();
   engine.CloseInput();
   EXPECT_EQ(engine.WaitForExit(3000), 0);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 1);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 1);
   EXPECT_NE(LastLine(engine.Output(), "info").find(" hashfull "), std::string::npos);
 }
 
@@ -138,7 +131,7 @@ TEST(UciTranscript, InfiniteSearchHoldsBestMoveUntilStop) {
   ASSERT_TRUE(engine.Started());
   engine.Write("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo infinite\n");
   engine.Collect(300);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("stop\n");
   ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 2000));
   engine.CloseInput();
@@ -152,13 +145,13 @@ TEST(UciTranscript, QuitDuringSearchEndsWithoutBestMove) {
   engine.Collect(200);
   engine.Write("quit\n");
   EXPECT_EQ(engine.WaitForExit(3000), 0);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 0);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
 }
 
 TEST(UciTranscript, EndOfInputStopsAnUnlimitedSearch) {
   TranscriptResult r = RunTranscript("go\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Count(r.output, "bestmove"), 1);
+  EXPECT_EQ(CountOf(r.output, "bestmove"), 1);
 }
 
 TEST(UciTranscript, StopPositionGoInOneWrite) {
@@ -171,7 +164,7 @@ TEST(UciTranscript, StopPositionGoInOneWrite) {
   ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 3000)) << engine.Output();
   engine.CloseInput();
   EXPECT_EQ(engine.WaitForExit(3000), 0);
-  EXPECT_EQ(Count(engine.Output(), "bestmove"), 2);
+  EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 2);
 }
 
 TEST(UciTranscript, LimitsEndTheSearch) {

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
+#include "search/input.h"
 #include "search/limits.h"
 #include "search/root.h"
 #include "search/strength.h"

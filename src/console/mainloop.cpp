@@ -21,6 +21,7 @@
 #include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/input.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/threads.h"

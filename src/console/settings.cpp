@@ -20,7 +20,7 @@ struct RangedSetting {
 
 // In the order the keys are compared.
 const RangedSetting kSettings[] = {
-    {"HASH_SIZE", &HASH_SIZE, 16, 8192},
+    {"HASH_SIZE", &HASH_SIZE, MinHashMegabytes, MaxHashMegabytes},
     {"MOVE_OVERHEAD", &MOVE_OVERHEAD, 0, 1000},
     {"DEFAULT_MOVE_TIME", &DEFAULT_MOVE_TIME, 0, 3600},
     {"MIN_TIME_TO_SHOW_STATS", &MIN_TIME_TO_SHOW_STATS, 0, 3600000},
@@ -31,8 +31,8 @@ const RangedSetting kSettings[] = {
 }  // namespace
 
 int RoundDownToPowerOfTwo(int64_t v) {
-  int size = 16;
-  while (size * 2 <= v && size * 2 <= 8192) size *= 2;
+  int size = MinHashMegabytes;
+  while (size * 2 <= v && size * 2 <= MaxHashMegabytes) size *= 2;
   return size;
 }
 

@@ -17,7 +17,7 @@ void ApplySettings(std::istream& in, SettingsReport report, SettingsResize resiz
 void ReadSettingsFile(const std::string& path, SettingsReport report, SettingsResize resize);
 // Tuvrik.ini in the current directory, messages through SendLine, resizing through InitHash.
 void ReadSettings();
-// The table is sized in powers of two: the largest one not above v (16 <= v <= 8192).
+// The table is sized in powers of two: the largest one not above v (MinHashMegabytes <= v <= MaxHashMegabytes).
 int RoundDownToPowerOfTwo(int64_t v);
 // InitHash with the size it got, as a SettingsResize.
 int ResizeHashTable(int megabytes);

@@ -20,6 +20,7 @@
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/score.h"
 #include "search/strength.h"
 
 Color EngineSide = NoSide;

@@ -15,6 +15,7 @@
 #include "eval/nnue.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "search/hash.h"
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"
@@ -140,9 +141,10 @@ void SetEvalFile(const std::string& path) {
 }  // namespace
 
 void UciCommand(const std::string&, std::string&) {
-  SendLine("id name Tuvrik dev_20261104a");
+  SendLine(std::string("id name Tuvrik ") + EngineVersion);
   SendLine("id author Dorvane");
-  SendLine("option name Hash type spin default " + std::to_string(HASH_SIZE) + " min 16 max 8192");
+  SendLine("option name Hash type spin default " + std::to_string(HASH_SIZE) + " min " +
+           std::to_string(MinHashMegabytes) + " max " + std::to_string(MaxHashMegabytes));
   SendLine("option name MoveOverhead type spin default " + std::to_string(MOVE_OVERHEAD) + " min 0 max 1000");
   SendLine("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
   SendLine("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
@@ -177,7 +179,7 @@ void SetOptionCommand(const std::string&, std::string& args) {
   if (!hasValue) return;
   if (name == "hash") {
     const int64_t v = ReadNumber(rest);
-    if (v >= 16 && v <= 8192) HASH_SIZE = ResizeHashTable(RoundDownToPowerOfTwo(v));
+    if (v >= MinHashMegabytes && v <= MaxHashMegabytes) HASH_SIZE = ResizeHashTable(RoundDownToPowerOfTwo(v));
   } else if (name == "moveoverhead") {
     const int64_t v = ReadNumber(rest);
     if (v >= 0 && v <= 1000) MOVE_OVERHEAD = static_cast<int>(v);

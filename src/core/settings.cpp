@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-int HASH_SIZE = 128;
+int HASH_SIZE = DefaultHashMegabytes;
 int MOVE_OVERHEAD = 1;
 int DEFAULT_MOVE_TIME = 5;
 int MIN_TIME_TO_SHOW_STATS = 500;
@@ -8,7 +8,7 @@ int MIN_TIME_TO_SHOW_MOVE_STATS = 5000;
 int TESTSUITE_ITERATIONS = 3;
 
 void ResetSettings() {
-  HASH_SIZE = 128;
+  HASH_SIZE = DefaultHashMegabytes;
   MOVE_OVERHEAD = 1;
   DEFAULT_MOVE_TIME = 5;
   MIN_TIME_TO_SHOW_STATS = 500;

@@ -2,6 +2,7 @@
 // every unit can read them; the console reads the file and the UCI options change them.
 #pragma once
 
+constexpr int DefaultHashMegabytes = 128;  // HASH_SIZE at start and after ResetSettings
 extern int HASH_SIZE;                    // transposition table, megabytes (power of two)
 extern int MOVE_OVERHEAD;                // milliseconds kept back per move for communication
 extern int DEFAULT_MOVE_TIME;            // seconds the console's "move" thinks

@@ -32,7 +32,10 @@
 #include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/input.h"
+#include "search/limits.h"
 #include "search/root.h"
+#include "search/score.h"
 
 namespace {
 

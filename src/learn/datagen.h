@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/limits.h"
+#include "search/input.h"
 
 struct DatagenSettings {
   std::string output;

@@ -5,7 +5,7 @@
 #include "board/legacy_position.h"
 #include "core/bits.h"
 #include "core/text.h"
-#include "search/limits.h"
+#include "search/score.h"
 
 namespace {
 

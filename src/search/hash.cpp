@@ -10,6 +10,7 @@
 
 #include "core/pages.h"
 #include "core/platform.h"
+#include "search/limits.h"
 
 HashSlot* HashTable = nullptr;
 uint64_t HashMask = 0;

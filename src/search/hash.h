@@ -4,6 +4,7 @@
 
 #include "core/types.h"
 #include "search/limits.h"
+#include "search/score.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,35 +1,11 @@
-// The shared search state: the score scale, principal-variation lines, the limits a command
-// sets before a search, the status a search leaves behind, and the input check it makes.
+// The limits a command sets before a search, the stop flag, and the status a search leaves
+// behind.
 #pragma once
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "core/types.h"
-
-// Scores are from the side to move's point of view. Mate at ply p scores MateScore - p.
-constexpr int MateScore = 32700;
-constexpr int InfiniteScore = 32701;
-constexpr int NoScore = -32701;
-constexpr int MateThreshold = 32572;  // MateScore - 128: every mate the search can find
-
-constexpr int PvCapacity = 126;
-struct PvLine {
-  int32_t count;
-  int32_t moves[PvCapacity];
-};
-
-// line := move followed by child's line. A child count that cannot be real counts as empty,
-// and the copy never runs past the end of the line.
-inline void UpdatePv(PvLine& line, Move move, const PvLine& child) {
-  int n = child.count;
-  if (n < 0 || n > 128) n = 0;
-  if (n > PvCapacity - 1) n = PvCapacity - 1;
-  line.moves[0] = move;
-  for (int i = 0; i < n; ++i) line.moves[i + 1] = child.moves[i];
-  line.count = n + 1;
-}
+#include "search/score.h"
 
 // Defaults of a search command that gives no limit.
 constexpr int DefaultDepthLimit = 128;
@@ -72,21 +48,6 @@ constexpr int MaxMultiPv = 256;
 extern int MultiPv;        // lines to search and report, 1..MaxMultiPv
 extern bool PonderOption;  // "bestmove" also names the reply the engine expects
 
-// Each search thread's own counters. The node count is read by the main thread for the totals
-// it prints and limits, hence atomic; one writer, so a relaxed load and store count a node.
-struct ThreadCounters {
-  std::atomic<uint64_t> nodes;  // alpha-beta and quiescence nodes of this thread's search
-  int32_t pollCountdown;        // nodes left until the next input check
-};
-extern thread_local constinit ThreadCounters counters;
-
-inline void CountNode() {
-  counters.nodes.store(counters.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  --counters.pollCountdown;
-}
-// Nodes of this search on every thread.
-uint64_t SearchNodes();
-
 // Every thread stops when this is set; only the main thread sets it during a search. Relaxed
 // reads suffice: the threads only need to see it soon, and the results they leave are
 // handed over when the main thread waits for them to finish.
@@ -102,31 +63,6 @@ extern thread_local constinit int rootMoveCount;
 extern thread_local constinit int bestScore;
 extern thread_local constinit PvLine principalVariation;
 extern thread_local constinit MoveList rootMoves;
-// What the main thread printed last.
-extern int lastInfoDepth;
-extern int lastInfoMove;
-extern int lastInfoScore;
-// Standard input has ended; no further command can arrive. Set by the input check.
-extern bool inputClosed;
-// Standard input carries the commands (the input loop reads it): its end means whoever sent
-// them has gone, so it stops any search, not only one that could never end by itself.
-extern bool inputEndStopsSearch;
-// Held by the commands that run searches of their own (the benchmark, the test suite, the
-// console's move): those run to the limits the command set, whatever the input does.
-class OwnSearchLimits {
- public:
-  OwnSearchLimits() : saved_(inputEndStopsSearch) { inputEndStopsSearch = false; }
-  ~OwnSearchLimits() { inputEndStopsSearch = saved_; }
-  OwnSearchLimits(const OwnSearchLimits&) = delete;
-  OwnSearchLimits& operator=(const OwnSearchLimits&) = delete;
-
- private:
-  bool saved_;
-};
-
-// Bound codes of an "info" line.
-constexpr int InfoExact = 0, InfoLowerBound = 1, InfoUpperBound = 2, InfoExactNow = 3,
-              InfoFinal = 4;
 
 // True when the limits are the defaults of a search told no depth, node or time limit: such a
 // search only ends on "stop", so it also ends when input ends.
@@ -138,35 +74,6 @@ void ResetLimitsForNewGame();
 // Resets the per-search state; the first thing every search does.
 void PrepareSearch();
 
-// The input check the search makes every pollInterval nodes: applies the time and node limits,
-// answers "stop", "quit"/"q", "isready" and "ponderhit", and keeps any other line for after the
-// search (ReturnHeldLines). Once the search has been told to stop it reads nothing more, so
-// later lines wait for the input loop.
-void PollInput();
-
-// Reads one waiting line, if any, and deals with it as the input check does; false when no
-// line was waiting. At the end of input it stops the search when inputEndStopsSearch is set or
-// the search has no limit.
-bool TakeSearchInput();
-
-// Puts the lines kept during the search back in front of the input, in the order they came,
-// so the input loop (or whichever reader comes next) runs them before anything newer. Called
-// once the search has written its "bestmove".
-void ReturnHeldLines();
-// Lines kept so far in this search (for the tests).
-size_t HeldLineCount();
-
 // A helper thread's check at the same interval: the node limit counts every thread's nodes.
 void CheckHelperLimits();
 
-// Where the input check reads its lines; standard input unless a test swaps it.
-struct PollInputSource {
-  size_t (*waiting)();
-  std::string (*read)(size_t n);
-  bool (*ended)();
-  // Gives a line back for the next reader; none: the kept lines have nowhere to go.
-  void (*unread)(const std::string& line) = nullptr;
-};
-void SetPollInputSource(const PollInputSource& source);
-// Back to standard input.
-void ResetPollInputSource();

@@ -11,7 +11,14 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "search/counters.h"
 #include "search/hash.h"
+#include "search/limits.h"
+#include "search/score.h"
+
+int lastInfoDepth = 0;
+int lastInfoMove = 0;
+int lastInfoScore = 0;
 
 namespace {
 
@@ -85,7 +92,7 @@ void SendInfo(int score, PvLine& line, int bound, int multiPv, int depth) {
   // code, so it always shows the table's fill and is never taken for a repeat.
   if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
   const int64_t elapsed = ElapsedMs();
-  if (bound <= 2 && MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS) return;
+  if (bound <= InfoUpperBound && MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS) return;
   const int firstMove = line.count > 0 ? line.moves[0] : 0;
   if (bound != InfoFinal && depth == lastInfoDepth && firstMove == lastInfoMove &&
       score == lastInfoScore)

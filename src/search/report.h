@@ -3,10 +3,19 @@
 #include <cstdint>
 #include <string>
 
-#include "search/limits.h"
+#include "search/score.h"
 
 // Sets timeLimit and maxTime from the own clock, the own increment and the moves to go.
 void AllocateTime(int64_t time, int64_t increment, int64_t movesToGo);
+
+// Bound codes of an "info" line.
+constexpr int InfoExact = 0, InfoLowerBound = 1, InfoUpperBound = 2, InfoExactNow = 3,
+              InfoFinal = 4;
+
+// What the main thread printed last.
+extern int lastInfoDepth;
+extern int lastInfoMove;
+extern int lastInfoScore;
 
 // multiPv > 0 adds " multipv k" after the seldepth field. The depth shown is the iteration's
 // unless `depth` gives the one the line last completed (a MultiPV line after a stop).

@@ -17,7 +17,10 @@
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/input.h"
+#include "search/limits.h"
 #include "search/report.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "search/threads.h"
 
@@ -347,8 +350,8 @@ void IterativeDeepening() {
     // A mate close to the root will not change with more depth; with several lines the
     // others still may.
     if (lineCount > 1) continue;
-    if (score <= -32697 || score == 32695 || score == 32696) return;
-    if ((score == 32697 || score == 32698) && principalVariation.count > 0 &&
+    if (score <= 3 - MateScore || score == MateScore - 5 || score == MateScore - 4) return;
+    if ((score == MateScore - 3 || score == MateScore - 2) && principalVariation.count > 0 &&
         principalVariation.moves[0] == lastInfoMove)
       return;
   }

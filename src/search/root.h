@@ -1,7 +1,7 @@
 // The search entry: root moves, iterative deepening with aspiration windows, and the final
 // "info" and "bestmove" lines.
 #pragma once
-#include "search/limits.h"
+#include "search/score.h"
 #include "search/threads.h"
 
 // Searches the current position within the limits and prints the final "info" line and

@@ -9,10 +9,14 @@
 #include "board/queries.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "search/counters.h"
 #include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/input.h"
+#include "search/limits.h"
 #include "search/movepick.h"
+#include "search/score.h"
 #include "search/threads.h"
 
 int ReverseFutilityMargin[2][17];

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/types.h"
-#include "search/limits.h"
+#include "search/score.h"
 
 // Margins and reductions by [improving][depth] (and [move number] for the reductions).
 extern int ReverseFutilityMargin[2][17];

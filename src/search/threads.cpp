@@ -19,6 +19,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "search/counters.h"
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/root.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/types.h"
-#include "search/limits.h"
+#include "search/score.h"
 
 constexpr int MaxSearchThreads = 512;
 

@@ -6,6 +6,7 @@
 #include "board/notation.h"
 #include "core/platform.h"
 #include "core/timer.h"
+#include "search/input.h"
 #include "search/limits.h"
 #include "search/threads.h"
 #include "tools/format.h"

@@ -13,6 +13,8 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "search/counters.h"
+#include "search/input.h"
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/root.h"

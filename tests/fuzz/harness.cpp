@@ -20,7 +20,7 @@
 #include "core/settings.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
-#include "search/limits.h"
+#include "search/input.h"
 
 namespace {
 
