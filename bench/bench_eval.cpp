@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/psqt.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
-#include "board/psqt.h"
+#include "eval/legacy_eval.h"
 
 namespace {
 
@@ -87,18 +87,18 @@ int main() {
   SetPosition(pos, kFens[1]);
   for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
        std::chrono::steady_clock::now() < until;)
-    for (int i = 0; i < 1000; ++i) checksum += Evaluate();
+    for (int i = 0; i < 1000; ++i) checksum += Evaluate(pos, threadEval);
 
   constexpr int kCalls = 20000, kRuns = 9;
   std::vector<double> perPosition;
   std::printf("%-72s %8s %8s\n", "position", "value", "ns/call");
   for (const char* fen : kFens) {
     SetPosition(pos, fen);
-    const int value = Evaluate();
+    const int value = Evaluate(pos, threadEval);
     std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
       auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kCalls; ++i) checksum += Evaluate();
+      for (int i = 0; i < kCalls; ++i) checksum += Evaluate(pos, threadEval);
       runs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                      kCalls);
     }
@@ -114,7 +114,7 @@ int main() {
     auto start = std::chrono::steady_clock::now();
     for (const Position& p : walk) {
       pos = p;
-      checksum += Evaluate();
+      checksum += Evaluate(pos, threadEval);
     }
     evalRuns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     start = std::chrono::steady_clock::now();

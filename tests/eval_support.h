@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "eval/attackinfo.h"
 #include "eval/kingsafety.h"
+#include "eval/legacy_eval.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
@@ -69,21 +69,21 @@ struct EvalTerms {
 
 inline EvalTerms ComputeTerms() {
   EvalTerms t;
-  ProbeMaterial();
-  const PawnEntry* pe = ProbePawns();
+  ProbeMaterial(pos, threadEval);
+  const PawnEntry* pe = ProbePawns(pos, threadEval);
   t.structure[White] = pe->structureScore[White];
   t.structure[Black] = pe->structureScore[Black];
-  InitAttackInfo();
-  t.knights = EvaluateKnights();
-  t.bishops = EvaluateBishops();
-  t.rooks = EvaluateRooks();
-  t.queens = EvaluateQueens();
-  t.mobility[White] = attackInfo.mobility[White];
-  t.mobility[Black] = attackInfo.mobility[Black];
-  t.king[White] = EvaluateKing(White);
-  t.king[Black] = EvaluateKing(Black);
-  t.passed = EvaluatePassedPawns();
-  t.threats = EvaluateThreats();
-  t.space = EvaluateSpace();
+  InitAttackInfo(pos, threadEval);
+  t.knights = EvaluateKnights(pos, threadEval);
+  t.bishops = EvaluateBishops(pos, threadEval);
+  t.rooks = EvaluateRooks(pos, threadEval);
+  t.queens = EvaluateQueens(pos, threadEval);
+  t.mobility[White] = threadEval.attackInfo.mobility[White];
+  t.mobility[Black] = threadEval.attackInfo.mobility[Black];
+  t.king[White] = EvaluateKing(pos, threadEval, White);
+  t.king[Black] = EvaluateKing(pos, threadEval, Black);
+  t.passed = EvaluatePassedPawns(pos, threadEval);
+  t.threats = EvaluateThreats(pos, threadEval);
+  t.space = EvaluateSpace(pos, threadEval);
   return t;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -18,6 +17,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "test_support.h"
@@ -117,7 +117,7 @@ TEST_F(ConsoleTest, BoardRowsThroughAPipe) {
                            }() +
                            kWRook + " " + kWKnight + " " + kWBishop + " " + kWQueen + " " +
                            kWKing + " " + kWBishop + " " + kWKnight + " " + kWRook + " \r\n";
-  const std::string stats = "Stats\r\nPly 2\r\nStatic Eval " + std::to_string(Evaluate()) +
+  const std::string stats = "Stats\r\nPly 2\r\nStatic Eval " + std::to_string(Evaluate(pos, threadEval)) +
                             " cp\r\nHash " + std::to_string(HASH_SIZE) + " MB\r\nHash Full " +
                             std::to_string(HashFullPercent(HashFull())) + "%\n";
   EXPECT_EQ(out.Text(), rows + stats);
@@ -232,7 +232,7 @@ TEST_F(ConsoleTest, ListIsStableByScore) {
       UndoInfo undo;
       SaveState(pos, undo);
       MakeMove(list[i].move, undo, GivesCheck(pos, list[i].move, ci));
-      expected.push_back({MoveToText(pos, list[i].move), san[i], -Evaluate()});
+      expected.push_back({MoveToText(pos, list[i].move), san[i], -Evaluate(pos, threadEval)});
       UnmakeMove(list[i].move, undo);
     }
     std::stable_sort(expected.begin(), expected.end(),

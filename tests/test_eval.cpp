@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/common.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "eval_support.h"
 #include "test_support.h"
 
@@ -109,7 +109,7 @@ TEST(Evaluate, StartPositionIsTheTempoBonus) {
   for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
     ASSERT_TRUE(Loaded(fen));
-    EXPECT_EQ(Evaluate(), 28) << fen;
+    EXPECT_EQ(Evaluate(pos, threadEval), 28) << fen;
   }
 }
 
@@ -118,39 +118,39 @@ TEST(Evaluate, FiftyMoveDamping) {
   // White without its h1 rook, so the undamped value is far from zero and negative for Black.
   const char* fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w Qkq - 0 1";
   ASSERT_TRUE(Loaded(fen));
-  const int full = Evaluate();
+  const int full = Evaluate(pos, threadEval);
   ASSERT_LT(full, -500);
   const struct {
     int rule50, expected;
   } cases[] = {{0, full}, {50, full * 50 / 100}, {99, full * 1 / 100}, {100, 0}, {130, 0}, {1000, 0}};
   for (const auto& c : cases) {
     pos.rule50 = c.rule50;
-    EXPECT_EQ(Evaluate(), c.expected) << "rule50 " << c.rule50;
+    EXPECT_EQ(Evaluate(pos, threadEval), c.expected) << "rule50 " << c.rule50;
   }
   pos.rule50 = 51;
-  EXPECT_EQ(Evaluate(), full * 49 / 100);  // truncated toward zero, not down
+  EXPECT_EQ(Evaluate(pos, threadEval), full * 49 / 100);  // truncated toward zero, not down
 }
 
 TEST(Evaluate, LazyExitSkipsThePieceTerms) {
   InitEngineTablesOnce();
   // White is a queen up: only material, imbalance, piece-square and pawn terms may count.
   ASSERT_TRUE(Loaded("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-  const int v = Evaluate();
-  const MaterialEntry* me = currentMaterial;
-  const PawnEntry* pe = currentPawns;
+  const int v = Evaluate(pos, threadEval);
+  const MaterialEntry* me = threadEval.currentMaterial;
+  const PawnEntry* pe = threadEval.currentPawns;
   const PackedScore base = PackScore(pos.psqMg + me->imbalance, pos.psqEg + me->imbalance) +
                            pe->structureScore[White] - pe->structureScore[Black];
-  EXPECT_TRUE(LazyExit(1300));
-  EXPECT_EQ(evalScore, base);
-  EXPECT_EQ(v, Finish(ScaleAndTaper(base)));
+  EXPECT_TRUE(LazyExit(pos, threadEval, 1300));
+  EXPECT_EQ(threadEval.evalScore, base);
+  EXPECT_EQ(v, Finish(ScaleAndTaper(pos, threadEval, base)));
 
   // A balanced position takes the full route and differs from its lazy value.
   ASSERT_TRUE(Loaded("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"));
-  Evaluate();
-  EXPECT_FALSE(LazyExit(1300));
-  const PackedScore lazy = PackScore(pos.psqMg + currentMaterial->imbalance, pos.psqEg + currentMaterial->imbalance) +
-                           currentPawns->structureScore[White] - currentPawns->structureScore[Black];
-  EXPECT_NE(evalScore, lazy);
+  Evaluate(pos, threadEval);
+  EXPECT_FALSE(LazyExit(pos, threadEval, 1300));
+  const PackedScore lazy = PackScore(pos.psqMg + threadEval.currentMaterial->imbalance, pos.psqEg + threadEval.currentMaterial->imbalance) +
+                           threadEval.currentPawns->structureScore[White] - threadEval.currentPawns->structureScore[Black];
+  EXPECT_NE(threadEval.evalScore, lazy);
 }
 
 TEST(Evaluate, ScaleFactorZeroLeavesOnlyTheTempo) {
@@ -159,8 +159,8 @@ TEST(Evaluate, ScaleFactorZeroLeavesOnlyTheTempo) {
   for (const char* fen : {"8/8/8/4k3/8/8/8/2B1K3 w - - 0 1", "8/8/8/4k3/8/8/8/2B1K3 b - - 0 1",
                           "8/8/8/4k3/8/8/8/1N2K3 w - - 0 1", "8/8/8/4k3/8/8/8/1n2K3 b - - 0 1"}) {
     ASSERT_TRUE(Loaded(fen));
-    EXPECT_EQ(Evaluate(), 28) << fen;
-    EXPECT_EQ(currentMaterial->phase, 0) << fen;
+    EXPECT_EQ(Evaluate(pos, threadEval), 28) << fen;
+    EXPECT_EQ(threadEval.currentMaterial->phase, 0) << fen;
   }
 }
 
@@ -189,17 +189,17 @@ TEST(Evaluate, DefaultScaleRules) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Loaded(c.fen)) << c.why;
-    Evaluate();
-    ASSERT_EQ(EndgameScale(White), 64) << c.why;
+    Evaluate(pos, threadEval);
+    ASSERT_EQ(EndgameScale(pos, threadEval, White), 64) << c.why;
     // Rebuild the blend by hand with the expected factor and compare.
-    const int mg = MgHalf(evalScore), eg = EgHalf(evalScore);
+    const int mg = MgHalf(threadEval.evalScore), eg = EgHalf(threadEval.evalScore);
     ASSERT_GT(eg, 0) << c.why;
     const int complexity =
-        9 * PopCount(currentPawns->passedPawns[White] | currentPawns->passedPawns[Black]) - 80;
+        9 * PopCount(threadEval.currentPawns->passedPawns[White] | threadEval.currentPawns->passedPawns[Black]) - 80;
     const int mgAdj = mg + (mg > 0 ? 1 : mg < 0 ? -1 : 0) * std::max(std::min(complexity + 50, 0), -std::abs(mg));
     const int egAdj = eg + std::max(complexity, -eg);
-    const int phase = currentMaterial->phase;
-    EXPECT_EQ(ScaleAndTaper(evalScore), (mgAdj * phase + egAdj * (128 - phase) * c.scale / 64) / 128) << c.why;
+    const int phase = threadEval.currentMaterial->phase;
+    EXPECT_EQ(ScaleAndTaper(pos, threadEval, threadEval.evalScore), (mgAdj * phase + egAdj * (128 - phase) * c.scale / 64) / 128) << c.why;
   }
 }
 
@@ -220,18 +220,18 @@ TEST(Evaluate, ColourMirrorSymmetry) {
   int fullRoute = 0, negativeTruncated = 0;
   for (const std::string& fen : fens) {
     ASSERT_TRUE(Loaded(fen));
-    const int v = Evaluate();
-    if (!currentMaterial->specialEval) {
-      const int blended = ScaleAndTaper(evalScore);
+    const int v = Evaluate(pos, threadEval);
+    if (!threadEval.currentMaterial->specialEval) {
+      const int blended = ScaleAndTaper(pos, threadEval, threadEval.evalScore);
       ASSERT_EQ(v, Finish(blended)) << fen;
       if (blended < 0 && blended % 16) ++negativeTruncated;
-      if (!LazyExit(1300)) ++fullRoute;
+      if (!LazyExit(pos, threadEval, 1300)) ++fullRoute;
     }
     const EvalTerms t = ComputeTerms();
 
     const std::string mirror = MirrorFen(fen);
     ASSERT_TRUE(Loaded(mirror));
-    ASSERT_EQ(Evaluate(), v) << fen << "\nmirror " << mirror;
+    ASSERT_EQ(Evaluate(pos, threadEval), v) << fen << "\nmirror " << mirror;
     const EvalTerms m = ComputeTerms();
     for (Color c : {White, Black}) {
       const Color o = c ^ 1;
@@ -287,8 +287,8 @@ TEST(Evaluate, RecordedValues) {
   size_t positions = 0;
   auto record = [&] {
     uint64_t h = 14695981039346656037ULL;
-    h = hashOf(h, static_cast<uint32_t>(Evaluate()));
-    if (!currentMaterial->specialEval) {
+    h = hashOf(h, static_cast<uint32_t>(Evaluate(pos, threadEval)));
+    if (!threadEval.currentMaterial->specialEval) {
       const EvalTerms t = ComputeTerms();
       for (Color c : {White, Black})
         for (PackedScore v : {t.structure[c], t.knights.side[c], t.bishops.side[c], t.rooks.side[c], t.queens.side[c],
@@ -316,13 +316,13 @@ TEST(Evaluate, MappedPawnTableGivesTheSameValues) {
   std::vector<int> before;
   for (const std::string& fen : fens) {
     ASSERT_TRUE(Loaded(fen));
-    before.push_back(Evaluate());
+    before.push_back(Evaluate(pos, threadEval));
   }
   InitEvaluation();
   InitEvaluation();  // a second call keeps the table it has
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(PawnTable) % alignof(PawnEntry), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(threadEval.pawnTable) % alignof(PawnEntry), 0u);
   for (size_t i = 0; i < fens.size(); ++i) {
     ASSERT_TRUE(Loaded(fens[i]));
-    ASSERT_EQ(Evaluate(), before[i]) << fens[i];
+    ASSERT_EQ(Evaluate(pos, threadEval), before[i]) << fens[i];
   }
 }

@@ -8,12 +8,12 @@
 #include <utility>
 #include <string>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/endgames.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "eval/material.h"
 #include "eval_support.h"
 #include "test_support.h"
@@ -53,7 +53,7 @@ TEST(Material, Phase) {
   } cases[] = {{16604, 128}, {15258, 128}, {9000, 57}, {3916, 0}, {3915, 0}, {0, 0}};
   for (const auto& c : cases) EXPECT_EQ(GamePhase(c.npm), c.phase) << c.npm;
   ASSERT_TRUE(Loaded("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-  EXPECT_EQ(ProbeMaterial()->phase, 128);
+  EXPECT_EQ(ProbeMaterial(pos, threadEval)->phase, 128);
 }
 
 TEST(Material, Imbalance) {
@@ -69,8 +69,8 @@ TEST(Material, Imbalance) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(Loaded(c.fen));
-    EXPECT_EQ(Imbalance(), c.imbalance) << c.what;
-    EXPECT_EQ(ProbeMaterial()->imbalance, c.imbalance) << c.what;
+    EXPECT_EQ(Imbalance(pos), c.imbalance) << c.what;
+    EXPECT_EQ(ProbeMaterial(pos, threadEval)->imbalance, c.imbalance) << c.what;
   }
 }
 
@@ -95,15 +95,15 @@ TEST(Material, ScaleFactors) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(Loaded(c.fen));
-    const MaterialEntry* e = ProbeMaterial();
+    const MaterialEntry* e = ProbeMaterial(pos, threadEval);
     EXPECT_EQ(e->specialEval != nullptr, c.special) << c.what;
     if (c.special) {
       EXPECT_EQ(e->scaleFactor[White], 64) << c.what;
       EXPECT_EQ(e->scaleFactor[Black], 64) << c.what;
       continue;
     }
-    EXPECT_EQ(EndgameScale(White), c.white) << c.what;
-    EXPECT_EQ(EndgameScale(Black), c.black) << c.what;
+    EXPECT_EQ(EndgameScale(pos, threadEval, White), c.white) << c.what;
+    EXPECT_EQ(EndgameScale(pos, threadEval, Black), c.black) << c.what;
   }
 }
 
@@ -136,7 +136,7 @@ TEST(Endgames, Values) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(Loaded(c.fen)) << c.what;
-    EXPECT_EQ(Evaluate(), c.value) << c.what;
+    EXPECT_EQ(Evaluate(pos, threadEval), c.value) << c.what;
   }
 }
 
@@ -187,8 +187,8 @@ TEST(Endgames, KpkClassicPositions) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(Loaded(c.fen)) << c.what;
-    ASSERT_NE(ProbeMaterial()->specialEval, nullptr) << c.what;
-    const int v = Evaluate();
+    ASSERT_NE(ProbeMaterial(pos, threadEval)->specialEval, nullptr) << c.what;
+    const int v = Evaluate(pos, threadEval);
     if (c.win)
       EXPECT_GT(std::abs(v), 10000) << c.what;
     else
@@ -211,7 +211,7 @@ TEST(Endgames, KpkAgreesWithTheMoveGenerator) {
           if (wk == p || bk == p || wk == bk) continue;
           const std::string fen = FenOf({{'K', wk}, {'k', bk}, {'P', p}}, whiteToMove);
           if (!SetPosition(pos, fen).empty()) continue;
-          const int v = Evaluate();
+          const int v = Evaluate(pos, threadEval);
           const bool won = whiteToMove ? v > 10000 : v < -10000;
           ASSERT_TRUE(won || v == 0) << fen << " " << v;
           (won ? wins : draws)++;
@@ -234,7 +234,7 @@ TEST(Endgames, KpkAgreesWithTheMoveGenerator) {
             } else if (IsCapture(m)) {
               childWon = false;  // the pawn is gone
             } else {
-              const int cv = Evaluate();
+              const int cv = Evaluate(pos, threadEval);
               childWon = whiteToMove ? cv < -10000 : cv > 10000;
             }
             UnmakeMove(m, u);

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "eval/attackinfo.h"
 #include "eval/kingsafety.h"
+#include "eval/legacy_eval.h"
 #include "eval/pawns.h"
 #include "eval_support.h"
 #include "test_support.h"
@@ -114,8 +114,8 @@ TEST(EvalTerms, StartPositionKingZones) {
   ComputeTerms();
   const Bitboard white = SquareBB[D1] | SquareBB[E1] | SquareBB[F1] | SquareBB[D2] | SquareBB[E2] | SquareBB[F2];
   const Bitboard black = SquareBB[D8] | SquareBB[E8] | SquareBB[F8] | SquareBB[D7] | SquareBB[E7] | SquareBB[F7];
-  EXPECT_EQ(attackInfo.kingZone[White], white);
-  EXPECT_EQ(attackInfo.kingZone[Black], black);
+  EXPECT_EQ(threadEval.attackInfo.kingZone[White], white);
+  EXPECT_EQ(threadEval.attackInfo.kingZone[Black], black);
 }
 
 TEST(EvalTerms, KingDangerPenalty) {
@@ -137,33 +137,33 @@ TEST(EvalTerms, PawnlessKingFlank) {
   for (const auto& c : cases) {
     ASSERT_TRUE(Loaded(c.fen));
     const EvalTerms t = ComputeTerms();
-    EXPECT_EQ(t.king[White] - KingShelter(White), PackScore(c.mg, c.eg)) << c.fen;
+    EXPECT_EQ(t.king[White] - KingShelter(pos, threadEval, White), PackScore(c.mg, c.eg)) << c.fen;
   }
 }
 
 TEST(EvalTerms, ShelterCacheFollowsKingAndCastlingRights) {
   InitEngineTablesOnce();
   ASSERT_TRUE(Loaded("4k3/8/8/8/8/8/PPP2PPP/R3K2R w KQ - 0 1"));
-  ProbePawns();
-  const PackedScore atE1 = Shelter(White, E1), atG1 = Shelter(White, G1), atC1 = Shelter(White, C1);
+  ProbePawns(pos, threadEval);
+  const PackedScore atE1 = Shelter(pos, White, E1), atG1 = Shelter(pos, White, G1), atC1 = Shelter(pos, White, C1);
   ASSERT_GT(MgHalf(atC1), MgHalf(atE1));
   ASSERT_GT(MgHalf(atG1), MgHalf(atE1));
   const PackedScore best = MgHalf(atC1) > MgHalf(atG1) ? atC1 : atG1;
   const PackedScore pawnDistance = PackScore(0, -16);  // f2 is next to the king
-  EXPECT_EQ(KingShelter(White), best + pawnDistance);
+  EXPECT_EQ(KingShelter(pos, threadEval, White), best + pawnDistance);
   pos.castling &= ~CastleWQ;
-  EXPECT_EQ(KingShelter(White), atG1 + pawnDistance);
+  EXPECT_EQ(KingShelter(pos, threadEval, White), atG1 + pawnDistance);
   pos.castling = 0;
-  EXPECT_EQ(KingShelter(White), atE1 + pawnDistance);
+  EXPECT_EQ(KingShelter(pos, threadEval, White), atE1 + pawnDistance);
 }
 
 TEST(EvalTerms, FreshPawnEntryHoldsNoShelter) {
   InitEngineTablesOnce();
   // A never-written entry: key 0, which is also the key of every pawnless position, and a
   // shelter cache that reads as king a1 without castling rights.
-  std::memset(static_cast<void*>(&PawnTable[0]), 0, sizeof(PawnEntry));
+  std::memset(static_cast<void*>(&threadEval.pawnTable[0]), 0, sizeof(PawnEntry));
   ASSERT_TRUE(Loaded("8/8/8/8/8/8/8/K6k w - - 0 1"));
-  ProbePawns();
+  ProbePawns(pos, threadEval);
   // Three files without pawns: 5 - 6 - 43 - 10 - 85 - 46 + 6; no pawn: distance 6.
-  EXPECT_EQ(KingShelter(White), PackScore(-179, 5 - 96));
+  EXPECT_EQ(KingShelter(pos, threadEval, White), PackScore(-179, 5 - 96));
 }

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
+#include "eval/legacy_eval.h"
 #include "eval/netfile.h"
 #include "eval/nnue.h"
 #include "learn/trainer.h"
@@ -671,7 +671,7 @@ TEST(Trainer, ATrainedNetworkEvaluatesInTheEngine) {
   ASSERT_EQ(LoadBuiltInNetwork(), "");
   for (const char* fen : fens) {
     ASSERT_EQ(SetPosition(pos, fen), "") << fen;
-    builtIn.push_back(NetworkEvaluateFromScratch());
+    builtIn.push_back(NetworkEvaluateFromScratch(pos));
   }
   ASSERT_EQ(LoadNetworkFile(dir.File("trained.nnue")), "");
   EXPECT_EQ(NetworkName(), dir.File("trained.nnue"));
@@ -684,8 +684,8 @@ TEST(Trainer, ATrainedNetworkEvaluatesInTheEngine) {
     const int reference = EvaluateNetworkReference(net, pieces, n, stm);
     for (const bool plain : {false, true}) {
       SetNetworkPlainCode(plain);
-      EXPECT_EQ(NetworkEvaluateFromScratch(), reference) << fens[i] << (plain ? " plain" : "");
-      EXPECT_EQ(NetworkEvaluate(), reference) << fens[i] << (plain ? " plain" : "");
+      EXPECT_EQ(NetworkEvaluateFromScratch(pos), reference) << fens[i] << (plain ? " plain" : "");
+      EXPECT_EQ(NetworkEvaluate(pos, threadEval), reference) << fens[i] << (plain ? " plain" : "");
     }
     SetNetworkPlainCode(false);
     differ += reference != builtIn[i];

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "board/castling.h"
-#include "board/featurelog.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "eval/evaluate.h"
-#include "eval/nnue.h"
+#include "eval/featurelog.h"
+#include "eval/legacy_eval.h"
 #include "eval/netfile.h"
+#include "eval/nnue.h"
 #include "transcript.h"
 
 namespace {
@@ -117,7 +117,7 @@ void CheckPlayouts() {
     SCOPED_TRACE(fen);
     Chess960Option = true;
     ASSERT_TRUE(SetPosition(pos, fen).empty());
-    ASSERT_TRUE(NetworkAccumulatorIsExact());
+    ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval));
     std::vector<Move> line;
     std::vector<UndoInfo> undos(40);
     for (int ply = 0; ply < 40; ++ply) {
@@ -128,18 +128,18 @@ void CheckPlayouts() {
         UndoInfo u;
         const Move m = list[i].move;
         Play(m, u);
-        ASSERT_TRUE(NetworkAccumulatorIsExact()) << MoveToText(pos, m) << " at ply " << ply;
+        ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << MoveToText(pos, m) << " at ply " << ply;
         if (!pos.checkers) {
           UndoInfo nu;
           SaveState(pos, nu);
           MakeNullMove();
-          ASSERT_TRUE(NetworkAccumulatorIsExact()) << "null move after " << MoveToText(pos, m);
+          ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << "null move after " << MoveToText(pos, m);
           UnmakeNullMove(nu);
         }
         UnmakeMove(m, u);
         ++checked;
       }
-      ASSERT_TRUE(NetworkAccumulatorIsExact()) << "back at ply " << ply;
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << "back at ply " << ply;
       const Move m = list[rng() % n].move;
       Play(m, undos[ply]);
       line.push_back(m);
@@ -147,7 +147,7 @@ void CheckPlayouts() {
     // All the way back: each position's accumulator is the one stored for it, or remade.
     for (int ply = static_cast<int>(line.size()) - 1; ply >= 0; --ply) {
       UnmakeMove(line[ply], undos[ply]);
-      ASSERT_TRUE(NetworkAccumulatorIsExact()) << "unwinding at ply " << ply;
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << "unwinding at ply " << ply;
     }
     Chess960Option = false;
   }
@@ -171,13 +171,13 @@ TEST(Network, LogThatWrapsStaysExact) {
   for (int i = 0; i < FeatureLogSteps + 40; ++i) {
     Play(shuttle[i % 4], undos[i]);
     if (i % 37 == 0 || i >= FeatureLogSteps - 3) {
-      ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << i;
     }
   }
   for (int i = FeatureLogSteps + 39; i >= 0; --i) {
     UnmakeMove(shuttle[i % 4], undos[i]);
     if (i % 37 == 0 || i >= FeatureLogSteps) {
-      ASSERT_TRUE(NetworkAccumulatorIsExact()) << i;
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << i;
     }
   }
 }
@@ -186,24 +186,24 @@ TEST(Network, LogThatWrapsStaysExact) {
 TEST(Network, NewPositionIsNeverEvaluatedFromAStaleAccumulator) {
   NetworkOn on;
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
-  const int kiwipete = NetworkEvaluate();
+  const int kiwipete = NetworkEvaluate(pos, threadEval);
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[0]).empty());
-  const int start = NetworkEvaluate();
-  EXPECT_EQ(start, NetworkEvaluateFromScratch());
+  const int start = NetworkEvaluate(pos, threadEval);
+  EXPECT_EQ(start, NetworkEvaluateFromScratch(pos));
   UndoInfo u;
   Play(MakeMoveWord(12, 28), u);  // e2e4
-  EXPECT_TRUE(NetworkAccumulatorIsExact());
+  EXPECT_TRUE(NetworkAccumulatorIsExact(pos, threadEval));
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
-  EXPECT_EQ(NetworkEvaluate(), kiwipete);
+  EXPECT_EQ(NetworkEvaluate(pos, threadEval), kiwipete);
   // As a front end may send it: a move played from an evaluated position, then a new position
   // and a move from that, with no evaluation between.
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[0]).empty());
-  NetworkEvaluate();
+  NetworkEvaluate(pos, threadEval);
   Play(MakeMoveWord(12, 28), u);  // e2e4
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
   UndoInfo u2;
   Play(MakeMoveWord(0, 3), u2);  // a1d1
-  EXPECT_TRUE(NetworkAccumulatorIsExact());
+  EXPECT_TRUE(NetworkAccumulatorIsExact(pos, threadEval));
 }
 
 TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
@@ -236,11 +236,11 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
         if (pos.board[s]) pieces[count++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(pos.board[s])};
       const int reference = EvaluateNetworkReference(net, pieces, count, pos.sideToMove);
       SetNetworkPlainCode(false);
-      EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
-      EXPECT_EQ(NetworkEvaluate(), reference);
+      EXPECT_EQ(NetworkEvaluateFromScratch(pos), reference);
+      EXPECT_EQ(NetworkEvaluate(pos, threadEval), reference);
       SetNetworkPlainCode(true);
-      EXPECT_EQ(NetworkEvaluateFromScratch(), reference);
-      EXPECT_EQ(NetworkEvaluate(), reference);
+      EXPECT_EQ(NetworkEvaluateFromScratch(pos), reference);
+      EXPECT_EQ(NetworkEvaluate(pos, threadEval), reference);
     }
   };
   nets.ForEach(check);
@@ -259,9 +259,9 @@ TEST(Network, ColourMirrorHasTheSameValue) {
   };
   for (const auto& p : pairs) {
     ASSERT_TRUE(SetPosition(pos, p[0]).empty());
-    const int a = NetworkEvaluateFromScratch();
+    const int a = NetworkEvaluateFromScratch(pos);
     ASSERT_TRUE(SetPosition(pos, p[1]).empty());
-    EXPECT_EQ(NetworkEvaluateFromScratch(), a) << p[0];
+    EXPECT_EQ(NetworkEvaluateFromScratch(pos), a) << p[0];
   }
 }
 
@@ -270,13 +270,13 @@ TEST(Network, ColourMirrorHasTheSameValue) {
 TEST(Network, EvaluateUsesTheNetworkExceptInKnownEndings) {
   NetworkOn on;
   ASSERT_TRUE(SetPosition(pos, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3").empty());
-  EXPECT_EQ(Evaluate(), NetworkEvaluate());
+  EXPECT_EQ(Evaluate(pos, threadEval), NetworkEvaluate(pos, threadEval));
   ASSERT_TRUE(SetPosition(pos, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 50 30").empty());
-  EXPECT_EQ(Evaluate(), NetworkEvaluate() * 50 / 100);
+  EXPECT_EQ(Evaluate(pos, threadEval), NetworkEvaluate(pos, threadEval) * 50 / 100);
   ASSERT_TRUE(SetPosition(pos, "8/8/8/3k4/8/8/8/R3K3 w - - 0 1").empty());  // KRK
-  const int special = Evaluate();
+  const int special = Evaluate(pos, threadEval);
   NetworkEnabled = false;
-  EXPECT_EQ(special, Evaluate());
+  EXPECT_EQ(special, Evaluate(pos, threadEval));
 }
 
 std::string WriteBytes(const std::string& name, const std::string& bytes) {
@@ -401,8 +401,8 @@ TEST(NetworkTranscript, NetworksAtTheLimitsLeaveTheSearchWorking) {
     SetNetworkPlainCode(plain);
     ASSERT_EQ(LoadNetworkFile(dir.Path() + "/limit.nnue"), "");
     ASSERT_TRUE(SetPosition(pos, StartFen).empty());
-    EXPECT_EQ(NetworkEvaluateFromScratch(), -NetMaxValue);
-    EXPECT_EQ(NetworkEvaluate(), -NetMaxValue);
+    EXPECT_EQ(NetworkEvaluateFromScratch(pos), -NetMaxValue);
+    EXPECT_EQ(NetworkEvaluate(pos, threadEval), -NetMaxValue);
   }
   ASSERT_EQ(LoadBuiltInNetwork(), "");
 }

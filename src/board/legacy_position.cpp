@@ -3,4 +3,3 @@
 thread_local constinit Position pos{};
 thread_local constinit int searchPly = 0;
 thread_local constinit int selDepth = 0;
-thread_local constinit FeatureLog* featureLog = nullptr;

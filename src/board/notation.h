@@ -11,7 +11,7 @@
 // which no other move can be mistaken for.
 extern bool Chess960Option;
 
-// The texts of a move of the current position (castling is told by the board).
+// The texts of a move of `pos` (castling is told by the board).
 std::string MoveToText(const Position& pos, Move m);
 // Every coordinate text that names the castling move: king-takes-rook, and the king's
 // two-square step where that is a standard castling. Empty for other moves.

@@ -5,12 +5,11 @@
 #include <random>
 
 #include "board/castling.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
-#include "board/queries.h"
 #include "board/position.h"
+#include "board/queries.h"
 #include "console/display.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
@@ -19,6 +18,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "search/input.h"
 #include "search/limits.h"
 #include "search/root.h"
@@ -78,7 +78,7 @@ void ListMoves() {
   for (int i = 0; i < count; ++i) {
     const Move m = list[i].move;
     MakeMove(m, undo, GivesCheck(pos, m, ci));
-    list[i].score = -Evaluate();  // from the side that moved
+    list[i].score = -Evaluate(pos, threadEval);  // from the side that moved
     UnmakeMove(m, undo);
   }
   searchPly = ply;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/mainloop.h"
 #include "console/terminal.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "search/hash.h"
 #include "search/report.h"
 
@@ -74,7 +74,7 @@ void ShowBoardAtTerminal() {
   DrawRows(true);
   ConsoleLine("  a b c d e f g h");
   const bool white = pos.sideToMove == White;
-  const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(Evaluate());
+  const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(Evaluate(pos, threadEval));
   SendLine(std::string(white ? "White" : "Black") + " to move, move " +
            std::to_string(pos.MoveNumber()) + (pos.checkers ? ", in check" : "") +
            "\r\nStatic eval " + PawnsText(whiteEval) + " (from White's side)" + "\r\nHash " +
@@ -91,7 +91,7 @@ void ShowBoard() {
   }
   DrawRows(false);
   SendLine("Stats\r\nPly " + std::to_string(pos.gamePly) + "\r\nStatic Eval " +
-           std::to_string(Evaluate()) + " cp\r\nHash " + std::to_string(HASH_SIZE) +
+           std::to_string(Evaluate(pos, threadEval)) + " cp\r\nHash " + std::to_string(HASH_SIZE) +
            " MB\r\nHash Full " + std::to_string(HashFullPercent(HashFull())) + "%");
 }
 

@@ -1,11 +1,9 @@
 #include "eval/attackinfo.h"
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/common.h"
-
-thread_local constinit AttackInfo attackInfo{};
+#include "eval/evalstate.h"
 
 namespace {
 
@@ -31,7 +29,7 @@ constexpr KingZoneTable kKingZones{};
 
 // Pieces of either colour that stand alone between the king of c and an enemy slider.
 template <Color c>
-Bitboard KingBlockers() {
+Bitboard KingBlockers(const Position& pos) {
   constexpr Color them = Opponent(c);
   const Square k = pos.kingSquare[c];
   Bitboard snipers = ((PseudoAttacks[Rook][k] & (pos.TypeBB(Rook) | pos.TypeBB(Queen))) |
@@ -47,7 +45,7 @@ Bitboard KingBlockers() {
 }
 
 template <Color c>
-void InitSide(AttackInfo& ai) {
+void InitSide(const Position& pos, AttackInfo& ai) {
   constexpr Color them = Opponent(c);
   constexpr Bitboard firstTwoSteps = c == White ? RankBB(1) | RankBB(2) : RankBB(6) | RankBB(5);
   const Bitboard pawns = ai.pawns[c];
@@ -76,13 +74,13 @@ void InitSide(AttackInfo& ai) {
 
 }  // namespace
 
-void InitAttackInfo() {
-  AttackInfo& ai = attackInfo;
-  ai.kingBlockers[White] = KingBlockers<White>();
-  ai.kingBlockers[Black] = KingBlockers<Black>();
+void InitAttackInfo(const Position& pos, EvalState& ev) {
+  AttackInfo& ai = ev.attackInfo;
+  ai.kingBlockers[White] = KingBlockers<White>(pos);
+  ai.kingBlockers[Black] = KingBlockers<Black>(pos);
   ai.pawns[White] = pos.PiecesOf(White, Pawn);
   ai.pawns[Black] = pos.PiecesOf(Black, Pawn);
   ai.allPawns = pos.TypeBB(Pawn);
-  InitSide<White>(ai);
-  InitSide<Black>(ai);
+  InitSide<White>(pos, ai);
+  InitSide<Black>(pos, ai);
 }

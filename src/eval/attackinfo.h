@@ -5,6 +5,9 @@
 
 #include "core/types.h"
 
+struct Position;
+struct EvalState;
+
 struct AttackInfo {
   Bitboard attackMap[2][7];  // [0] everything, [Pawn..King] by piece type
   Bitboard doubleAttacks[2];
@@ -18,8 +21,6 @@ struct AttackInfo {
   PackedScore mobility[2];  // summed by EvaluateKnights .. EvaluateQueens
 };
 
-// Rebuilt in every full evaluation; a field is read only after it is filled in that call.
-extern thread_local constinit AttackInfo attackInfo;
-
-// Fills the fields the piece loops start from and clears the piece types' attack maps.
-void InitAttackInfo();
+// Kept in the worker's EvalState and rebuilt in every full evaluation; a field is read only
+// after it is filled in that call. Fills the fields the piece loops start from and clears the piece types' attack maps.
+void InitAttackInfo(const Position& pos, EvalState& ev);

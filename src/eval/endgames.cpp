@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/common.h"
+#include "eval/evalstate.h"
 #include "eval/kpk.h"
 #include "eval/material.h"
 
@@ -31,16 +31,16 @@ int KbnkCornerMeasure(Square sq) {
 namespace {
 
 template <Color strong>
-int FromSideToMove(int r) {
+int FromSideToMove(const Position& pos, int r) {
   return pos.sideToMove == strong ? r : -r;
 }
 
-Square OnlySquare(Color c, PieceType t) { return LowestBit(pos.PiecesOf(c, t)); }
+Square OnlySquare(const Position& pos, Color c, PieceType t) { return LowestBit(pos.PiecesOf(c, t)); }
 
 }  // namespace
 
 template <Color strong>
-int EvaluateKXK() {
+int EvaluateKXK(const Position& pos, EvalState&) {
   constexpr Color weak = Opponent(strong);
   const Square sk = pos.kingSquare[strong], wk = pos.kingSquare[weak];
   int r = pos.nonPawnMaterial[strong] + 206 * PopCount(pos.PiecesOf(strong, Pawn)) + PushToEdge(wk) + PushClose(sk, wk);
@@ -48,39 +48,39 @@ int EvaluateKXK() {
   if (pos.PiecesOf(strong, Queen) || pos.PiecesOf(strong, Rook) || (bishops && pos.PiecesOf(strong, Knight)) ||
       ((bishops & DarkSquares) && (bishops & LightSquares)))
     r = std::min(r + 10000, 31743);
-  return FromSideToMove<strong>(r);
+  return FromSideToMove<strong>(pos, r);
 }
 
 template <Color strong>
-int EvaluateKBNK() {
+int EvaluateKBNK(const Position& pos, EvalState&) {
   constexpr Color weak = Opponent(strong);
   const Square sk = pos.kingSquare[strong], wk = pos.kingSquare[weak];
   const bool darkBishop = (pos.PiecesOf(strong, Bishop) & DarkSquares) != 0;
   const Square sq = darkBishop ? wk : wk ^ 7;
-  return FromSideToMove<strong>(13520 + PushClose(sk, wk) + 420 * KbnkCornerMeasure(sq));
+  return FromSideToMove<strong>(pos, 13520 + PushClose(sk, wk) + 420 * KbnkCornerMeasure(sq));
 }
 
 template <Color strong>
-int EvaluateKNNK() {
+int EvaluateKNNK(const Position&, EvalState&) {
   return 0;
 }
 
 template <Color strong>
-int EvaluateKPK() {
+int EvaluateKPK(const Position& pos, EvalState&) {
   constexpr Color weak = Opponent(strong);
   // Seen from the strong side: Black's squares are flipped so that its pawn moves up.
   constexpr int flip = strong == White ? 0 : 56;
-  const Square pawn = OnlySquare(strong, Pawn);
+  const Square pawn = OnlySquare(pos, strong, Pawn);
   if (!KpkIsWin(pos.kingSquare[strong] ^ flip, pawn ^ flip, pos.kingSquare[weak] ^ flip, pos.sideToMove == strong))
     return 0;
-  return FromSideToMove<strong>(10206 + RelativeRank(strong, pawn));
+  return FromSideToMove<strong>(pos, 10206 + RelativeRank(strong, pawn));
 }
 
 template <Color strong>
-int EvaluateKRKP() {
+int EvaluateKRKP(const Position& pos, EvalState&) {
   constexpr Color weak = Opponent(strong);
   const Square sk = pos.kingSquare[strong], wk = pos.kingSquare[weak];
-  const Square rq = OnlySquare(strong, Rook), p = OnlySquare(weak, Pawn);
+  const Square rq = OnlySquare(pos, strong, Rook), p = OnlySquare(pos, weak, Pawn);
   const Square queening = FileOf(p) + (weak == White ? 56 : 0);
   const Square front = p + PawnPush[weak];
   const int weakToMove = pos.sideToMove == weak ? 1 : 0;
@@ -94,47 +94,47 @@ int EvaluateKRKP() {
     r = 80 - 8 * Distance[sk][p];
   else
     r = 200 - 8 * (Distance[sk][front] - Distance[wk][front] - Distance[p][queening]);
-  return FromSideToMove<strong>(r);
+  return FromSideToMove<strong>(pos, r);
 }
 
 template <Color strong>
-int EvaluateKRKB() {
-  return FromSideToMove<strong>(PushToEdge(pos.kingSquare[Opponent(strong)]));
+int EvaluateKRKB(const Position& pos, EvalState&) {
+  return FromSideToMove<strong>(pos, PushToEdge(pos.kingSquare[Opponent(strong)]));
 }
 
 template <Color strong>
-int EvaluateKRKN() {
+int EvaluateKRKN(const Position& pos, EvalState&) {
   const Square wk = pos.kingSquare[Opponent(strong)];
-  return FromSideToMove<strong>(PushToEdge(wk) + PushAway(wk, OnlySquare(Opponent(strong), Knight)));
+  return FromSideToMove<strong>(pos, PushToEdge(wk) + PushAway(wk, OnlySquare(pos, Opponent(strong), Knight)));
 }
 
 template <Color strong>
-int EvaluateKQKP() {
+int EvaluateKQKP(const Position& pos, EvalState&) {
   constexpr Color weak = Opponent(strong);
   const Square sk = pos.kingSquare[strong], wk = pos.kingSquare[weak];
-  const Square p = OnlySquare(weak, Pawn);
+  const Square p = OnlySquare(pos, weak, Pawn);
   int r = PushClose(sk, wk);
   // A rook or bishop pawn on its seventh with its king beside it draws against the queen.
   const Bitboard drawingFiles = FileBB(0) | FileBB(2) | FileBB(5) | FileBB(7);
   if (!(RelativeRank(weak, p) == 6 && Distance[wk][p] == 1 && (drawingFiles & SquareBB[p]))) r += 2476;
-  return FromSideToMove<strong>(r);
+  return FromSideToMove<strong>(pos, r);
 }
 
 template <Color strong>
-int EvaluateKQKR() {
+int EvaluateKQKR(const Position& pos, EvalState&) {
   const Square sk = pos.kingSquare[strong], wk = pos.kingSquare[Opponent(strong)];
-  return FromSideToMove<strong>(1302 + PushToEdge(wk) + PushClose(sk, wk));
+  return FromSideToMove<strong>(pos, 1302 + PushToEdge(wk) + PushClose(sk, wk));
 }
 
 template <Color strong>
-int EvaluateKNNKP() {
+int EvaluateKNNKP(const Position& pos, EvalState&) {
   constexpr Color weak = Opponent(strong);
   const Square wk = pos.kingSquare[weak];
-  return FromSideToMove<strong>(206 + 2 * PushToEdge(wk) - 10 * RelativeRank(weak, OnlySquare(weak, Pawn)));
+  return FromSideToMove<strong>(pos, 206 + 2 * PushToEdge(wk) - 10 * RelativeRank(weak, OnlySquare(pos, weak, Pawn)));
 }
 
 template <Color c>
-int ScalePawnsVsKing() {
+int ScalePawnsVsKing(const Position& pos, EvalState&) {
   const Bitboard pawns = pos.PiecesOf(c, Pawn);
   if (pawns & ~(FileABB | FileHBB)) return ScaleNone;
   // Rook pawns only: drawn when the defending king stands in front of every one of them,
@@ -146,8 +146,8 @@ int ScalePawnsVsKing() {
 }
 
 #define TUVRIK_BOTH_COLOURS(f) \
-  template int f<White>();     \
-  template int f<Black>();
+  template int f<White>(const Position& pos, EvalState& ev);     \
+  template int f<Black>(const Position& pos, EvalState& ev);
 TUVRIK_BOTH_COLOURS(EvaluateKXK)
 TUVRIK_BOTH_COLOURS(EvaluateKBNK)
 TUVRIK_BOTH_COLOURS(EvaluateKNNK)

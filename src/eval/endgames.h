@@ -2,20 +2,23 @@
 #pragma once
 #include "core/types.h"
 
+struct Position;
+struct EvalState;
+
 // Values from the side to move's view; `strong` is the side with the extra material.
-template <Color strong> int EvaluateKXK();
-template <Color strong> int EvaluateKBNK();
-template <Color strong> int EvaluateKNNK();
-template <Color strong> int EvaluateKPK();
-template <Color strong> int EvaluateKRKP();
-template <Color strong> int EvaluateKRKB();
-template <Color strong> int EvaluateKRKN();
-template <Color strong> int EvaluateKQKP();
-template <Color strong> int EvaluateKQKR();
-template <Color strong> int EvaluateKNNKP();
+template <Color strong> int EvaluateKXK(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKBNK(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKNNK(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKPK(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKRKP(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKRKB(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKRKN(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKQKP(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKQKR(const Position& pos, EvalState& ev);
+template <Color strong> int EvaluateKNNKP(const Position& pos, EvalState& ev);
 
 // Answers 0 (draw) or 255 (no opinion) for kings and pawns only, the other side pawnless.
-template <Color c> int ScalePawnsVsKing();
+template <Color c> int ScalePawnsVsKing(const Position& pos, EvalState& ev);
 
 int PushToEdge(Square s);
 int PushClose(Square a, Square b);

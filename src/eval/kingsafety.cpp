@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/attackinfo.h"
+#include "eval/evalstate.h"
 #include "eval/pawns.h"
 
 namespace {
@@ -36,11 +36,11 @@ Score DangerPenalty(int danger) {
 }  // namespace
 
 template <Color c>
-Score KingScore() {
+Score KingScore(const Position& pos, EvalState& ev) {
   constexpr Color them = Opponent(c);
-  const AttackInfo& ai = attackInfo;
+  const AttackInfo& ai = ev.attackInfo;
   const Square k = pos.kingSquare[c];
-  Score score = Widen(KingShelterOf<c>());
+  Score score = Widen(KingShelterOf<c>(pos, ev));
 
   const Bitboard weak = ai.attackMap[them][0] & ~ai.doubleAttacks[c] &
                         (~ai.attackMap[c][0] | ai.attackMap[c][King] | ai.attackMap[c][Queen]);
@@ -90,9 +90,9 @@ Score KingScore() {
 }
 
 template <Color c>
-Score ThreatScore() {
+Score ThreatScore(const Position& pos, EvalState& ev) {
   constexpr Color them = Opponent(c);
-  const AttackInfo& ai = attackInfo;
+  const AttackInfo& ai = ev.attackInfo;
   const Bitboard nonPawnEnemies = pos.colorBB[them] & ~pos.TypeBB(Pawn);
   const Bitboard stronglyProtected = ai.attackMap[them][Pawn] | (ai.doubleAttacks[them] & ~ai.doubleAttacks[c]);
   const Bitboard defended = nonPawnEnemies & stronglyProtected;
@@ -119,35 +119,39 @@ Score ThreatScore() {
 }
 
 template <Color c>
-Score SpaceScore() {
+Score SpaceScore(const Position& pos, EvalState& ev) {
   constexpr Color them = Opponent(c);
   const Bitboard pawns = pos.PiecesOf(c, Pawn);
-  const Bitboard safe = kSpaceArea[c] & ~pawns & ~attackInfo.attackMap[them][Pawn];
+  const Bitboard safe = kSpaceArea[c] & ~pawns & ~ev.attackInfo.attackMap[them][Pawn];
   Bitboard behind = pawns;
   behind |= ShiftDown<c>(behind);
   behind |= ShiftDown<c>(ShiftDown<c>(behind));
-  const int bonus = PopCount(safe) + PopCount(behind & safe & ~attackInfo.attackMap[them][0]);
-  const int blocked = currentPawns->blockedPawns < 9 ? currentPawns->blockedPawns : 9;
+  const int bonus = PopCount(safe) + PopCount(behind & safe & ~ev.attackInfo.attackMap[them][0]);
+  const int blocked = ev.currentPawns->blockedPawns < 9 ? ev.currentPawns->blockedPawns : 9;
   const int weight = PopCount(pos.colorBB[c]) - 3 + blocked;
   return S(bonus * weight * weight / 16, 0);
 }
 
-template Score KingScore<White>();
-template Score KingScore<Black>();
-template Score ThreatScore<White>();
-template Score ThreatScore<Black>();
-template Score SpaceScore<White>();
-template Score SpaceScore<Black>();
+template Score KingScore<White>(const Position& pos, EvalState& ev);
+template Score KingScore<Black>(const Position& pos, EvalState& ev);
+template Score ThreatScore<White>(const Position& pos, EvalState& ev);
+template Score ThreatScore<Black>(const Position& pos, EvalState& ev);
+template Score SpaceScore<White>(const Position& pos, EvalState& ev);
+template Score SpaceScore<Black>(const Position& pos, EvalState& ev);
 
-bool SpaceCounts() { return pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black] >= 11000; }
+bool SpaceCounts(const Position& pos) { return pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black] >= 11000; }
 
 PackedScore KingDangerPenalty(int danger) { return Narrow(DangerPenalty(danger)); }
 
-PackedScore EvaluateKing(Color c) { return Narrow(c == White ? KingScore<White>() : KingScore<Black>()); }
+PackedScore EvaluateKing(const Position& pos, EvalState& ev, Color c) {
+  return Narrow(c == White ? KingScore<White>(pos, ev) : KingScore<Black>(pos, ev));
+}
 
-TermScores EvaluateThreats() { return {{Narrow(ThreatScore<White>()), Narrow(ThreatScore<Black>())}}; }
+TermScores EvaluateThreats(const Position& pos, EvalState& ev) {
+  return {{Narrow(ThreatScore<White>(pos, ev)), Narrow(ThreatScore<Black>(pos, ev))}};
+}
 
-TermScores EvaluateSpace() {
-  if (!SpaceCounts()) return {};
-  return {{Narrow(SpaceScore<White>()), Narrow(SpaceScore<Black>())}};
+TermScores EvaluateSpace(const Position& pos, EvalState& ev) {
+  if (!SpaceCounts(pos)) return {};
+  return {{Narrow(SpaceScore<White>(pos, ev)), Narrow(SpaceScore<Black>(pos, ev))}};
 }

@@ -4,30 +4,10 @@
 #include <initializer_list>
 #include <new>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/endgames.h"
-
-namespace {
-MaterialEntry mainMaterialTable[MaterialTableSize];
-}  // namespace
-thread_local constinit MaterialEntry* MaterialTable = mainMaterialTable;
-thread_local constinit MaterialEntry* currentMaterial = mainMaterialTable;
-
-bool AllocateThreadMaterialTable() {
-  if (MaterialTable != mainMaterialTable) return true;
-  MaterialEntry* table = new (std::nothrow) MaterialEntry[MaterialTableSize]();
-  if (!table) return false;
-  MaterialTable = currentMaterial = table;
-  return true;
-}
-
-void ReleaseThreadMaterialTable() {
-  if (MaterialTable == mainMaterialTable) return;
-  delete[] MaterialTable;
-  MaterialTable = currentMaterial = mainMaterialTable;
-}
+#include "eval/evalstate.h"
 
 namespace {
 
@@ -74,7 +54,7 @@ const Signature kSignatures[] = {
     {Sig(0, 2, 0, 0, 0), Sig(1, 0, 0, 0, 0), {EvaluateKNNKP<White>, EvaluateKNNKP<Black>}},
 };
 
-void ComputeEntry(MaterialEntry& e) {
+void ComputeEntry(const Position& pos, MaterialEntry& e) {
   e.key = pos.materialKey;
   e.scaleFactor[White] = e.scaleFactor[Black] = ScaleNormal;
   e.scaleFunction[White] = e.scaleFunction[Black] = nullptr;
@@ -106,7 +86,7 @@ void ComputeEntry(MaterialEntry& e) {
     if (count[c][Pawn] == 0 && npm[c] - npm[them] <= 825)
       e.scaleFactor[c] = npm[c] < 1276 ? 0 : npm[them] <= 825 ? 4 : 14;
   }
-  e.imbalance = static_cast<int16_t>(Imbalance());
+  e.imbalance = static_cast<int16_t>(Imbalance(pos));
 }
 
 }  // namespace
@@ -116,7 +96,7 @@ int GamePhase(int npm) {
   return (npm - 3915) * 128 / 11343;
 }
 
-int Imbalance() {
+int Imbalance(const Position& pos) {
   int classes[2][6];
   for (Color c : {White, Black}) {
     const int bishops = PopCount(pos.PiecesOf(c, Bishop));
@@ -130,17 +110,17 @@ int Imbalance() {
   return (ImbalanceOf(classes[White], classes[Black]) - ImbalanceOf(classes[Black], classes[White])) / 16;
 }
 
-MaterialEntry* ProbeMaterial() {
-  MaterialEntry* e = &MaterialTable[pos.materialKey & (MaterialTableSize - 1)];
-  currentMaterial = e;
-  if (e->key != pos.materialKey) ComputeEntry(*e);
+MaterialEntry* ProbeMaterial(const Position& pos, EvalState& ev) {
+  MaterialEntry* e = &ev.materialTable[pos.materialKey & (MaterialTableSize - 1)];
+  ev.currentMaterial = e;
+  if (e->key != pos.materialKey) ComputeEntry(pos, *e);
   return e;
 }
 
-int EndgameScale(Color c) {
-  const MaterialEntry* e = currentMaterial;
+int EndgameScale(const Position& pos, EvalState& ev, Color c) {
+  const MaterialEntry* e = ev.currentMaterial;
   if (e->scaleFunction[c]) {
-    const int sf = e->scaleFunction[c]();
+    const int sf = e->scaleFunction[c](pos, ev);
     if (sf != ScaleNone) return sf;
   }
   return e->scaleFactor[c];

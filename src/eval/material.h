@@ -4,8 +4,11 @@
 
 #include "core/types.h"
 
-using SpecialEvalFunction = int (*)();
-using ScaleFunction = int (*)();
+struct Position;
+struct EvalState;
+
+using SpecialEvalFunction = int (*)(const Position&, EvalState&);
+using ScaleFunction = int (*)(const Position&, EvalState&);
 
 // Scale answers: 64 leaves the end-game half as it is, 0 makes it a draw, and 255 (only
 // from a scaling function) means "no opinion, use the stored factor".
@@ -23,18 +26,13 @@ struct MaterialEntry {
 };
 
 constexpr int MaterialTableSize = 8192;
-// Each search thread's own MaterialTableSize entries, zero-filled at start and never cleared:
-// a signature's entry is rebuilt only when another signature takes its slot. The main
-// thread's is a static table; a helper allocates its own as it starts.
-extern thread_local constinit MaterialEntry* MaterialTable;
-extern thread_local constinit MaterialEntry* currentMaterial;
-bool AllocateThreadMaterialTable();
-void ReleaseThreadMaterialTable();
+// Each worker's own MaterialTableSize entries (EvalState), zero-filled at start and cleared
+// only for a new game: a signature's entry is rebuilt when another signature takes its slot.
 
-MaterialEntry* ProbeMaterial();
+MaterialEntry* ProbeMaterial(const Position& pos, EvalState& ev);
 // Scale factor (0..64) of the current entry when `c` is the strong side.
-int EndgameScale(Color c);
+int EndgameScale(const Position& pos, EvalState& ev, Color c);
 // Quadratic bonus over the piece counts of the current position, White's view.
-int Imbalance();
+int Imbalance(const Position& pos);
 // 0 (bare end game) .. 128 (full middle game) from the total non-pawn material.
 int GamePhase(int nonPawnMaterialTotal);

@@ -8,12 +8,12 @@
 #include <immintrin.h>
 #endif
 
-#include "board/featurelog.h"
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
-#include "eval/nnue_data.h"
+#include "eval/evalstate.h"
+#include "eval/featurelog.h"
 #include "eval/netfile.h"
+#include "eval/nnue_data.h"
 
 bool NetworkEnabled = false;
 
@@ -34,7 +34,7 @@ inline const int16_t* FeatureWeights(int perspective, int piece, int square, int
 }
 
 // The perspective's king view in the current position.
-inline int CurrentView(int perspective) {
+inline int CurrentView(const Position& pos, int perspective) {
   return NetworkKingView(perspective, pos.kingSquare[perspective], network.kingBuckets);
 }
 
@@ -51,8 +51,8 @@ inline bool ChangesView(const FeatureStep& s, int perspective) {
   return false;
 }
 
-inline int16_t* AccumulatorAt(int step, int perspective) {
-  return featureLog->accumulators + (static_cast<size_t>(step) * 2 + perspective) * network.hidden;
+inline int16_t* AccumulatorAt(EvalState& ev, int step, int perspective) {
+  return ev.featureLog->accumulators + (static_cast<size_t>(step) * 2 + perspective) * network.hidden;
 }
 
 // out = in + the added pieces' weights - the removed pieces' weights.
@@ -85,9 +85,9 @@ void ApplyStep(const int16_t* in, int16_t* out, const FeatureStep& s, int perspe
 }
 
 // A perspective's accumulator of the current position, from its pieces.
-void Refresh(int16_t* acc, int perspective) {
+void Refresh(const Position& pos, int16_t* acc, int perspective) {
   const int h = network.hidden;
-  const int view = CurrentView(perspective);
+  const int view = CurrentView(pos, perspective);
   std::memcpy(acc, network.b1.data(), sizeof(int16_t) * h);
   for (Bitboard b = pos.occupied; b;) {
     const Square s = PopLowest(b);
@@ -98,7 +98,7 @@ void Refresh(int16_t* acc, int perspective) {
 
 // The output layer on the side to move's and the other side's accumulators, the output unit
 // picked by the number of pieces on the board.
-int Output(const int16_t* us, const int16_t* them) {
+int Output(const Position& pos, const int16_t* us, const int16_t* them) {
   const int h = network.hidden;
   const int bucket = NetworkBucket(PopCount(pos.occupied), network.outputs);
   const int16_t* w2 = network.w2.data() + static_cast<size_t>(bucket) * 2 * h;
@@ -139,12 +139,12 @@ int Output(const int16_t* us, const int16_t* them) {
   return NetworkOutputValue(sum, b2);
 }
 
-// This thread's log, sized for the network in use and holding nothing of another network.
-bool PrepareLog() {
-  if (!EnsureFeatureLog(network.hidden)) return false;
-  if (featureLog->network != networkId) {
-    for (FeatureStep& s : featureLog->steps) s.computed[0] = s.computed[1] = false;
-    featureLog->network = networkId;
+// The worker's log, sized for the network in use and holding nothing of another network.
+bool PrepareLog(EvalState& ev) {
+  if (!EnsureFeatureLog(ev.featureLog, network.hidden)) return false;
+  if (ev.featureLog->network != networkId) {
+    for (FeatureStep& s : ev.featureLog->steps) s.computed[0] = s.computed[1] = false;
+    ev.featureLog->network = networkId;
   }
   return true;
 }
@@ -153,14 +153,14 @@ bool PrepareLog() {
 // nearest step below computed for it, when every step from there on was made from the
 // position the step before it led to (a position set in between breaks the chain) and none
 // moved its king to another view; else from the pieces.
-void UpdateTop() {
-  FeatureLog& log = *featureLog;
+void UpdateTop(const Position& pos, EvalState& ev) {
+  FeatureLog& log = *ev.featureLog;
   const int top = log.top;
   FeatureStep& t = log.steps[top];
   if (t.key != pos.key) {
     // Not the position the top step was made for: nothing below leads here.
     t.key = pos.key;
-    for (int p = 0; p < 2; ++p) Refresh(AccumulatorAt(top, p), p);
+    for (int p = 0; p < 2; ++p) Refresh(pos, AccumulatorAt(ev, top, p), p);
     t.computed[0] = t.computed[1] = true;
     return;
   }
@@ -172,13 +172,13 @@ void UpdateTop() {
     for (int i = base + 1; linked && i <= top; ++i)
       linked = log.steps[i].parentKey == log.steps[i - 1].key && !ChangesView(log.steps[i], p);
     if (linked) {
-      const int view = CurrentView(p);
+      const int view = CurrentView(pos, p);
       for (int i = base + 1; i <= top; ++i) {
-        ApplyStep(AccumulatorAt(i - 1, p), AccumulatorAt(i, p), log.steps[i], p, view);
+        ApplyStep(AccumulatorAt(ev, i - 1, p), AccumulatorAt(ev, i, p), log.steps[i], p, view);
         log.steps[i].computed[p] = true;
       }
     } else {
-      Refresh(AccumulatorAt(top, p), p);
+      Refresh(pos, AccumulatorAt(ev, top, p), p);
       t.computed[p] = true;
     }
   }
@@ -217,36 +217,36 @@ std::string LoadNetworkFile(const std::string& path) {
 
 const std::string& NetworkName() { return networkName; }
 
-int NetworkEvaluate() {
+int NetworkEvaluate(const Position& pos, EvalState& ev) {
   if (!networkReady && !InitNetwork()) return 0;
-  if (!PrepareLog()) return NetworkEvaluateFromScratch();
-  UpdateTop();
-  const int top = featureLog->top;
+  if (!PrepareLog(ev)) return NetworkEvaluateFromScratch(pos);
+  UpdateTop(pos, ev);
+  const int top = ev.featureLog->top;
   const Color us = pos.sideToMove;
-  return Output(AccumulatorAt(top, us), AccumulatorAt(top, us ^ 1));
+  return Output(pos, AccumulatorAt(ev, top, us), AccumulatorAt(ev, top, us ^ 1));
 }
 
-int NetworkEvaluateFromScratch() {
+int NetworkEvaluateFromScratch(const Position& pos) {
   if (!networkReady && !InitNetwork()) return 0;
   std::vector<int16_t> acc(2 * static_cast<size_t>(network.hidden));
   int16_t* white = acc.data();
   int16_t* black = acc.data() + network.hidden;
-  Refresh(white, White);
-  Refresh(black, Black);
-  return pos.sideToMove == White ? Output(white, black) : Output(black, white);
+  Refresh(pos, white, White);
+  Refresh(pos, black, Black);
+  return pos.sideToMove == White ? Output(pos, white, black) : Output(pos, black, white);
 }
 
 void SetNetworkPlainCode(bool plain) { plainCode = plain; }
 
-bool NetworkAccumulatorIsExact() {
+bool NetworkAccumulatorIsExact(const Position& pos, EvalState& ev) {
   if (!networkReady && !InitNetwork()) return false;
-  if (!PrepareLog()) return false;
-  UpdateTop();
+  if (!PrepareLog(ev)) return false;
+  UpdateTop(pos, ev);
   const int h = network.hidden;
   std::vector<int16_t> acc(2 * static_cast<size_t>(h));
-  Refresh(acc.data(), White);
-  Refresh(acc.data() + h, Black);
-  const int top = featureLog->top;
-  return std::memcmp(AccumulatorAt(top, White), acc.data(), sizeof(int16_t) * h) == 0 &&
-         std::memcmp(AccumulatorAt(top, Black), acc.data() + h, sizeof(int16_t) * h) == 0;
+  Refresh(pos, acc.data(), White);
+  Refresh(pos, acc.data() + h, Black);
+  const int top = ev.featureLog->top;
+  return std::memcmp(AccumulatorAt(ev, top, White), acc.data(), sizeof(int16_t) * h) == 0 &&
+         std::memcmp(AccumulatorAt(ev, top, Black), acc.data() + h, sizeof(int16_t) * h) == 0;
 }

@@ -1,8 +1,11 @@
 // The network evaluation ("EvalNetwork"): one hidden layer per side over the pieces, its first
-// layer kept incrementally per ply (see board/featurelog.h). Off by default; the hand
+// layer kept incrementally per ply (see eval/featurelog.h). Off by default; the hand
 // evaluation is then all there is.
 #pragma once
 #include <string>
+
+struct Position;
+struct EvalState;
 
 extern bool NetworkEnabled;
 
@@ -20,11 +23,11 @@ const std::string& NetworkName();
 
 // The network's value of the position from the side to move's view, in the hand evaluation's
 // units, before the fifty-move damping; never beyond +-NetMaxValue, whatever the file holds.
-int NetworkEvaluate();
+int NetworkEvaluate(const Position& pos, EvalState& ev);
 
 // For tests: the value from a full refresh that leaves the log alone; whether the plain code is
 // used in place of the vector code; and whether the log's accumulator at its top equals a
 // full refresh (computing it first).
-int NetworkEvaluateFromScratch();
+int NetworkEvaluateFromScratch(const Position& pos);
 void SetNetworkPlainCode(bool plain);
-bool NetworkAccumulatorIsExact();
+bool NetworkAccumulatorIsExact(const Position& pos, EvalState& ev);

@@ -3,42 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "core/pages.h"
 #include "eval/attackinfo.h"
-
-namespace {
-
-// Constant-initialized: otherwise the compiler zeroes the packed scores in a start-up loop,
-// which touches all 8 MB (thousands of page faults) before the first command is read.
-constinit PawnEntry ownPawnTable[PawnTableSize];
-
-}  // namespace
-
-thread_local constinit PawnEntry* PawnTable = ownPawnTable;
-thread_local constinit PawnEntry* currentPawns = ownPawnTable;
-
-namespace {
-thread_local constinit TablePages pawnPages{};
-}  // namespace
-
-bool MapPawnTable() {
-  if (PawnTable != ownPawnTable) return true;
-  void* memory = MapTableMemory(sizeof ownPawnTable);
-  if (!memory) return false;
-  TrackTablePages(pawnPages, memory, sizeof ownPawnTable);
-  PawnTable = currentPawns = static_cast<PawnEntry*>(memory);
-  return true;
-}
-
-void UnmapPawnTable() {
-  if (PawnTable == ownPawnTable) return;
-  UntrackTablePages(pawnPages);
-  UnmapTableMemory(PawnTable, sizeof ownPawnTable);
-  PawnTable = currentPawns = ownPawnTable;
-}
+#include "eval/evalstate.h"
 
 namespace {
 
@@ -64,7 +33,7 @@ constexpr int kUnblockedStorm[4][7] = {
 };
 
 template <Color c>
-PackedScore PawnStructure(PawnEntry& e) {
+PackedScore PawnStructure(const Position& pos, PawnEntry& e) {
   constexpr Color them = Opponent(c);
   constexpr int up = PawnPush[c];
   const Bitboard ours = pos.PiecesOf(c, Pawn), theirs = pos.PiecesOf(them, Pawn);
@@ -121,7 +90,7 @@ PackedScore PawnStructure(PawnEntry& e) {
 }
 
 template <Color c>
-Score ShelterOf(Square k) {
+Score ShelterOf(const Position& pos, Square k) {
   constexpr Color them = Opponent(c);
   const Bitboard b = pos.TypeBB(Pawn) & ~PawnMasks.forwardRanks[them][RankOf(k)];
   const Bitboard theirPawns = pos.PiecesOf(them, Pawn);
@@ -147,13 +116,13 @@ Score ShelterOf(Square k) {
 }
 
 template <Color c>
-Score PassedPawnsOf() {
+Score PassedPawnsOf(const Position& pos, EvalState& ev) {
   constexpr Color them = Opponent(c);
   constexpr int up = PawnPush[c];
-  const AttackInfo& ai = attackInfo;
+  const AttackInfo& ai = ev.attackInfo;
   const Square ourKing = pos.kingSquare[c], theirKing = pos.kingSquare[them];
 
-  Bitboard b = currentPawns->passedPawns[c];
+  Bitboard b = ev.currentPawns->passedPawns[c];
   const Bitboard blockedPassers = b & ShiftDown<c>(pos.PiecesOf(them, Pawn));
   if (blockedPassers) {
     // A blocked passer still counts when a pawn beside it can step up next to it.
@@ -195,8 +164,8 @@ Score PassedPawnsOf() {
 }  // namespace
 
 template <Color c>
-PackedScore KingShelterOf() {
-  PawnEntry& e = *currentPawns;
+PackedScore KingShelterOf(const Position& pos, EvalState& ev) {
+  PawnEntry& e = *ev.currentPawns;
   const Square k = pos.kingSquare[c];
   const int castles = pos.castling & CastlingMask[c];
   if (e.shelterKing[c] == k && e.shelterCastling[c] == castles) return e.shelterValue[c];
@@ -204,13 +173,13 @@ PackedScore KingShelterOf() {
   e.shelterCastling[c] = static_cast<uint8_t>(castles);
 
   // Compared as the packed halves would read; shelter values never come near the wrap.
-  Score shelter = ShelterOf<c>(k);
+  Score shelter = ShelterOf<c>(pos, k);
   if (castles & (c == White ? CastleWK : CastleBK)) {
-    const Score s = ShelterOf<c>(c == White ? G1 : G8);
+    const Score s = ShelterOf<c>(pos, c == White ? G1 : G8);
     if (MgWrapped(s) > MgWrapped(shelter)) shelter = s;
   }
   if (castles & (c == White ? CastleWQ : CastleBQ)) {
-    const Score s = ShelterOf<c>(c == White ? C1 : C8);
+    const Score s = ShelterOf<c>(pos, c == White ? C1 : C8);
     if (MgWrapped(s) > MgWrapped(shelter)) shelter = s;
   }
 
@@ -224,36 +193,42 @@ PackedScore KingShelterOf() {
   e.shelterValue[c] = Narrow(shelter + S(0, -16 * distance));
   return e.shelterValue[c];
 }
-template PackedScore KingShelterOf<White>();
-template PackedScore KingShelterOf<Black>();
+template PackedScore KingShelterOf<White>(const Position& pos, EvalState& ev);
+template PackedScore KingShelterOf<Black>(const Position& pos, EvalState& ev);
 
 template <Color c>
-Score PassedPawnScore() {
-  return PassedPawnsOf<c>();
+Score PassedPawnScore(const Position& pos, EvalState& ev) {
+  return PassedPawnsOf<c>(pos, ev);
 }
-template Score PassedPawnScore<White>();
-template Score PassedPawnScore<Black>();
+template Score PassedPawnScore<White>(const Position& pos, EvalState& ev);
+template Score PassedPawnScore<Black>(const Position& pos, EvalState& ev);
 
-PawnEntry* ProbePawns() {
-  PawnEntry* e = &PawnTable[pos.pawnKey & (PawnTableSize - 1)];
-  currentPawns = e;
+PawnEntry* ProbePawns(const Position& pos, EvalState& ev) {
+  PawnEntry* e = &ev.pawnTable[pos.pawnKey & (PawnTableSize - 1)];
+  ev.currentPawns = e;
   // Key 0 is the key of every pawnless position and also what a never-written entry holds,
   // whose shelter cache (king a1, no rights) would look valid; so a key-0 entry is always
   // rebuilt, which costs little without pawns.
   if (e->key == pos.pawnKey && pos.pawnKey != 0) return e;
   e->key = pos.pawnKey;
   e->blockedPawns = 0;
-  e->structureScore[White] = PawnStructure<White>(*e);
-  e->structureScore[Black] = PawnStructure<Black>(*e);
+  e->structureScore[White] = PawnStructure<White>(pos, *e);
+  e->structureScore[Black] = PawnStructure<Black>(pos, *e);
   return e;
 }
 
-PackedScore EvaluatePawns(Color c) {
-  return c == White ? PawnStructure<White>(*currentPawns) : PawnStructure<Black>(*currentPawns);
+PackedScore EvaluatePawns(const Position& pos, EvalState& ev, Color c) {
+  return c == White ? PawnStructure<White>(pos, *ev.currentPawns) : PawnStructure<Black>(pos, *ev.currentPawns);
 }
 
-PackedScore KingShelter(Color c) { return c == White ? KingShelterOf<White>() : KingShelterOf<Black>(); }
+PackedScore KingShelter(const Position& pos, EvalState& ev, Color c) {
+  return c == White ? KingShelterOf<White>(pos, ev) : KingShelterOf<Black>(pos, ev);
+}
 
-PackedScore Shelter(Color c, Square k) { return Narrow(c == White ? ShelterOf<White>(k) : ShelterOf<Black>(k)); }
+PackedScore Shelter(const Position& pos, Color c, Square k) {
+  return Narrow(c == White ? ShelterOf<White>(pos, k) : ShelterOf<Black>(pos, k));
+}
 
-TermScores EvaluatePassedPawns() { return {{Narrow(PassedPawnsOf<White>()), Narrow(PassedPawnsOf<Black>())}}; }
+TermScores EvaluatePassedPawns(const Position& pos, EvalState& ev) {
+  return {{Narrow(PassedPawnsOf<White>(pos, ev)), Narrow(PassedPawnsOf<Black>(pos, ev))}};
+}

@@ -5,6 +5,9 @@
 #include "core/types.h"
 #include "eval/common.h"
 
+struct Position;
+struct EvalState;
+
 // One cache line. The pawn attacks are not kept: a few shifts of the pawn sets give them.
 struct alignas(64) PawnEntry {
   uint64_t key = 0;
@@ -19,34 +22,20 @@ struct alignas(64) PawnEntry {
 static_assert(sizeof(PawnEntry) == 64);
 
 constexpr int PawnTableSize = 1 << 17;
-// Each search thread's own: PawnTableSize entries, zero-filled at start and never cleared.
-// The main thread starts with a table in the program's own zeroed memory, which
-// InitEvaluation replaces with a huge-page mapping; a helper thread maps its own as it starts.
-extern thread_local constinit PawnEntry* PawnTable;
-extern thread_local constinit PawnEntry* currentPawns;
-
-// Gives the calling thread a pawn table in memory backed by huge pages where the system
-// offers them (the probes land anywhere in its 8 MB, and with small pages most would also
-// miss the TLB). Meant for a thread's start: what the old table held is left behind, which a
-// cache can afford. True when the thread has a mapped table of its own; a second call keeps
-// the table as it is, and a failed mapping leaves the program's own table in place.
-bool MapPawnTable();
-// A helper thread's end: gives its mapping back.
-void UnmapPawnTable();
-
-PawnEntry* ProbePawns();
-// Starts loading the entry of `pawnKey` ahead of its probe.
-inline void PrefetchPawns(uint64_t pawnKey) { __builtin_prefetch(PawnTable + (pawnKey & (PawnTableSize - 1))); }
+// Each worker's own PawnTableSize entries (EvalState), mapped where the system offers huge
+// pages (the probes land anywhere in its 8 MB, and with small pages most would also miss the
+// TLB), zero-filled at start and cleared only for a new game.
+PawnEntry* ProbePawns(const Position& pos, EvalState& ev);
 // Structure score of one side; fills that side's fields of the current entry.
-PackedScore EvaluatePawns(Color c);
-PackedScore KingShelter(Color c);
-PackedScore Shelter(Color c, Square k);
+PackedScore EvaluatePawns(const Position& pos, EvalState& ev, Color c);
+PackedScore KingShelter(const Position& pos, EvalState& ev, Color c);
+PackedScore Shelter(const Position& pos, Color c, Square k);
 // Needs the attack information completed by the piece loops.
-TermScores EvaluatePassedPawns();
+TermScores EvaluatePassedPawns(const Position& pos, EvalState& ev);
 
 // The shelter term of c's king from the current entry's cache, and the passed-pawn term of
 // one side, as the driver sums them.
 template <Color c>
-PackedScore KingShelterOf();
+PackedScore KingShelterOf(const Position& pos, EvalState& ev);
 template <Color c>
-Score PassedPawnScore();
+Score PassedPawnScore(const Position& pos, EvalState& ev);

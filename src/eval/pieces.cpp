@@ -1,9 +1,9 @@
 #include "eval/pieces.h"
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/bits.h"
 #include "eval/attackinfo.h"
+#include "eval/evalstate.h"
 #include "eval/pawns.h"
 
 namespace {
@@ -28,15 +28,15 @@ constexpr int kKingAttackWeight[7] = {0, 0, 81, 52, 44, 10, 0};
 constexpr Bitboard kOutpostRanks[2] = {0x0000FFFFFF000000ULL, 0x000000FFFFFF0000ULL};
 
 template <Color c>
-Bitboard Outposts() {
-  return kOutpostRanks[c] & attackInfo.attackMap[c][Pawn] & ~currentPawns->attackSpan[Opponent(c)];
+Bitboard Outposts(EvalState& ev) {
+  return kOutpostRanks[c] & ev.attackInfo.attackMap[c][Pawn] & ~ev.currentPawns->attackSpan[Opponent(c)];
 }
 
 // Attacks, pins, attack maps, king-zone attackers and mobility, common to the four loops.
 template <Color c, PieceType T>
-Bitboard PieceAttacks(Square s, int& mobilityCount, Score& mobility) {
+Bitboard PieceAttacks(const Position& pos, EvalState& ev, Square s, int& mobilityCount, Score& mobility) {
   constexpr Color them = Opponent(c);
-  AttackInfo& ai = attackInfo;
+  AttackInfo& ai = ev.attackInfo;
   Bitboard b;
   if constexpr (T == Knight)
     b = PseudoAttacks[Knight][s];
@@ -68,20 +68,20 @@ Bitboard PieceAttacks(Square s, int& mobilityCount, Score& mobility) {
 // A pawn of either colour on the square one rank ahead of s: tested on the pawns shifted one
 // rank back, which also covers a piece on the last rank, where there is no square ahead.
 template <Color c>
-bool PawnInFront(Square s) {
-  return (ShiftDown<c>(attackInfo.allPawns) & Bit(s)) != 0;
+bool PawnInFront(EvalState& ev, Square s) {
+  return (ShiftDown<c>(ev.attackInfo.allPawns) & Bit(s)) != 0;
 }
 
 template <Color c>
-Score Knights(Score& mobility) {
+Score Knights(const Position& pos, EvalState& ev, Score& mobility) {
   constexpr Color them = Opponent(c);
-  const Bitboard outposts = Outposts<c>();
+  const Bitboard outposts = Outposts<c>(ev);
   const Bitboard targets = pos.colorBB[them] & ~pos.TypeBB(Pawn);
   Score score = 0;
   for (Bitboard pieces = pos.PiecesOf(c, Knight); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    const Bitboard b = PieceAttacks<c, Knight>(s, count, mobility);
+    const Bitboard b = PieceAttacks<c, Knight>(pos, ev, s, count, mobility);
     const Bitboard sq = Bit(s);
     // A rim outpost that attacks nothing and has at most one target on its wing is poor.
     if ((sq & outposts) && (sq & FilesABGH) && !(b & targets) &&
@@ -91,30 +91,30 @@ Score Knights(Score& mobility) {
       score += S(56, 36);
     else if (b & outposts & ~pos.colorBB[c])
       score += S(31, 22);
-    if (PawnInFront<c>(s)) score += S(18, 3);
+    if (PawnInFront<c>(ev, s)) score += S(18, 3);
     score -= Distance[s][pos.kingSquare[c]] * S(8, 9);
   }
   return score;
 }
 
 template <Color c>
-Score Bishops(Score& mobility) {
+Score Bishops(const Position& pos, EvalState& ev, Score& mobility) {
   constexpr Color them = Opponent(c);
-  const AttackInfo& ai = attackInfo;
-  const Bitboard outposts = Outposts<c>();
+  const AttackInfo& ai = ev.attackInfo;
+  const Bitboard outposts = Outposts<c>(ev);
   const Bitboard ourPawns = pos.PiecesOf(c, Pawn);
   const int blockedCentral = PopCount(ourPawns & FilesCtoF & ShiftDown<c>(pos.occupied));
   Score score = 0;
   for (Bitboard pieces = pos.PiecesOf(c, Bishop); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    const Bitboard b = PieceAttacks<c, Bishop>(s, count, mobility);
+    const Bitboard b = PieceAttacks<c, Bishop>(pos, ev, s, count, mobility);
     const Bitboard sq = Bit(s);
     const Bitboard throughPawns = BishopAttacks(s, ai.allPawns);
     if (!(b & ai.kingZone[them]) && (throughPawns & ai.kingZone[them])) score += S(24, 0);
 
     if (sq & outposts) score += S(30, 23);
-    if (PawnInFront<c>(s)) score += S(18, 3);
+    if (PawnInFront<c>(ev, s)) score += S(18, 3);
     score -= Distance[s][pos.kingSquare[c]] * S(6, 9);
 
     const int n = PopCount(ourPawns & ((sq & DarkSquares) ? DarkSquares : LightSquares));
@@ -129,14 +129,14 @@ Score Bishops(Score& mobility) {
 }
 
 template <Color c>
-Score Rooks(Score& mobility) {
+Score Rooks(const Position& pos, EvalState& ev, Score& mobility) {
   constexpr Color them = Opponent(c);
-  const AttackInfo& ai = attackInfo;
+  const AttackInfo& ai = ev.attackInfo;
   Score score = 0;
   for (Bitboard pieces = pos.PiecesOf(c, Rook); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    const Bitboard b = PieceAttacks<c, Rook>(s, count, mobility);
+    const Bitboard b = PieceAttacks<c, Rook>(pos, ev, s, count, mobility);
     const Bitboard file = FileBB(FileOf(s));
     if (!(b & ai.kingZone[them]) && (file & ai.kingZone[them])) score += S(16, 0);
 
@@ -152,13 +152,13 @@ Score Rooks(Score& mobility) {
 }
 
 template <Color c>
-Score Queens(Score& mobility) {
+Score Queens(const Position& pos, EvalState& ev, Score& mobility) {
   constexpr Color them = Opponent(c);
   Score score = 0;
   for (Bitboard pieces = pos.PiecesOf(c, Queen); pieces;) {
     const Square s = PopLowest(pieces);
     int count;
-    PieceAttacks<c, Queen>(s, count, mobility);
+    PieceAttacks<c, Queen>(pos, ev, s, count, mobility);
 
     Bitboard snipers = ((PseudoAttacks[Rook][s] & (pos.TypeBB(Queen) | pos.TypeBB(Rook))) |
                         (PseudoAttacks[Bishop][s] & (pos.TypeBB(Queen) | pos.TypeBB(Bishop)))) &
@@ -171,36 +171,37 @@ Score Queens(Score& mobility) {
         break;
       }
     }
-    if (RelativeRank(c, s) > 3 && !(currentPawns->attackSpan[them] & Bit(s))) score += S(-2, 14);
+    if (RelativeRank(c, s) > 3 && !(ev.currentPawns->attackSpan[them] & Bit(s))) score += S(-2, 14);
   }
   return score;
 }
 
 // One loop for both sides as a term of its own, mobility added to what is already counted.
-template <Score (*WhiteLoop)(Score&), Score (*BlackLoop)(Score&)>
-TermScores BothSides() {
-  Score mobility[2] = {Widen(attackInfo.mobility[White]), Widen(attackInfo.mobility[Black])};
-  const TermScores t = {{Narrow(WhiteLoop(mobility[White])), Narrow(BlackLoop(mobility[Black]))}};
-  attackInfo.mobility[White] = Narrow(mobility[White]);
-  attackInfo.mobility[Black] = Narrow(mobility[Black]);
+using PieceLoop = Score (*)(const Position&, EvalState&, Score&);
+template <PieceLoop WhiteLoop, PieceLoop BlackLoop>
+TermScores BothSides(const Position& pos, EvalState& ev) {
+  Score mobility[2] = {Widen(ev.attackInfo.mobility[White]), Widen(ev.attackInfo.mobility[Black])};
+  const TermScores t = {{Narrow(WhiteLoop(pos, ev, mobility[White])), Narrow(BlackLoop(pos, ev, mobility[Black]))}};
+  ev.attackInfo.mobility[White] = Narrow(mobility[White]);
+  ev.attackInfo.mobility[Black] = Narrow(mobility[Black]);
   return t;
 }
 
 }  // namespace
 
 template <Color c>
-Score PieceScore() {
+Score PieceScore(const Position& pos, EvalState& ev) {
   Score mobility = 0;
-  Score score = Knights<c>(mobility);
-  score += Bishops<c>(mobility);
-  score += Rooks<c>(mobility);
-  score += Queens<c>(mobility);
+  Score score = Knights<c>(pos, ev, mobility);
+  score += Bishops<c>(pos, ev, mobility);
+  score += Rooks<c>(pos, ev, mobility);
+  score += Queens<c>(pos, ev, mobility);
   return score + mobility;
 }
-template Score PieceScore<White>();
-template Score PieceScore<Black>();
+template Score PieceScore<White>(const Position& pos, EvalState& ev);
+template Score PieceScore<Black>(const Position& pos, EvalState& ev);
 
-TermScores EvaluateKnights() { return BothSides<Knights<White>, Knights<Black>>(); }
-TermScores EvaluateBishops() { return BothSides<Bishops<White>, Bishops<Black>>(); }
-TermScores EvaluateRooks() { return BothSides<Rooks<White>, Rooks<Black>>(); }
-TermScores EvaluateQueens() { return BothSides<Queens<White>, Queens<Black>>(); }
+TermScores EvaluateKnights(const Position& pos, EvalState& ev) { return BothSides<Knights<White>, Knights<Black>>(pos, ev); }
+TermScores EvaluateBishops(const Position& pos, EvalState& ev) { return BothSides<Bishops<White>, Bishops<Black>>(pos, ev); }
+TermScores EvaluateRooks(const Position& pos, EvalState& ev) { return BothSides<Rooks<White>, Rooks<Black>>(pos, ev); }
+TermScores EvaluateQueens(const Position& pos, EvalState& ev) { return BothSides<Queens<White>, Queens<Black>>(pos, ev); }

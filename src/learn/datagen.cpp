@@ -16,17 +16,17 @@
 #include <cstring>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "core/bits.h"
+#include "core/files.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
-#include "core/files.h"
+#include "eval/legacy_eval.h"
 #include "learn/openings_data.h"
 #include "learn/packed.h"
 #include "search/gamekeys.h"

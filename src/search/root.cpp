@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -15,6 +14,7 @@
 #include "core/text.h"
 #include "core/timer.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/input.h"
@@ -79,7 +79,7 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
   int best = NoScore;
   SearchStack[-1].staticEval = NoScore;
   SearchStack[0].staticEval = NoScore;
-  SearchStack[1].staticEval = pos.checkers ? NoScore : Evaluate();
+  SearchStack[1].staticEval = pos.checkers ? NoScore : Evaluate(pos, threadEval);
   const bool firstNoisy = !IsQuiet(rootMoves[first].move);
   // Lines after the first (MultiPV) leave the best move and the clock to the first line.
   const bool firstLine = first == 0;
@@ -164,7 +164,6 @@ bool SkipsDepth(int depth) {
   const int i = (threadIndex - 1) % 20;
   return ((depth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0;
 }
-
 
 // One line of an iteration: the aspiration loop around the root search of the moves from
 // rootMoves[pvIndex] on. `score` comes in as the line's score of the iteration before and goes

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/queries.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "eval/pawns.h"
 #include "search/counters.h"
 #include "search/gamekeys.h"
@@ -35,7 +35,7 @@ constexpr int FutilityPieceValue[16] = {0, 206, 854, 915, 1380, 2682, 0, 0,
 // After a move: the child probes the table and evaluates soon, so both loads start now.
 inline void PrefetchEntries() {
   PrefetchHash(pos.key);
-  PrefetchPawns(pos.pawnKey);
+  PrefetchPawns(threadEval, pos.pawnKey);
 }
 
 // Rounds half to even, as the processor's default conversion does.
@@ -86,7 +86,7 @@ inline int StaticEvaluation(int ply, int ttEval) {
   else if (ss.evalKey == pos.key)
     v = ss.staticEval;
   else
-    v = CachedEvaluate();
+    v = CachedEvaluate(pos, threadEval);
   ss.staticEval = v;
   ss.evalKey = pos.key;
   return v;
@@ -137,7 +137,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
 
   const bool inCheck = pos.checkers != 0;
   if (ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) || IsRepetition(ply))
-    return ply >= 127 && !inCheck ? Evaluate() : 0;
+    return ply >= 127 && !inCheck ? Evaluate(pos, threadEval) : 0;
 
   const int ttDepthWanted = (inCheck || qdepth >= 0) ? 0 : -1;
   Move ttMove = 0;
@@ -258,7 +258,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   const bool inCheck = pos.checkers != 0;
   if (StopRequested() || ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) ||
       IsRepetition(ply))
-    return ply >= 127 && !inCheck ? Evaluate() : 0;
+    return ply >= 127 && !inCheck ? Evaluate(pos, threadEval) : 0;
 
   // Mate distance: no line from here can beat a mate already found nearer the root.
   if (alpha < ply - MateScore) alpha = ply - MateScore;

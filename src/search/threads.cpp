@@ -1,6 +1,6 @@
 #include "search/threads.h"
 
-#include "board/featurelog.h"
+#include "eval/featurelog.h"
 
 #include <pthread.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "core/platform.h"
-#include "eval/kpk.h"
 #include "eval/evaluate.h"
+#include "eval/kpk.h"
+#include "eval/legacy_eval.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "search/counters.h"
@@ -68,11 +68,8 @@ Pool& pool = *new Pool;
 // The list of tracked tables is shared: the helpers give theirs back one at a time.
 void ReleaseThreadTables() {
   std::lock_guard<std::mutex> lock(pool.mutex);
-  UnmapPawnTable();
-  ReleaseThreadMaterialTable();
-  ReleaseThreadEvalCache();
+  threadEval.Release();
   ReleaseThreadHistory();
-  ReleaseFeatureLog();
 }
 
 // The helper's side of one job.
@@ -100,8 +97,7 @@ void* HelperMain(void* arg) {
   bool ready;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    ready = MapPawnTable() && AllocateThreadMaterialTable() && AllocateThreadEvalCache() &&
-            AllocateThreadHistory();
+    ready = threadEval.Allocate() && AllocateThreadHistory();
     if (!ready) pool.startFailed = true;
     seen = pool.generation;
     --pool.running;

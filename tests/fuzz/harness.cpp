@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -19,6 +18,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "eval/legacy_eval.h"
 #include "search/hash.h"
 #include "search/input.h"
 
@@ -100,7 +100,7 @@ void FuzzCheckPosition(const std::string& context, int depth) {
   const Color us = pos.sideToMove;
   FUZZ_CHECK(pos.checkers == (pos.AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[us ^ 1]),
              context + " checkers");
-  Evaluate();
+  Evaluate(pos, threadEval);
   if (depth < 1) return;
 
   const Position before = pos;

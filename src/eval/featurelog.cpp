@@ -1,4 +1,4 @@
-#include "board/featurelog.h"
+#include "eval/featurelog.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,7 +1,7 @@
-// The board's side of the network evaluation's incremental first layer: a search thread's log of
-// which pieces each move took off and put on, one step per ply, next to the accumulators the
-// evaluation keeps for those plies. The board only records; the evaluation computes an
-// accumulator when it needs one, from the nearest ancestor it already has.
+// The network evaluation's incremental first layer, the moves' side of it: a search thread's
+// log of which pieces each move took off and put on, one step per ply, next to the
+// accumulators the evaluation keeps for those plies. The search's make records; the
+// evaluation computes an accumulator when it needs one, from the nearest ancestor it has.
 #pragma once
 #include <cstdint>
 

@@ -1,0 +1,5 @@
+#include "eval/legacy_eval.h"
+
+thread_local constinit EvalState threadEval{};
+
+void InitEvaluation() { threadEval.Allocate(); }
