@@ -15,7 +15,7 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
-#include "eval/legacy_eval.h"
+#include "search/main_worker.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "board/psqt.h"
+#include "board/zobrist.h"
+#include "search/main_worker.h"
 
 int main() {
   InitBoardTables();

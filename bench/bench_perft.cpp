@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/psqt.h"
 #include "board/queries.h"
 #include "board/zobrist.h"
-#include "board/psqt.h"
+#include "search/main_worker.h"
 #include "tools/perft.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -16,6 +15,7 @@
 #include "board/zobrist.h"
 #include "learn/packed.h"
 #include "learn/trainer.h"
+#include "search/main_worker.h"
 
 namespace {
 

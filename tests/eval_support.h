@@ -12,10 +12,10 @@
 #include "board/position.h"
 #include "eval/attackinfo.h"
 #include "eval/kingsafety.h"
-#include "eval/legacy_eval.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
+#include "search/main_worker.h"
 
 inline std::ostream& operator<<(std::ostream& os, PackedScore s) {
   return os << "(" << MgHalf(s) << ", " << EgHalf(s) << ")";

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "board/castling.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "board/zobrist.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 #include "tools/perft.h"
 

@@ -17,9 +17,9 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "search/hash.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/dispatcher.h"
 #include "console/game_history.h"
@@ -13,6 +12,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "search/gamekeys.h"
+#include "search/main_worker.h"
 #include "search/strength.h"
 #include "test_support.h"
 #include "transcript.h"

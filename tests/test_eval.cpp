@@ -12,8 +12,8 @@
 #include "board/position.h"
 #include "eval/common.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "eval_support.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "board/position.h"
 #include "eval/endgames.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "eval/material.h"
 #include "eval_support.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "board/position.h"
 #include "eval/attackinfo.h"
 #include "eval/kingsafety.h"
-#include "eval/legacy_eval.h"
 #include "eval/pawns.h"
 #include "eval_support.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -11,6 +10,7 @@
 #include "board/queries.h"
 #include "console/game_history.h"
 #include "search/gamekeys.h"
+#include "search/main_worker.h"
 
 namespace {
 

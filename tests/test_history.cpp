@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/text.h"
 #include "search/history.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
@@ -17,7 +17,6 @@ class HistoryTables : public ::testing::Test {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
-    InitOrderingTables();
     ClearHistory();
   }
   void TearDown() override { ClearHistory(); }
@@ -45,26 +44,26 @@ TEST_F(HistoryTables, BonusAndCaptureTables) {
 }
 
 TEST_F(HistoryTables, GravityKeepsEntriesWithinTheirBounds) {
-  for (int i = 0; i < 200; ++i) UpdateHistory(WN, F3, 12800);
+  for (int i = 0; i < 200; ++i) MainWorker().UpdateHistory(WN, F3, 12800);
   EXPECT_EQ(History[WN][F3], 16384);
-  for (int i = 0; i < 200; ++i) UpdateHistory(WN, F3, -12800);
+  for (int i = 0; i < 200; ++i) MainWorker().UpdateHistory(WN, F3, -12800);
   EXPECT_EQ(History[WN][F3], -16384);
 
   // Mixed bonuses of every size never overshoot either.
   int worst = 0;
   for (int i = 0; i < 5000; ++i) {
-    UpdateHistory(WB, C4, (i * 7919 % 25601) - 12800);
+    MainWorker().UpdateHistory(WB, C4, (i * 7919 % 25601) - 12800);
     worst = std::max(worst, std::abs(History[WB][C4]));
   }
   EXPECT_LE(worst, 16384);
 
   // Continuation entries are bounded by 49152.
   SearchStack[4].currentMove = Quiet("e2e4");
-  SearchStack[4].contHist = &ContinuationHistory[1][E4];
-  for (int i = 0; i < 400; ++i) UpdateContinuation(5, BP, E5, 12800);
-  EXPECT_EQ(ContinuationHistory[1][E4][BP][E5], 49152);
-  for (int i = 0; i < 400; ++i) UpdateCurrentContinuation(4, BP, E5, -12800);
-  EXPECT_EQ(ContinuationHistory[1][E4][BP][E5], -49152);
+  SearchStack[4].contHist = &MainWorker().ContinuationHistory[1][E4];
+  for (int i = 0; i < 400; ++i) MainWorker().UpdateContinuation(5, BP, E5, 12800);
+  EXPECT_EQ(MainWorker().ContinuationHistory[1][E4][BP][E5], 49152);
+  for (int i = 0; i < 400; ++i) MainWorker().UpdateCurrentContinuation(4, BP, E5, -12800);
+  EXPECT_EQ(MainWorker().ContinuationHistory[1][E4][BP][E5], -49152);
 }
 
 TEST_F(HistoryTables, ContinuationUpdatesLookOneTwoAndFourPliesBack) {
@@ -75,23 +74,23 @@ TEST_F(HistoryTables, ContinuationUpdatesLookOneTwoAndFourPliesBack) {
       {6, Quiet("b1c3"), WN, C3}, {5, Quiet("b8c6"), 10, C6}};
   for (const auto& p : played) {
     SearchStack[p.ply].currentMove = p.move;
-    SearchStack[p.ply].contHist = p.move ? &ContinuationHistory[p.pc][p.to] : SharedContinuation();
+    SearchStack[p.ply].contHist = p.move ? &MainWorker().ContinuationHistory[p.pc][p.to] : MainWorker().SharedContinuation();
   }
-  UpdateContinuation(ply, WB, C4, 288);
-  EXPECT_EQ(ContinuationHistory[WN][F3][WB][C4], 288);
-  EXPECT_EQ(ContinuationHistory[10][F6][WB][C4], 288);
-  EXPECT_EQ(ContinuationHistory[WN][C3][WB][C4], 288);
-  EXPECT_EQ(ContinuationHistory[10][C6][WB][C4], 0);
-  EXPECT_EQ((*SharedContinuation())[WB][C4], 0);  // the null move's ply is skipped
+  MainWorker().UpdateContinuation(ply, WB, C4, 288);
+  EXPECT_EQ(MainWorker().ContinuationHistory[WN][F3][WB][C4], 288);
+  EXPECT_EQ(MainWorker().ContinuationHistory[10][F6][WB][C4], 288);
+  EXPECT_EQ(MainWorker().ContinuationHistory[WN][C3][WB][C4], 288);
+  EXPECT_EQ(MainWorker().ContinuationHistory[10][C6][WB][C4], 0);
+  EXPECT_EQ((*MainWorker().SharedContinuation())[WB][C4], 0);  // the null move's ply is skipped
 
   // StatScore sums history and the blocks of plies - 1, - 2 and - 4.
   History[WB][C4] = 1000;
-  EXPECT_EQ(StatScore(ply, WB, C4), 1000 + 288 + 288 + 288);
+  EXPECT_EQ(MainWorker().StatScore(ply, WB, C4), 1000 + 288 + 288 + 288);
 
   // The current-ply update has no move test: at a node's entry it hits the shared block.
-  SearchStack[ply].contHist = SharedContinuation();
-  UpdateCurrentContinuation(ply, WB, C4, -32);
-  EXPECT_EQ((*SharedContinuation())[WB][C4], -32);
+  SearchStack[ply].contHist = MainWorker().SharedContinuation();
+  MainWorker().UpdateCurrentContinuation(ply, WB, C4, -32);
+  EXPECT_EQ((*MainWorker().SharedContinuation())[WB][C4], -32);
 }
 
 TEST_F(HistoryTables, UpdateQuietStats) {
@@ -99,38 +98,38 @@ TEST_F(HistoryTables, UpdateQuietStats) {
   ASSERT_EQ(SetPosition(pos, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"), "");
   const int ply = 3;
   SearchStack[2].currentMove = Quiet("e7e5");
-  SearchStack[2].contHist = &ContinuationHistory[BP][E5];
+  SearchStack[2].contHist = &MainWorker().ContinuationHistory[BP][E5];
 
   const Move best = Quiet("g1f3");
   // Tried before it: entries 1..count of the list are quiets[0..count-1]; the best move
   // itself in the list is not penalised, nor is anything past count.
   const Move tried[] = {Quiet("b1c3"), best, Quiet("a2a3"), Quiet("h2h3")};
-  UpdateQuietStats(best, SearchStack[2].currentMove, 3, ply, tried, 3, 10);
+  MainWorker().UpdateQuietStats(best, SearchStack[2].currentMove, 3, ply, tried, 3, 10);
 
   EXPECT_EQ(Killers[ply][0], best);
   EXPECT_EQ(Killers[ply][1], 0);
   EXPECT_EQ(History[WN][F3], 288);
-  EXPECT_EQ(ContinuationHistory[BP][E5][WN][F3], 288);
+  EXPECT_EQ(MainWorker().ContinuationHistory[BP][E5][WN][F3], 288);
   EXPECT_EQ(History[WN][C3], -288);
   EXPECT_EQ(History[1][A3], -288);
-  EXPECT_EQ(ContinuationHistory[BP][E5][1][A3], -288);
+  EXPECT_EQ(MainWorker().ContinuationHistory[BP][E5][1][A3], -288);
   EXPECT_EQ(History[1][H3], 0);
   EXPECT_EQ(CounterMoves[BP][E5], best);
 
   // A fail high by more than 80 takes the bonus of depth + 1.
-  UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 81);
+  MainWorker().UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 81);
   EXPECT_EQ(History[WN][C3], -288 - (-288 * 512 / 16384) + 512);
   EXPECT_EQ(Killers[ply][0], Quiet("b1c3"));
   EXPECT_EQ(Killers[ply][1], best);
 
   // The move already in slot 0 leaves both killers as they are.
-  UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 0);
+  MainWorker().UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 0);
   EXPECT_EQ(Killers[ply][0], Quiet("b1c3"));
   EXPECT_EQ(Killers[ply][1], best);
 
   // The deepest iteration with a big fail high stays inside the bonus table.
   ClearHistory();
-  UpdateQuietStats(best, 0, 128, ply, nullptr, 0, 1000);
+  MainWorker().UpdateQuietStats(best, 0, 128, ply, nullptr, 0, 1000);
   EXPECT_EQ(History[WN][F3], 12800);
 }
 
@@ -161,21 +160,21 @@ TEST_F(HistoryTables, PromoteRootMoveIsStable) {
 
 TEST_F(HistoryTables, ClearHistoryResetsTablesAndStack) {
   History[WK][G1] = 5;
-  ContinuationHistory[3][4][5][6] = 7;
+  MainWorker().ContinuationHistory[3][4][5][6] = 7;
   CounterMoves[1][2] = 3;
   Killers[129][1] = 4;
   SearchStack[-4].positionKey = 9;
   SearchStack[129].pickStage = 3;
-  SearchStack[7].contHist = &ContinuationHistory[3][4];
+  SearchStack[7].contHist = &MainWorker().ContinuationHistory[3][4];
   ClearHistory();
   EXPECT_EQ(History[WK][G1], 0);
-  EXPECT_EQ(ContinuationHistory[3][4][5][6], 0);
+  EXPECT_EQ(MainWorker().ContinuationHistory[3][4][5][6], 0);
   EXPECT_EQ(CounterMoves[1][2], 0);
   EXPECT_EQ(Killers[129][1], 0);
   EXPECT_EQ(SearchStack[-4].positionKey, 0u);
   EXPECT_EQ(SearchStack[129].pickStage, 0);
   for (int ply = StackLowestPly; ply <= StackHighestPly; ++ply)
-    ASSERT_EQ(SearchStack[ply].contHist, SharedContinuation()) << ply;
+    ASSERT_EQ(SearchStack[ply].contHist, MainWorker().SharedContinuation()) << ply;
 }
 
 TEST_F(HistoryTables, RootRepetitionKeys) {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "board/castling.h"
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/dispatcher.h"
 #include "learn/datagen.h"
 #include "learn/packed.h"
 #include "search/input.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 #include "transcript.h"
 

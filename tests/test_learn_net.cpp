@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "board/position.h"
-#include "eval/legacy_eval.h"
 #include "eval/netfile.h"
 #include "eval/nnue.h"
 #include "learn/trainer.h"
+#include "search/main_worker.h"
 #include "search/score.h"
 #include "test_support.h"
 #include "transcript.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "core/platform.h"
 #include "search/counters.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

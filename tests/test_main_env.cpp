@@ -2,12 +2,12 @@
 // small transposition table so the searches of the tests have one.
 #include <gtest/gtest.h>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/mainloop.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/root.h"
 #include "test_support.h"
 

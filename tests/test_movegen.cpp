@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

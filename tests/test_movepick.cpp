@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "core/text.h"
 #include "search/history.h"
-#include "search/movepick.h"
+#include "search/main_worker.h"
+#include "search/worker.h"
 #include "test_support.h"
 
 namespace {
@@ -23,7 +23,6 @@ class Picker : public ::testing::Test {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
-    InitOrderingTables();
     ClearHistory();
   }
   void TearDown() override { ClearHistory(); }
@@ -59,7 +58,7 @@ std::vector<Move> DrainNextMove(Move& tt, Move& k1, Move& k2, Move& cm, int dept
   MoveList list;
   std::vector<Move> out;
   SearchStack[Ply].pickStage = 0;
-  while (Move m = NextMove(list, tt, k1, k2, cm, Ply, depth, skipQuiets)) {
+  while (Move m = MainWorker().NextMove(list, tt, k1, k2, cm, Ply, depth, skipQuiets)) {
     out.push_back(m);
     if (out.size() > 600) break;
   }
@@ -72,7 +71,7 @@ std::vector<Move> DrainQuiescence(Move& tt, int qdepth, Move previous) {
   ComputeCheckInfo(pos, ci);
   std::vector<Move> out;
   SearchStack[Ply].pickStage = 0;
-  while (Move m = NextQuiescenceMove(list, ci, tt, Ply, qdepth, previous)) {
+  while (Move m = MainWorker().NextQuiescenceMove(list, ci, tt, Ply, qdepth, previous)) {
     out.push_back(m);
     if (out.size() > 600) break;
   }
@@ -83,7 +82,7 @@ std::vector<Move> DrainProbCut(Move& tt, int threshold) {
   MoveList list;
   std::vector<Move> out;
   SearchStack[Ply].pickStage = 0;
-  while (Move m = NextProbCutMove(list, tt, Ply, threshold)) {
+  while (Move m = MainWorker().NextProbCutMove(list, tt, Ply, threshold)) {
     out.push_back(m);
     if (out.size() > 600) break;
   }
@@ -201,9 +200,9 @@ TEST_F(Picker, SkipQuietsStopsTheQuietStages) {
   Set(StartFen);
   MoveList list;
   SearchStack[Ply].pickStage = 0;
-  EXPECT_NE(NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
-  EXPECT_NE(NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
-  EXPECT_EQ(NextMove(list, tt, k1, k2, cm, Ply, 5, true), 0);
+  EXPECT_NE(MainWorker().NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
+  EXPECT_NE(MainWorker().NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
+  EXPECT_EQ(MainWorker().NextMove(list, tt, k1, k2, cm, Ply, 5, true), 0);
 }
 
 // The singular test searches the same ply again after the TT move came out; the caller only
@@ -220,12 +219,12 @@ TEST_F(Picker, RestoringTheStageAfterANestedSearchAtTheSamePly) {
     t = tt, k1 = Quiet("a2a3"), k2 = 0, cm = 0;
     MoveList list;
     SearchStack[Ply].pickStage = 0;
-    std::vector<Move> got{NextMove(list, t, k1, k2, cm, Ply, 6, false)};
+    std::vector<Move> got{MainWorker().NextMove(list, t, k1, k2, cm, Ply, 6, false)};
     const int saved = SearchStack[Ply].pickStage;
     Move t2 = 0, x1 = 0, x2 = 0, x3 = 0;
     DrainNextMove(t2, x1, x2, x3, 3);  // the nested search's picker at the same ply
     SearchStack[Ply].pickStage = saved;
-    while (Move m = NextMove(list, t, k1, k2, cm, Ply, 6, false)) got.push_back(m);
+    while (Move m = MainWorker().NextMove(list, t, k1, k2, cm, Ply, 6, false)) got.push_back(m);
     EXPECT_EQ(Join(got), Join(plain)) << fen;
   }
 }
@@ -340,7 +339,7 @@ void FillTablesWithNoise(unsigned seed) {
     for (int sq = 0; sq < 64; ++sq) {
       seed = seed * 1103515245u + 12345u;
       History[pc][sq] = static_cast<int>(seed >> 8) % 16385 * ((seed & 1) ? 1 : -1);
-      (*SharedContinuation())[pc][sq] = static_cast<int>(seed >> 4) % 49153 - 24576;
+      (*MainWorker().SharedContinuation())[pc][sq] = static_cast<int>(seed >> 4) % 49153 - 24576;
     }
 }
 

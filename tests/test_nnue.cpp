@@ -20,9 +20,9 @@
 #include "board/queries.h"
 #include "eval/evaluate.h"
 #include "eval/featurelog.h"
-#include "eval/legacy_eval.h"
 #include "eval/netfile.h"
 #include "eval/nnue.h"
+#include "search/main_worker.h"
 #include "transcript.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
+#include "search/main_worker.h"
 #include "test_support.h"
-#include "transcript.h"
 #include "tools/format.h"
 #include "tools/perft.h"
+#include "transcript.h"
 
 namespace {
 

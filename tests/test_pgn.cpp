@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "board/castling.h"
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "console/game_history.h"
 #include "console/pgn.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 #include "transcript.h"
 

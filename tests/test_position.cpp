@@ -3,13 +3,13 @@
 #include <random>
 #include <string>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/psqt.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "board/psqt.h"
+#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {

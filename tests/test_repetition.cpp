@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
@@ -18,6 +17,7 @@
 #include "search/gamekeys.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/score.h"
 #include "search/search.h"
 #include "test_support.h"
@@ -143,7 +143,7 @@ TEST_F(Repetition, WindowIntoTheGame) {
     pos.rule50 = c.rule50;
     pos.pliesFromNull = c.pliesFromNull;
     PvLine pv;
-    const int v = AlphaBeta(false, -100, 100, 3, c.ply, pv, false, 0, false);
+    const int v = MainWorker().AlphaBeta(false, -100, 100, 3, c.ply, pv, false, 0, false);
     EXPECT_EQ(v == 0, c.draw) << c.name << ": " << v;
   }
   ClearGameKeys();

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "console/commands.h"
@@ -19,6 +18,7 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/score.h"
@@ -64,7 +64,7 @@ TEST(TimeAllocation, Examples) {
   ASSERT_EQ(SetPosition(pos, StartFen), "");
   for (const auto& c : cases) {
     pos.gamePly = c.gamePly;
-    AllocateTime(c.time, c.inc, c.mtg);
+    AllocateTime(c.time, c.inc, c.mtg, pos.gamePly);
     if (c.timeLimit == -1) {
       EXPECT_LE(limits.timeLimit, 0);
     } else if (c.timeLimit == 0) {
@@ -79,11 +79,11 @@ TEST(TimeAllocation, Examples) {
 
 TEST(Report, ScoreToCentipawns) {
   ASSERT_EQ(SetPosition(pos, StartFen), "");
-  EXPECT_EQ(ScoreToCentipawns(509), 113);
-  EXPECT_EQ(ScoreToCentipawns(-509), -77);
+  EXPECT_EQ(ScoreToCentipawns(pos, 509), 113);
+  EXPECT_EQ(ScoreToCentipawns(pos, -509), -77);
   ASSERT_EQ(SetPosition(pos, "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - -"), "");
-  EXPECT_EQ(ScoreToCentipawns(100), 226);
-  EXPECT_EQ(ScoreToCentipawns(-100), -154);
+  EXPECT_EQ(ScoreToCentipawns(pos, 100), 226);
+  EXPECT_EQ(ScoreToCentipawns(pos, -100), -154);
 }
 
 TEST(Report, PvToTextStopsAtFirstIllegalMove) {
@@ -94,10 +94,10 @@ TEST(Report, PvToTextStopsAtFirstIllegalMove) {
   line.moves[1] = MakeMoveWord(E7, E5);
   line.moves[2] = MakeMoveWord(E4, E5);  // blocked
   const uint64_t key = pos.key;
-  EXPECT_EQ(PvToText(line), "e2e4 e7e5 ");
+  EXPECT_EQ(PvToText(pos, line), "e2e4 e7e5 ");
   EXPECT_EQ(pos.key, key);
   line.moves[0] = MakeMoveWord(E2, E5);
-  EXPECT_EQ(PvToText(line), "");
+  EXPECT_EQ(PvToText(pos, line), "");
   EXPECT_EQ(line.count, 0);
 }
 
@@ -115,10 +115,10 @@ TEST(Report, SendInfoLines) {
       "nodes [0-9]+ nps [0-9]+( hashfull [0-9]+)? pv (e2e4 )?\n");
   {
     CaptureOutput out;
-    SendInfo(100, line, InfoExact);  // withheld: not yet 500 ms
-    SendInfo(32696, line, InfoExact);
-    SendInfo(-32697, line, InfoLowerBound);
-    SendInfo(32696, line, InfoFinal);  // the final line repeats the last one and still shows
+    SendInfo(MainWorker(), 100, line, InfoExact);  // withheld: not yet 500 ms
+    SendInfo(MainWorker(), 32696, line, InfoExact);
+    SendInfo(MainWorker(), -32697, line, InfoLowerBound);
+    SendInfo(MainWorker(), 32696, line, InfoFinal);  // the final line repeats the last one and still shows
     const std::string text = out.Text();
     EXPECT_EQ(text.find("cp 100"), std::string::npos) << text;
     EXPECT_NE(text.find("score mate 2 time"), std::string::npos) << text;
@@ -136,10 +136,10 @@ TEST(Report, SendInfoLines) {
   EXPECT_EQ(lastInfoScore, 32696);
   {
     CaptureOutput out;
-    SendInfo(32696, line, InfoExact);  // a repeat: not printed
-    SendInfo(-32697, line, InfoUpperBound);
-    SendInfo(-32697, line, InfoLowerBound);  // a repeat of the line before, bound or not
-    SendInfo(-100, line, InfoUpperBound);    // an ordinary bound line still waits for 500 ms
+    SendInfo(MainWorker(), 32696, line, InfoExact);  // a repeat: not printed
+    SendInfo(MainWorker(), -32697, line, InfoUpperBound);
+    SendInfo(MainWorker(), -32697, line, InfoLowerBound);  // a repeat of the line before, bound or not
+    SendInfo(MainWorker(), -100, line, InfoUpperBound);    // an ordinary bound line still waits for 500 ms
     const std::string text = out.Text();
     EXPECT_NE(text.find("score mate -1 time"), std::string::npos) << text;
     EXPECT_EQ(CountOf(text, "\n"), 1) << text;
@@ -209,22 +209,22 @@ TEST(Search, DrawRulesInsideTheTree) {
   PrepareSearch();
   SearchStack[1].positionKey = pos.key;
   SearchStack[3].currentMove = MakeMoveWord(B1, C3);
-  EXPECT_EQ(AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
+  EXPECT_EQ(MainWorker().AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
   // Right after a null move nothing is looked for.
   pos.pliesFromNull = 1;
-  EXPECT_NE(AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
+  EXPECT_NE(MainWorker().AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
   SearchStack[1].positionKey = 0;
 
   // Fifty moves without progress: a draw, unless it is mate.
   ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/8/RN2K3 w - - 100 80"), "");
-  EXPECT_EQ(AlphaBeta(false, -100, 100, 3, 2, pv, false, 0, false), 0);
+  EXPECT_EQ(MainWorker().AlphaBeta(false, -100, 100, 3, 2, pv, false, 0, false), 0);
   ASSERT_EQ(SetPosition(pos, "R3k3/8/4K3/8/8/8/8/8 b - - 100 80"), "");
-  EXPECT_EQ(Quiescence(false, -MateScore, MateScore, 0, 3, pv), 3 - MateScore);
-  EXPECT_EQ(AlphaBeta(false, -MateScore, MateScore, 2, 3, pv, false, 0, false), 3 - MateScore);
+  EXPECT_EQ(MainWorker().Quiescence(false, -MateScore, MateScore, 0, 3, pv), 3 - MateScore);
+  EXPECT_EQ(MainWorker().AlphaBeta(false, -MateScore, MateScore, 2, 3, pv, false, 0, false), 3 - MateScore);
 
   // Mate distance: at ply 5 nothing can beat a mate in the next move.
   ASSERT_EQ(SetPosition(pos, StartFen), "");
-  EXPECT_EQ(AlphaBeta(false, 32695, 32699, 4, 5, pv, false, 0, false), 32695);
+  EXPECT_EQ(MainWorker().AlphaBeta(false, 32695, 32699, 4, 5, pv, false, 0, false), 32695);
 }
 
 TEST(Search, SameNodesEveryRun) {
@@ -282,11 +282,11 @@ TEST(Search, CompletedResultIsTheLastFinishedIteration) {
     std::smatch m, last;
     for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, exact); it = m[0].second) last = m;
     ASSERT_FALSE(last.empty()) << out;
-    HelperResult done = CompletedResult();
+    HelperResult done = MainWorker().CompletedResult();
     EXPECT_EQ(done.depth, completedDepth) << limit;
     EXPECT_EQ(std::to_string(done.depth), last[1].str()) << limit << "\n" << out;
-    EXPECT_EQ(std::to_string(ScoreToCentipawns(done.score)), last[2].str()) << limit << "\n" << out;
-    EXPECT_EQ(PvToText(done.pv), last[3].str()) << limit << "\n" << out;
+    EXPECT_EQ(std::to_string(ScoreToCentipawns(pos, done.score)), last[2].str()) << limit << "\n" << out;
+    EXPECT_EQ(PvToText(pos, done.pv), last[3].str()) << limit << "\n" << out;
     EXPECT_EQ(done.bestMove, done.pv.moves[0]) << limit;
     partial += bestScore != done.score || bestMove != done.bestMove || principalVariation.count != done.pv.count;
   }

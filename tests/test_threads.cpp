@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -26,6 +25,7 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "test_support.h"
@@ -151,18 +151,19 @@ TEST_F(ThreadedSearch, NewGameClearsEveryThread) {
   Run({"position startpos", "go depth 11"});
   static std::atomic<int> dirty;
   dirty = 0;
-  auto count = [] {
+  static constexpr auto count = [](Worker& w) {
     int n = 0;
     for (int pc = 0; pc < 16; ++pc)
-      for (int s = 0; s < 64; ++s) n += History[pc][s] != 0;
+      for (int s = 0; s < 64; ++s) n += w.History[pc][s] != 0;
     if (n) dirty.fetch_add(1);
   };
-  RunOnHelpers(count);
+  ForEachWorker([](Worker& w) {
+    if (!w.IsMainThread()) count(w);
+  });
   EXPECT_GT(dirty.load(), 0) << "the helpers searched and learned something";
   ExecuteCommand("ucinewgame");
   dirty = 0;
-  RunOnHelpers(count);
-  count();
+  ForEachWorker(count);
   EXPECT_EQ(dirty.load(), 0);
 }
 
@@ -318,3 +319,48 @@ TEST(ThreadedTable, TornEntriesAreNeverHits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A digest of a table's bytes, to tell whether anything in it changed.
+template <class T>
+uint64_t Digest(const T* data, size_t count) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+  uint64_t h = 1469598103934665603ULL;
+  for (size_t i = 0; i < sizeof(T) * count; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+  return h;
+}
+
+uint64_t WorkerDigest(const Worker& w) {
+  return Digest(&w.History[0][0], 16 * 64) ^ 3 * Digest(&w.Killers[0][0], KillerPlies * 2) ^
+         5 * Digest(&w.CounterMoves[0][0], 16 * 64) ^ 7 * Digest(w.eval.pawnTable, PawnTableSize) ^
+         11 * Digest(w.eval.materialTable, MaterialTableSize) ^ 13 * Digest(w.eval.evalCache, EvalCacheSize) ^
+         17 * Digest(&w.ContinuationHistory[0][0][0][0], 16 * 64 * 16 * 64);
+}
+
+}  // namespace
+
+// A worker made for a tool, searching on a thread the pool did not start, has tables of its
+// own: the main worker's statistics and caches stay exactly as its last search left them.
+TEST(WorkerThreads, ToolWorkerLeavesOthersAlone) {
+  InitEngineTablesOnce();
+  SearchInProcess("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 7, DefaultNodeLimit);
+  const uint64_t before = WorkerDigest(MainWorker());
+  uint64_t toolNodes = 0;
+  bool toolLearned = false;
+  std::thread tool([&] {
+    Worker w(1);
+    ASSERT_TRUE(w.Allocate());
+    ASSERT_EQ(SetPosition(w.pos, "2r3k1/pp3ppp/2n1b3/3p4/3P4/2NB1N2/PP3PPP/2R3K1 b - - 0 20"), "");
+    w.ResetRootStackKeys();
+    PvLine pv;
+    w.AlphaBeta(true, -InfiniteScore, InfiniteScore, 6, 1, pv, false, 0, false);
+    toolNodes = w.counters.nodes.load();
+    for (int pc = 0; pc < 16 && !toolLearned; ++pc)
+      for (int s = 0; s < 64; ++s) toolLearned = toolLearned || w.History[pc][s] != 0;
+  });
+  tool.join();
+  EXPECT_GT(toolNodes, 1000u);
+  EXPECT_TRUE(toolLearned) << "the tool's search learned in its own tables";
+  EXPECT_EQ(WorkerDigest(MainWorker()), before);
+}

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "console/mainloop.h"
 #include "core/settings.h"
 #include "core/timer.h"
 #include "search/input.h"
-#include "search/report.h"
-#include "tools/format.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
+#include "search/report.h"
 #include "test_support.h"
 #include "tools/bench.h"
+#include "tools/format.h"
 #include "tools/perftsuite.h"
 #include "tools/prompts.h"
 #include "tools/testsuite.h"

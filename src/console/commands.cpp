@@ -18,9 +18,9 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/root.h"
 #include "search/strength.h"
 
@@ -69,20 +69,20 @@ void ListMoves() {
     SendLine("No moves");
     return;
   }
-  // Listing is not searching: the ply counters stay where they were.
-  const int ply = searchPly, deepest = selDepth;
+  // The search's make, so the network's log serves the children; but listing is not
+  // searching, so the ply counters stay where they were.
+  Worker& w = MainWorker();
+  const Worker::PlyGuard keep(w);
   UndoInfo undo;
-  SaveState(pos, undo);
+  SaveState(w.pos, undo);
   CheckInfo ci;
-  ComputeCheckInfo(pos, ci);
+  ComputeCheckInfo(w.pos, ci);
   for (int i = 0; i < count; ++i) {
     const Move m = list[i].move;
-    MakeMove(m, undo, GivesCheck(pos, m, ci));
-    list[i].score = -Evaluate(pos, threadEval);  // from the side that moved
-    UnmakeMove(m, undo);
+    w.MakeMove(m, undo, GivesCheck(w.pos, m, ci));
+    list[i].score = -Evaluate(w.pos, w.eval);  // from the side that moved
+    w.UnmakeMove(m, undo);
   }
-  searchPly = ply;
-  selDepth = deepest;
 
   // Insertion sort: equal scores keep the generator's order.
   for (int i = 1; i < count; ++i) {

@@ -8,8 +8,8 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "search/hash.h"
+#include "search/main_worker.h"
 #include "search/report.h"
 
 namespace {
@@ -74,7 +74,7 @@ void ShowBoardAtTerminal() {
   DrawRows(true);
   ConsoleLine("  a b c d e f g h");
   const bool white = pos.sideToMove == White;
-  const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(Evaluate(pos, threadEval));
+  const int whiteEval = (white ? 1 : -1) * ScoreToCentipawns(pos, Evaluate(pos, threadEval));
   SendLine(std::string(white ? "White" : "Black") + " to move, move " +
            std::to_string(pos.MoveNumber()) + (pos.checkers ? ", in check" : "") +
            "\r\nStatic eval " + PawnsText(whiteEval) + " (from White's side)" + "\r\nHash " +

@@ -1,11 +1,11 @@
 #include "console/game_history.h"
 
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "core/text.h"
+#include "search/main_worker.h"
 
 GameHistoryRecord GameHistory;
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "core/bits.h"
+#include "eval/common.h"
 #include "search/gamekeys.h"
+#include "search/main_worker.h"
 
 namespace {
 
 // a1 is dark: the light squares are those whose file and rank add up to an odd number.
-constexpr Bitboard LightSquares = 0x55AA55AA55AA55AAULL;
 
 }  // namespace
 

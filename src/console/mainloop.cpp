@@ -17,12 +17,12 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/search.h"
 #include "search/threads.h"
 
@@ -69,7 +69,6 @@ void InitUnits() {
   InitBoardTables();
   InitPieceSquareTable();
   InitEvaluation();
-  InitOrderingTables();
   LoadZobristKeys();
   InitSearchTables();
   // Setting a position empties the game history, the search's copy of the game's keys and
@@ -98,18 +97,17 @@ void NewGameFrom(const std::string& fen) {
   SetBoard(pos, fen, true);
   HASH_SIZE = ResizeHashTable(HASH_SIZE);
   ResetLimitsForNewGame();
-  ClearHistory();
-  RunOnHelpers(ClearHistory);
+  ForEachWorker([](Worker& w) { w.ClearHistory(); });
   ClearGameHistory();
 }
 
 void ClearHash() {
   HASH_SIZE = ResizeHashTable(HASH_SIZE);  // the same size: emptied in place
   ResetLimitsForNewGame();
-  ClearHistory();
-  RunOnHelpers(ClearHistory);
-  ClearEvalTables();
-  RunOnHelpers(ClearEvalTables);
+  ForEachWorker([](Worker& w) {
+    w.ClearHistory();
+    w.eval.Clear();
+  });
 }
 
 bool CommandFailed = false;

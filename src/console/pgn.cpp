@@ -11,18 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "console/display.h"
-#include "console/gameend.h"
 #include "console/game_history.h"
+#include "console/gameend.h"
 #include "console/terminal.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "search/main_worker.h"
 
 namespace {
 

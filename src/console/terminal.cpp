@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -12,12 +11,13 @@
 #include "board/queries.h"
 #include "console/commands.h"
 #include "console/display.h"
-#include "console/gameend.h"
 #include "console/game_history.h"
+#include "console/gameend.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/score.h"
@@ -158,7 +158,7 @@ std::string WhiteScoreText(int score) {
     const bool whiteMates = (score > 0) == (sign > 0);
     return std::string(whiteMates ? "+M" : "-M") + std::to_string((plies + 1) / 2);
   }
-  return PawnsText(sign * ScoreToCentipawns(score));
+  return PawnsText(sign * ScoreToCentipawns(pos, score));
 }
 
 bool AnnounceGameEnd() {

@@ -1,7 +1,7 @@
 #include "console/uci.h"
 
-#include "board/legacy_position.h"
 #include "board/notation.h"
+#include "search/main_worker.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/settings.h"
-#include "eval/nnue.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "eval/nnue.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "search/report.h"
@@ -292,7 +292,7 @@ void GoCommand(const std::string&, std::string& args) {
   if (movetime != 0) {
     limits.timeLimit = limits.maxTime = ClampToTime(movetime);
   } else {
-    AllocateTime(white ? wtime : btime, white ? winc : binc, movestogo);
+    AllocateTime(white ? wtime : btime, white ? winc : binc, movestogo, pos.gamePly);
   }
   if (limits.timeLimit < MOVE_OVERHEAD) limits.timeLimit = 0;
   limits.maxTime = std::min(limits.timeLimit, limits.maxTime);

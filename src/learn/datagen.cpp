@@ -26,7 +26,6 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "learn/openings_data.h"
 #include "learn/packed.h"
 #include "search/gamekeys.h"
@@ -34,6 +33,7 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/root.h"
 #include "search/score.h"
 

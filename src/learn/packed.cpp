@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "board/legacy_position.h"
 #include "core/bits.h"
 #include "core/text.h"
+#include "search/main_worker.h"
 #include "search/score.h"
 
 namespace {

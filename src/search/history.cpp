@@ -2,20 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "board/queries.h"
-
-thread_local constinit PieceToHistory History{};
-namespace {
-PieceToHistory mainContinuationHistory[16][64];
-}  // namespace
-thread_local constinit PieceToHistory (*ContinuationHistory)[64] = mainContinuationHistory;
-thread_local constinit Move CounterMoves[16][64]{};
-thread_local constinit Move Killers[KillerPlies][2]{};
-thread_local constinit SearchStackTable SearchStack{};
+#include "search/worker.h"
 
 namespace {
 
@@ -28,26 +18,26 @@ inline void Gravity(int32_t& entry, int bonus, int divisor) {
   entry += bonus;
 }
 
-void PointStackAtSharedBlock() {
+}  // namespace
+
+void Worker::PointStackAtSharedBlock() {
   for (StackEntry& e : SearchStack.entry) e.contHist = SharedContinuation();
 }
 
-}  // namespace
+void Worker::UpdateHistory(Piece pc, Square to, int bonus) { Gravity(History[pc][to], bonus, HistoryDivisor); }
 
-void UpdateHistory(Piece pc, Square to, int bonus) { Gravity(History[pc][to], bonus, HistoryDivisor); }
-
-void UpdateContinuation(int ply, Piece pc, Square to, int bonus) {
+void Worker::UpdateContinuation(int ply, Piece pc, Square to, int bonus) {
   for (int k : {1, 2, 4}) {
     StackEntry& e = SearchStack[ply - k];
     if (e.currentMove != 0) Gravity((*e.contHist)[pc][to], bonus, ContinuationDivisor);
   }
 }
 
-void UpdateCurrentContinuation(int ply, Piece pc, Square to, int bonus) {
+void Worker::UpdateCurrentContinuation(int ply, Piece pc, Square to, int bonus) {
   Gravity((*SearchStack[ply].contHist)[pc][to], bonus, ContinuationDivisor);
 }
 
-void UpdateQuietStats(Move move, Move previousMove, int depth, int ply, const Move* quiets,
+void Worker::UpdateQuietStats(Move move, Move previousMove, int depth, int ply, const Move* quiets,
                       int count, int diff) {
   if (Killers[ply][0] != move) {
     Killers[ply][1] = Killers[ply][0];
@@ -88,35 +78,16 @@ void PromoteRootMove(MoveEntry* list, Move best, int first, int last) {
   }
 }
 
-void ClearHistory() {
+void Worker::ClearHistory() {
   std::memset(History, 0, sizeof History);
   std::memset(CounterMoves, 0, sizeof CounterMoves);
   std::memset(Killers, 0, sizeof Killers);
-  std::memset(ContinuationHistory, 0, sizeof mainContinuationHistory);
+  std::memset(ContinuationHistory, 0, sizeof(PieceToHistory) * 16 * 64);
   std::memset(&SearchStack, 0, sizeof SearchStack);
   PointStackAtSharedBlock();
 }
 
-void InitOrderingTables() { PointStackAtSharedBlock(); }
-
-bool AllocateThreadHistory() {
-  if (ContinuationHistory != mainContinuationHistory) return true;
-  ContinuationHistory = new (std::nothrow) PieceToHistory[16][64];
-  if (!ContinuationHistory) {
-    ContinuationHistory = mainContinuationHistory;
-    return false;
-  }
-  ClearHistory();
-  return true;
-}
-
-void ReleaseThreadHistory() {
-  if (ContinuationHistory == mainContinuationHistory) return;
-  delete[] ContinuationHistory;
-  ContinuationHistory = mainContinuationHistory;
-}
-
-void ResetRootStackKeys() {
+void Worker::ResetRootStackKeys() {
   SearchStack[-1].positionKey = 0;
   SearchStack[0].positionKey = 0;
   SearchStack[1].positionKey = RepetitionKey(pos);

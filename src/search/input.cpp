@@ -7,7 +7,6 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "core/timer.h"
-#include "search/counters.h"
 #include "search/limits.h"
 #include "search/threads.h"
 
@@ -38,7 +37,7 @@ bool IsGoLine(const std::string& lowerLine) {
 void StopAsCommanded() {
   stopSearch = true;
   limits.baseTime = limits.timeLimit;
-  counters.pollCountdown = 0;
+  MainWorker().counters.pollCountdown = 0;
 }
 
 }  // namespace

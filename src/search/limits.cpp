@@ -1,12 +1,11 @@
 #include "search/limits.h"
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "core/timer.h"
-#include "search/counters.h"
 #include "search/score.h"
 #include "search/strength.h"
 #include "search/threads.h"
+#include "search/worker.h"
 
 SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, DefaultNodeLimit,
                        DefaultDepthLimit, false};
@@ -14,14 +13,6 @@ int MultiPv = 1;
 bool PonderOption = false;
 SearchRequest request = {};
 std::atomic<bool> stopSearch = false;
-
-thread_local constinit Move bestMove = 0;
-thread_local constinit int iterationDepth = 0;
-thread_local constinit int completedDepth = 0;
-thread_local constinit int rootMoveCount = 0;
-thread_local constinit int bestScore = NoScore;
-thread_local constinit PvLine principalVariation = {};
-thread_local constinit MoveList rootMoves = {};
 
 namespace {
 
@@ -45,7 +36,7 @@ void ResetSearchRequest() {
   request.pondering = request.ponderHit = false;
 }
 
-void RestrictRootMoves() {
+void Worker::RestrictRootMoves() {
   if (request.searchMoveCount == 0) return;
   int kept = 0;
   for (int i = 0; i < rootMoveCount; ++i)
@@ -58,9 +49,10 @@ void RestrictRootMoves() {
 }
 
 void PrepareSearch() {
+  Worker& w = MainWorker();
   ResetSearchNodes();
   stopSearch = false;
-  selDepth = 0;
+  w.selDepth = 0;
   limits.hashAge += 4;
   if (limits.hashAge > 255) limits.hashAge = 0;
   StartTimer();
@@ -72,7 +64,7 @@ void PrepareSearch() {
   // A ponder search becomes a clock search at "ponderhit".
   const bool clock = (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit) || request.pondering;
   if (clock && limits.pollInterval > kClockPollInterval) limits.pollInterval = kClockPollInterval;
-  counters.pollCountdown = limits.pollInterval;
+  w.counters.pollCountdown = limits.pollInterval;
 }
 
 void CheckHelperLimits() {

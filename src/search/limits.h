@@ -39,9 +39,6 @@ struct SearchRequest {
 };
 extern SearchRequest request;
 void ResetSearchRequest();
-// Keeps only the requested root moves in rootMoves[0..rootMoveCount-1], in their order; all
-// of them when none of the requested moves is there.
-void RestrictRootMoves();
 
 // UCI options of the search, set between searches.
 constexpr int MaxMultiPv = 256;
@@ -54,16 +51,6 @@ extern bool PonderOption;  // "bestmove" also names the reply the engine expects
 extern std::atomic<bool> stopSearch;
 inline bool StopRequested() { return stopSearch.load(std::memory_order_relaxed); }
 
-// Status a search leaves behind on each thread; it survives until the next search. The
-// console, the tools and the tests read the main thread's.
-extern thread_local constinit Move bestMove;
-extern thread_local constinit int iterationDepth;
-extern thread_local constinit int completedDepth;  // deepest iteration finished
-extern thread_local constinit int rootMoveCount;
-extern thread_local constinit int bestScore;
-extern thread_local constinit PvLine principalVariation;
-extern thread_local constinit MoveList rootMoves;
-
 // True when the limits are the defaults of a search told no depth, node or time limit: such a
 // search only ends on "stop", so it also ends when input ends.
 bool SearchHasNoLimit();
@@ -71,7 +58,8 @@ bool SearchHasNoLimit();
 // The part of the limits a new game resets: the time limit and the table's age.
 void ResetLimitsForNewGame();
 
-// Resets the per-search state; the first thing every search does.
+// Resets the per-search state (the main worker's counters among it); the first thing every
+// search does.
 void PrepareSearch();
 
 // A helper thread's check at the same interval: the node limit counts every thread's nodes.

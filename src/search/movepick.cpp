@@ -1,9 +1,9 @@
-#include "search/movepick.h"
+#include "search/worker.h"
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "search/history.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -49,20 +49,22 @@ inline MoveEntry& SelectBest(MoveEntry* list, StackEntry& st) {
   return list[st.pickIndex++];
 }
 
-inline void ScoreCaptures(MoveEntry* list, int count) {
+}  // namespace
+
+inline void Worker::ScoreCaptures(MoveEntry* list, int count) {
   for (int i = 0; i < count; ++i) {
     const Move m = list[i].move;
     list[i].score = MvvLva[pos.PieceOn(ToOf(m))][pos.PieceOn(FromOf(m))];
   }
 }
 
-inline void GenerateScoredCaptures(MoveEntry* list, StackEntry& st) {
+inline void Worker::GenerateScoredCaptures(MoveEntry* list, StackEntry& st) {
   st.pickCount = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list);
   ScoreCaptures(list, st.pickCount);
   st.pickIndex = 0;
 }
 
-void GenerateScoredEvasions(MoveEntry* list, StackEntry& st) {
+void Worker::GenerateScoredEvasions(MoveEntry* list, StackEntry& st) {
   const int count = GenerateEvasions(pos, 0, list);
   st.pickCount = count;
   st.pickIndex = 0;
@@ -80,7 +82,7 @@ void GenerateScoredEvasions(MoveEntry* list, StackEntry& st) {
   }
 }
 
-Move NextEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
+Move Worker::NextEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
   while (st.pickIndex < st.pickCount) {
     const Move m = SelectBest(list, st).move;
     if (m != ttMove) return m;
@@ -88,18 +90,16 @@ Move NextEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
   return 0;
 }
 
-Move FirstEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
+Move Worker::FirstEvasion(MoveEntry* list, StackEntry& st, Move ttMove) {
   st.pickStage = Evasions;
   GenerateScoredEvasions(list, st);
   return NextEvasion(list, st, ttMove);
 }
 
 // A killer or counter move is tried only as the quiet move it was stored as.
-inline bool PlayableQuiet(Move m) { return pos.PieceOn(ToOf(m)) == 0 && IsPseudoLegal(pos, m); }
+inline bool Worker::PlayableQuiet(Move m) { return pos.PieceOn(ToOf(m)) == 0 && IsPseudoLegal(pos, m); }
 
-}  // namespace
-
-Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move& counterMove,
+Move Worker::NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move& counterMove,
               int ply, int depth, bool skipQuiets) {
   StackEntry& st = SearchStack[ply];
   switch (st.pickStage) {
@@ -196,7 +196,7 @@ Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move&
   return 0;
 }
 
-Move NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int ply, int qdepth,
+Move Worker::NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int ply, int qdepth,
                         Move previousMove) {
   StackEntry& st = SearchStack[ply];
   const Square recaptureSquare = ToOf(previousMove);
@@ -253,7 +253,7 @@ Move NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int 
   return 0;
 }
 
-Move NextProbCutMove(MoveEntry* list, Move& ttMove, int ply, int threshold) {
+Move Worker::NextProbCutMove(MoveEntry* list, Move& ttMove, int ply, int threshold) {
   StackEntry& st = SearchStack[ply];
   switch (st.pickStage) {
     case TtMove:

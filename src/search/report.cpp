@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -11,10 +10,11 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "core/timer.h"
-#include "search/counters.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "search/score.h"
+#include "search/threads.h"
+#include "search/worker.h"
 
 int lastInfoDepth = 0;
 int lastInfoMove = 0;
@@ -35,7 +35,7 @@ inline int32_t ClampTime(int64_t ms) {
 
 void SetSolutionCheck(SolutionCheck check) { solutionCheck = check; }
 
-void AllocateTime(int64_t t, int64_t inc, int64_t mtg) {
+void AllocateTime(int64_t t, int64_t inc, int64_t mtg, int gamePly) {
   const int64_t mo = MOVE_OVERHEAD;
   const int64_t h = mtg == 0 ? 50 : std::min<int64_t>(mtg, 50);
   // Clocks are read into 64 bits and kept within a few years, so nothing below overflows.
@@ -43,7 +43,7 @@ void AllocateTime(int64_t t, int64_t inc, int64_t mtg) {
   inc = std::clamp<int64_t>(inc, INT32_MIN, int64_t{1} << 40);
   int64_t l = t + (h - 1) * inc - (h + 2) * mo;
   if (l < 1) l = 1;
-  const double ply = pos.gamePly;
+  const double ply = gamePly;
   double m, o;
   if (mtg == 0) {
     m = std::min(std::sqrt(ply + 3) / 250 + 0.008, 0.2 * t / l);
@@ -57,12 +57,12 @@ void AllocateTime(int64_t t, int64_t inc, int64_t mtg) {
   limits.maxTime = ClampTime(RoundEven(std::min(0.8 * t - mo, o * timeLimit)));
 }
 
-int ScoreToCentipawns(int s) {
+int ScoreToCentipawns(const Position& pos, int s) {
   const double x = s / ((pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3615.0 + 0.5);
   return static_cast<int>(RoundEven(s > 0 ? x * 1.13 : x / 1.3));
 }
 
-std::string PvToText(PvLine& line) {
+std::string PvToText(const Position& pos, PvLine& line) {
   if (line.count <= 0) {
     line.count = 0;
     return "";
@@ -74,20 +74,18 @@ std::string PvToText(PvLine& line) {
   }
   CheckInfo ci;
   ComputeCheckInfo(pos, ci);
+  Position after = pos;
   UndoInfo undo;
-  SaveState(pos, undo);
-  const std::string head = UciMoveText(pos, first);  // read off the board before the move
-  MakeMove(pos, first, undo, GivesCheck(pos, first, ci));
+  SaveState(after, undo);
+  MakeMove(after, first, undo, GivesCheck(pos, first, ci));
   PvLine rest;
   rest.count = std::min(line.count - 1, PvCapacity - 1);
   for (int i = 0; i < rest.count; ++i) rest.moves[i] = line.moves[i + 1];
-  std::string text = head + " " + PvToText(rest);
-  UnmakeMove(pos, first, undo);
-  return text;
+  return UciMoveText(pos, first) + " " + PvToText(after, rest);
 }
 
-void SendInfo(int score, PvLine& line, int bound, int multiPv, int depth) {
-  if (depth < 0) depth = iterationDepth;
+void SendInfo(const Worker& w, int score, PvLine& line, int bound, int multiPv, int depth) {
+  if (depth < 0) depth = w.iterationDepth;
   // Mate scores are shown at once and as they stand, without a bound. The final line keeps its
   // code, so it always shows the table's fill and is never taken for a repeat.
   if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
@@ -106,7 +104,7 @@ void SendInfo(int score, PvLine& line, int bound, int multiPv, int depth) {
 
   const uint64_t nodes = SearchNodes();
   const uint64_t nps = elapsed != 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
-  std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth);
+  std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(w.selDepth);
   if (multiPv > 0) text += " multipv " + std::to_string(multiPv);
   text += " score ";
   if (score < -MateThreshold)
@@ -114,12 +112,12 @@ void SendInfo(int score, PvLine& line, int bound, int multiPv, int depth) {
   else if (score > MateThreshold)
     text += "mate " + std::to_string((MateScore - score) / 2);
   else
-    text += "cp " + std::to_string(ScoreToCentipawns(score));
+    text += "cp " + std::to_string(ScoreToCentipawns(w.pos, score));
   if (bound == InfoLowerBound) text += " lowerbound";
   if (bound == InfoUpperBound) text += " upperbound";
   text += " time " + std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
           std::to_string(nps);
   if (bound == InfoFinal) text += " hashfull " + std::to_string(HashFull());
-  text += " pv " + PvToText(line);
+  text += " pv " + PvToText(w.pos, line);
   SendLine(text);
 }

@@ -14,7 +14,6 @@
 #include "core/text.h"
 #include "core/timer.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/input.h"
@@ -23,6 +22,7 @@
 #include "search/score.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -39,9 +39,11 @@ void WaitForStop() {
   }
 }
 
-// The reply the engine expects to bestMove: the line's second move, or else the table's move
-// for the position after bestMove when it is legal there; 0 when none is known.
-Move ExpectedReply() {
+}  // namespace
+
+// The line's second move, or else the table's move for the position after bestMove when it is
+// legal there.
+Move Worker::ExpectedReply() {
   if (principalVariation.count >= 2 && principalVariation.moves[0] == bestMove)
     return principalVariation.moves[1];
   if (!IsLegalMove(pos, bestMove)) return 0;
@@ -49,17 +51,15 @@ Move ExpectedReply() {
   ComputeCheckInfo(pos, ci);
   UndoInfo undo;
   SaveState(pos, undo);
-  MakeMove(pos, bestMove, undo, GivesCheck(pos, bestMove, ci));
+  ::MakeMove(pos, bestMove, undo, GivesCheck(pos, bestMove, ci));
   Move reply = 0;
   _hashRec e;
   if (ProbeHash(pos.key, e) && e.move != 0 && IsLegalMove(pos, e.move)) reply = e.move;
-  UnmakeMove(pos, bestMove, undo);
+  ::UnmakeMove(pos, bestMove, undo);
   return reply;
 }
 
-}  // namespace
-
-int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Move& passBest) {
+int Worker::RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Move& passBest) {
   passBest = 0;
   PvLine childPv;
   childPv.count = 0;
@@ -79,7 +79,7 @@ int RootSearch(int alpha, int beta, int depth, int first, int n, PvLine& pv, Mov
   int best = NoScore;
   SearchStack[-1].staticEval = NoScore;
   SearchStack[0].staticEval = NoScore;
-  SearchStack[1].staticEval = pos.checkers ? NoScore : Evaluate(pos, threadEval);
+  SearchStack[1].staticEval = pos.checkers ? NoScore : Evaluate(pos, eval);
   const bool firstNoisy = !IsQuiet(rootMoves[first].move);
   // Lines after the first (MultiPV) leave the best move and the clock to the first line.
   const bool firstLine = first == 0;
@@ -159,16 +159,18 @@ namespace {
 constexpr int kSkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
 constexpr int kSkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
-bool SkipsDepth(int depth) {
+}  // namespace
+
+bool Worker::SkipsDepth(int depth) const {
   if (IsMainThread()) return false;
-  const int i = (threadIndex - 1) % 20;
+  const int i = (index - 1) % 20;
   return ((depth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0;
 }
 
 // One line of an iteration: the aspiration loop around the root search of the moves from
 // rootMoves[pvIndex] on. `score` comes in as the line's score of the iteration before and goes
 // out as this one's. False when the search was stopped.
-bool SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBest) {
+bool Worker::SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBest) {
   const bool main = IsMainThread();
   const bool firstLine = pvIndex == 0;
   const int shown = lineCount > 1 ? pvIndex + 1 : 0;  // " multipv k" only with several lines
@@ -181,7 +183,7 @@ bool SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBe
   bool failedLow = false;
   for (;;) {
     if (failedLow) {
-      if (main) SendInfo(score, pv, InfoUpperBound, shown);
+      if (main) SendInfo(*this, score, pv, InfoUpperBound, shown);
       failedLow = false;
     }
     const int depth = iterationDepth - failHighs > 1 ? iterationDepth - failHighs : 1;
@@ -202,7 +204,7 @@ bool SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBe
       if (main && firstLine) limits.timeLimit = limits.maxTime;
     } else if (score >= beta) {
       ++failHighs;
-      if (main) SendInfo(score, pv, InfoLowerBound, shown);
+      if (main) SendInfo(*this, score, pv, InfoLowerBound, shown);
       beta = score + delta < InfiniteScore ? score + delta : InfiniteScore;
       if (main && firstLine) limits.timeLimit = limits.maxTime;
     } else {
@@ -213,23 +215,9 @@ bool SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move& passBe
   return true;
 }
 
-// A line of a MultiPV search: its root move, and its score and moves as the iteration `depth`
-// completed them.
-struct RootLine {
-  Move move;
-  int score;
-  int depth;
-  PvLine pv;
-};
-// The main thread's lines: those of the last completed iteration, in order (what a stop
-// reports), and those the current iteration has completed so far. A stopped line's moves and
-// score are never mixed into either.
-RootLine lines[MaxMultiPv];
-RootLine freshLines[MaxMultiPv];
-
 // Orders freshLines[0..count-1] by score, their root moves with them (stable: equal scores
 // keep their order).
-void SortFreshLines(int count) {
+void Worker::SortFreshLines(int count) {
   for (int k = 1; k < count; ++k) {
     const RootLine line = freshLines[k];
     const MoveEntry move = rootMoves[k];
@@ -246,7 +234,7 @@ void SortFreshLines(int count) {
 // The reported lines after `done` lines of an iteration have completed (all of them, or fewer
 // when it was stopped): those, best first, and then the lines of the iteration before for the
 // other root moves, in their order. Line 1 becomes the search's answer.
-void KeepCompletedLines(int done, int count) {
+void Worker::KeepCompletedLines(int done, int count) {
   SortFreshLines(done);
   int kept = 0;
   for (int k = 0; k < count; ++k) {
@@ -262,20 +250,9 @@ void KeepCompletedLines(int done, int count) {
   bestScore = lines[0].score;
 }
 
-// Lines the search reports: the MultiPV setting, at most one per root move; helpers search
-// one line.
-int LineCount() { return IsMainThread() ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1; }
+int Worker::LineCount() const { return IsMainThread() ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1; }
 
-// The thread's answer as its deepest completed iteration left it: a stop inside an iteration
-// leaves bestMove, bestScore and principalVariation with what a pass had found so far, which
-// may be a bound or a single move.
-thread_local constinit HelperResult completedResult{};
-
-}  // namespace
-
-HelperResult CompletedResult() { return completedResult; }
-
-void IterativeDeepening() {
+void Worker::IterativeDeepening() {
   const bool main = IsMainThread();
   completedResult = {};
   bestMove = 0;
@@ -332,10 +309,10 @@ void IterativeDeepening() {
       continue;
     }
     if (lineCount == 1) {
-      SendInfo(score, principalVariation, InfoExact);
+      SendInfo(*this, score, principalVariation, InfoExact);
     } else {
-      SendInfo(score, principalVariation, InfoExact, 1);
-      for (int k = 1; k < lineCount; ++k) SendInfo(lines[k].score, lines[k].pv, InfoExact, k + 1);
+      SendInfo(*this, score, principalVariation, InfoExact, 1);
+      for (int k = 1; k < lineCount; ++k) SendInfo(*this, lines[k].score, lines[k].pv, InfoExact, k + 1);
     }
     bestScore = score;
     if (stopSearch) return;  // the test-suite check may have ended the search
@@ -362,9 +339,9 @@ namespace {
 // when it completed a deeper iteration with a score at least as good, or the same depth with
 // a better score. (Measured against the main thread's answer alone in games; see the notes.)
 // Returns the depth of the helper's line taken, or -1 when the main thread's stays.
-int TakeBestThread() {
+int TakeBestThread(Worker& w) {
   const HelperResult* results = HelperResults();
-  int depth = completedDepth, score = bestScore;
+  int depth = w.completedDepth, score = w.bestScore;
   const HelperResult* chosen = nullptr;
   for (int i = 0; i < SearchThreadCount() - 1; ++i) {
     const HelperResult& r = results[i];
@@ -376,39 +353,40 @@ int TakeBestThread() {
     }
   }
   if (!chosen) return -1;
-  bestMove = chosen->bestMove;
-  bestScore = chosen->score;
-  principalVariation = chosen->pv;
+  w.bestMove = chosen->bestMove;
+  w.bestScore = chosen->score;
+  w.principalVariation = chosen->pv;
   return chosen->depth;
 }
 
 // `depth`: that of a helper's line taken as the answer (-1: the main thread's own).
-void SendFinalLines(int depth) {
-  const int lineCount = LineCount();
+void SendFinalLines(Worker& w, int depth) {
+  const int lineCount = w.LineCount();
   if (lineCount == 1) {
-    SendInfo(bestScore, principalVariation, InfoFinal, 0, depth);
+    SendInfo(w, w.bestScore, w.principalVariation, InfoFinal, 0, depth);
     return;
   }
   // Each line shows the depth it last completed, which after a stop may be the iteration
   // before for some of them.
-  SendInfo(bestScore, principalVariation, InfoFinal, 1, lines[0].depth);
+  SendInfo(w, w.bestScore, w.principalVariation, InfoFinal, 1, w.lines[0].depth);
   for (int k = 1; k < lineCount; ++k)
-    if (lines[k].pv.count > 0) SendInfo(lines[k].score, lines[k].pv, InfoFinal, k + 1, lines[k].depth);
+    if (w.lines[k].pv.count > 0) SendInfo(w, w.lines[k].score, w.lines[k].pv, InfoFinal, k + 1, w.lines[k].depth);
 }
 
 }  // namespace
 
 void StartSearch(bool untilStop) {
+  Worker& w = MainWorker();
   // No huge page may be first touched inside the search, where its zeroing costs the clock.
   SettleTablePages();
   PrepareSearch();
-  rootMoveCount = GenerateLegal(pos, 0, rootMoves);
-  const int legalCount = rootMoveCount;
-  RestrictRootMoves();
-  iterationDepth = 0;
+  w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
+  const int legalCount = w.rootMoveCount;
+  w.RestrictRootMoves();
+  w.iterationDepth = 0;
 
-  if (rootMoveCount == 0) {
-    const std::string info = std::string("info depth 0 score ") + (pos.checkers ? "mate" : "cp") + " 0";
+  if (w.rootMoveCount == 0) {
+    const std::string info = std::string("info depth 0 score ") + (w.pos.checkers ? "mate" : "cp") + " 0";
     if (untilStop) {
       SendText(info + "\r\n");
       WaitForStop();
@@ -424,18 +402,18 @@ void StartSearch(bool untilStop) {
   if (legalCount == 1 && !untilStop) limits.timeLimit = limits.maxTime = limits.baseTime = 0;
 
   StartHelpers();
-  IterativeDeepening();
+  w.IterativeDeepening();
   // Stopped by a command or a limit, rather than ended by itself.
   const bool stopped = stopSearch;
   StopHelpers();
-  const int helperDepth = LineCount() == 1 && SearchHelpersRan() ? TakeBestThread() : -1;
-  SendFinalLines(helperDepth);
-  if (bestMove == 0) bestMove = rootMoves[0].move;
+  const int helperDepth = w.LineCount() == 1 && SearchHelpersRan() ? TakeBestThread(w) : -1;
+  SendFinalLines(w, helperDepth);
+  if (w.bestMove == 0) w.bestMove = w.rootMoves[0].move;
   // A ponder search that ended by itself still waits, unless "ponderhit" has come.
   if (untilStop && !stopped && !request.ponderHit) WaitForStop();
-  std::string text = "bestmove " + UciMoveText(pos, bestMove);
+  std::string text = "bestmove " + UciMoveText(w.pos, w.bestMove);
   if (PonderOption)
-    if (const Move reply = ExpectedReply()) text += " ponder " + UciMoveText(pos, reply);
+    if (const Move reply = w.ExpectedReply()) text += " ponder " + UciMoveText(w.pos, reply);
   SendLine(text);
   ResetSearchRequest();
   ReturnHeldLines();

@@ -7,7 +7,6 @@
 #include "board/movegen.h"
 #include "board/queries.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "eval/pawns.h"
 #include "search/counters.h"
 #include "search/gamekeys.h"
@@ -15,16 +14,14 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/movepick.h"
 #include "search/score.h"
 #include "search/threads.h"
+#include "search/worker.h"
 
 int ReverseFutilityMargin[2][17];
 int FutilityMargin[17];
 int FutilityMoveCount[2][17];
 int8_t Reductions[2][129][257];
-thread_local constinit int nmpMinPly = 0;
-thread_local constinit int nmpColor = -1;
 
 namespace {
 
@@ -32,16 +29,15 @@ namespace {
 constexpr int FutilityPieceValue[16] = {0, 206, 854, 915, 1380, 2682, 0, 0,
                                         0, 206, 854, 915, 1380, 2682, 0, 0};
 
+}  // namespace
+
 // After a move: the child probes the table and evaluates soon, so both loads start now.
-inline void PrefetchEntries() {
+inline void Worker::PrefetchEntries() {
   PrefetchHash(pos.key);
-  PrefetchPawns(threadEval, pos.pawnKey);
+  PrefetchPawns(eval, pos.pawnKey);
 }
 
-// Rounds half to even, as the processor's default conversion does.
-inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
-
-inline bool HasLegalMove() {
+inline bool Worker::HasLegalMove() {
   MoveEntry list[MaxMoves];
   return GenerateLegal(pos, 0, list) > 0;
 }
@@ -52,7 +48,7 @@ inline bool HasLegalMove() {
 // positions before the root are history, so a repeat of one of those is a draw only when it
 // is the position's third occurrence. The stack and the game hold repetition keys (an
 // en-passant square only where it can be taken).
-inline bool IsRepetition(int ply) {
+inline bool Worker::IsRepetition(int ply) {
   const uint64_t key = SearchStack[ply].positionKey;
   const int window = pos.rule50 < pos.pliesFromNull ? pos.rule50 : pos.pliesFromNull;
   const int lowest = ply - window;
@@ -76,7 +72,7 @@ inline bool IsRepetition(int ply) {
 // The static evaluation of a node not in check, cheapest source first: the table entry, the
 // parent's value after a null move (only the side to move changed), the stack entry of the
 // same position, and only then the evaluation itself. Kept in the stack entry.
-inline int StaticEvaluation(int ply, int ttEval) {
+inline int Worker::StaticEvaluation(int ply, int ttEval) {
   StackEntry& ss = SearchStack[ply];
   int v;
   if (ttEval != NoScore)
@@ -86,11 +82,16 @@ inline int StaticEvaluation(int ply, int ttEval) {
   else if (ss.evalKey == pos.key)
     v = ss.staticEval;
   else
-    v = CachedEvaluate(pos, threadEval);
+    v = CachedEvaluate(pos, eval);
   ss.staticEval = v;
   ss.evalKey = pos.key;
   return v;
 }
+
+namespace {
+
+// Rounds half to even, as the processor's default conversion does.
+inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 inline int ClampDepthIndex(int d) { return d < 0 ? 0 : d > 128 ? 128 : d; }
 inline int ClampMoveIndex(int m) { return m < 1 ? 1 : m > 256 ? 256 : m; }
@@ -124,7 +125,7 @@ void InitSearchTables() {
       }
 }
 
-int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pvOut) {
+int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pvOut) {
   CountNode();
   StackEntry& ss = SearchStack[ply];
   ss.positionKey = RepetitionKey(pos);
@@ -137,7 +138,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
 
   const bool inCheck = pos.checkers != 0;
   if (ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) || IsRepetition(ply))
-    return ply >= 127 && !inCheck ? Evaluate(pos, threadEval) : 0;
+    return ply >= 127 && !inCheck ? Evaluate(pos, eval) : 0;
 
   const int ttDepthWanted = (inCheck || qdepth >= 0) ? 0 : -1;
   Move ttMove = 0;
@@ -234,7 +235,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pv
   return best;
 }
 
-int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOut, bool skipPruning,
+int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOut, bool skipPruning,
               Move excludedMove, bool cutNode) {
   if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
 
@@ -258,7 +259,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLine& pvOu
   const bool inCheck = pos.checkers != 0;
   if (StopRequested() || ply >= 127 || (pos.rule50 >= 100 && (!inCheck || HasLegalMove())) ||
       IsRepetition(ply))
-    return ply >= 127 && !inCheck ? Evaluate(pos, threadEval) : 0;
+    return ply >= 127 && !inCheck ? Evaluate(pos, eval) : 0;
 
   // Mate distance: no line from here can beat a mate already found nearer the root.
   if (alpha < ply - MateScore) alpha = ply - MateScore;

@@ -1,7 +1,5 @@
 #include "search/threads.h"
 
-#include "eval/featurelog.h"
-
 #include <pthread.h>
 
 #include <condition_variable>
@@ -16,7 +14,6 @@
 #include "core/platform.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
-#include "eval/legacy_eval.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "search/counters.h"
@@ -24,178 +21,187 @@
 #include "search/limits.h"
 #include "search/root.h"
 
-thread_local constinit int threadIndex = 0;
-
 namespace {
 
-// Room for the search's recursion beside the per-thread tables, which live in the thread's
-// static TLS (glibc carves that out of the stack it allocates).
+// Room for the search's recursion (the workers themselves live on the heap).
 constexpr size_t kHelperStackBytes = size_t{64} << 20;
 
 enum class Job { None, Search, Task, Exit };
 
 struct Helper {
   pthread_t thread{};
-  int index = 0;
-  ThreadCounters* counters = nullptr;  // the helper's own, for the totals
+  Worker* worker = nullptr;  // the pool's, one of `workers`
   HelperResult result{};
 };
 
-// The job fields are guarded by `mutex`. What a running search reads (helpers, rootPosition,
-// mainCounters) is written by the main thread only while every helper waits, before the
-// mutex hands the job over; the node counters are atomic.
+// The job fields are guarded by `mutex`. What a running search reads (the workers, the root
+// position) is written by the main thread only while every helper waits, before the mutex
+// hands the job over; the node counters are atomic.
 struct Pool {
   std::mutex mutex;
   std::condition_variable wake;  // helpers wait here for a job
   std::condition_variable done;  // the main thread waits here for them to finish one
   uint64_t generation = 0;       // a new job for the helpers each time it changes
   Job job = Job::None;
-  void (*task)() = nullptr;
+  void (*task)(Worker&) = nullptr;
   int running = 0;               // helpers still busy with the current job
   bool startFailed = false;      // a starting helper could not get its tables
   bool helpersActive = true;     // false: searches leave the helpers idle
   int helperLimit = -1;          // test hook: no more helpers than this (negative: no limit)
-  std::vector<std::unique_ptr<Helper>> helpers;
+  // Every search thread's worker, the main thread's first.
+  std::vector<std::unique_ptr<Worker>> workers;
+  std::vector<std::unique_ptr<Helper>> helpers;  // helpers[i] runs workers[i + 1]
   std::vector<HelperResult> results;
   Position rootPosition{};
-  const ThreadCounters* mainCounters = nullptr;  // for the totals a helper takes
   bool helpersRan = false;       // the last search started the helpers
 };
 // Never destroyed: the program may end while helpers wait on its condition variables (or,
-// on "quit" during a search, just after they stopped), and those must outlive them.
-Pool& pool = *new Pool;
+// on "quit" during a search, just after they stopped), and those must outlive them. Made on
+// first use, whatever the order of the program's start-up.
+Pool& ThePool() {
+  static Pool& pool = *new Pool;
+  return pool;
+}
 
 // The list of tracked tables is shared: the helpers give theirs back one at a time.
-void ReleaseThreadTables() {
-  std::lock_guard<std::mutex> lock(pool.mutex);
-  threadEval.Release();
-  ReleaseThreadHistory();
+void ReleaseWorkerTables(Worker& w) {
+  std::lock_guard<std::mutex> lock(ThePool().mutex);
+  w.Release();
 }
 
 // The helper's side of one job.
-void RunJob(Helper& h, Job job, void (*task)()) {
+void RunJob(Helper& h, Job job, void (*task)(Worker&)) {
+  Worker& w = *h.worker;
   if (job == Job::Task) {
-    task();
+    task(w);
     return;
   }
-  pos = pool.rootPosition;
-  searchPly = 0;
-  selDepth = 0;
-  ResetRootStackKeys();
-  counters.pollCountdown = limits.pollInterval;
-  rootMoveCount = GenerateLegal(pos, 0, rootMoves);
-  RestrictRootMoves();
-  IterativeDeepening();
-  h.result = CompletedResult();
+  w.pos = ThePool().rootPosition;
+  w.searchPly = 0;
+  w.selDepth = 0;
+  w.ResetRootStackKeys();
+  w.counters.pollCountdown = limits.pollInterval;
+  w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
+  w.RestrictRootMoves();
+  w.IterativeDeepening();
+  h.result = w.CompletedResult();
 }
 
 void* HelperMain(void* arg) {
   Helper& h = *static_cast<Helper*>(arg);
-  threadIndex = h.index;
-  h.counters = &counters;
   uint64_t seen;
   bool ready;
   {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    ready = threadEval.Allocate() && AllocateThreadHistory();
-    if (!ready) pool.startFailed = true;
-    seen = pool.generation;
-    --pool.running;
+    std::lock_guard<std::mutex> lock(ThePool().mutex);
+    ready = h.worker->Allocate();
+    if (!ready) ThePool().startFailed = true;
+    seen = ThePool().generation;
+    --ThePool().running;
   }
-  pool.done.notify_all();
+  ThePool().done.notify_all();
   if (!ready) {
-    ReleaseThreadTables();
+    ReleaseWorkerTables(*h.worker);
     return nullptr;
   }
 
   for (;;) {
     Job job;
-    void (*task)();
+    void (*task)(Worker&);
     {
-      std::unique_lock<std::mutex> lock(pool.mutex);
-      pool.wake.wait(lock, [&] { return pool.generation != seen; });
-      seen = pool.generation;
-      job = pool.job;
-      task = pool.task;
+      std::unique_lock<std::mutex> lock(ThePool().mutex);
+      ThePool().wake.wait(lock, [&] { return ThePool().generation != seen; });
+      seen = ThePool().generation;
+      job = ThePool().job;
+      task = ThePool().task;
     }
     if (job == Job::Exit) break;
     RunJob(h, job, task);
     {
-      std::lock_guard<std::mutex> lock(pool.mutex);
-      --pool.running;
+      std::lock_guard<std::mutex> lock(ThePool().mutex);
+      --ThePool().running;
     }
-    pool.done.notify_all();
+    ThePool().done.notify_all();
   }
-  ReleaseThreadTables();
+  ReleaseWorkerTables(*h.worker);
   return nullptr;
 }
 
 // Hands the helpers a job and waits until all of them have finished it (unless it is a
 // search, which StopHelpers waits for).
-void PostJob(Job job, void (*task)(), bool wait) {
-  std::unique_lock<std::mutex> lock(pool.mutex);
-  pool.job = job;
-  pool.task = task;
-  pool.running = static_cast<int>(pool.helpers.size());
-  ++pool.generation;
-  pool.wake.notify_all();
-  if (wait) pool.done.wait(lock, [] { return pool.running == 0; });
+void PostJob(Job job, void (*task)(Worker&), bool wait) {
+  std::unique_lock<std::mutex> lock(ThePool().mutex);
+  ThePool().job = job;
+  ThePool().task = task;
+  ThePool().running = static_cast<int>(ThePool().helpers.size());
+  ++ThePool().generation;
+  ThePool().wake.notify_all();
+  if (wait) ThePool().done.wait(lock, [] { return ThePool().running == 0; });
 }
 
 void WaitForHelpers() {
-  std::unique_lock<std::mutex> lock(pool.mutex);
-  pool.done.wait(lock, [] { return pool.running == 0; });
+  std::unique_lock<std::mutex> lock(ThePool().mutex);
+  ThePool().done.wait(lock, [] { return ThePool().running == 0; });
 }
 
 void EndHelpers() {
-  if (pool.helpers.empty()) return;
+  if (ThePool().helpers.empty()) return;
   {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.job = Job::Exit;
-    ++pool.generation;
+    std::lock_guard<std::mutex> lock(ThePool().mutex);
+    ThePool().job = Job::Exit;
+    ++ThePool().generation;
   }
-  pool.wake.notify_all();
-  for (auto& h : pool.helpers) pthread_join(h->thread, nullptr);
-  pool.helpers.clear();
+  ThePool().wake.notify_all();
+  for (auto& h : ThePool().helpers) pthread_join(h->thread, nullptr);
+  ThePool().helpers.clear();
+  ThePool().workers.resize(1);
 }
 
 // Starts one helper; false when the thread or its tables cannot be had.
 bool StartHelper(int index) {
-  if (pool.helperLimit >= 0 && static_cast<int>(pool.helpers.size()) >= pool.helperLimit) return false;
+  if (ThePool().helperLimit >= 0 && static_cast<int>(ThePool().helpers.size()) >= ThePool().helperLimit) return false;
+  auto worker = std::make_unique<Worker>(index);
   auto h = std::make_unique<Helper>();
-  h->index = index;
+  h->worker = worker.get();
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, kHelperStackBytes);
   {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.running = 1;
-    pool.startFailed = false;
+    std::lock_guard<std::mutex> lock(ThePool().mutex);
+    ThePool().running = 1;
+    ThePool().startFailed = false;
   }
   const bool created = pthread_create(&h->thread, &attr, HelperMain, h.get()) == 0;
   pthread_attr_destroy(&attr);
   if (!created) return false;
   bool failed;
   {
-    std::unique_lock<std::mutex> lock(pool.mutex);
-    pool.done.wait(lock, [] { return pool.running == 0; });
-    failed = pool.startFailed;
+    std::unique_lock<std::mutex> lock(ThePool().mutex);
+    ThePool().done.wait(lock, [] { return ThePool().running == 0; });
+    failed = ThePool().startFailed;
   }
   if (failed) {
     pthread_join(h->thread, nullptr);
     return false;
   }
-  pool.helpers.push_back(std::move(h));
+  ThePool().workers.push_back(std::move(worker));
+  ThePool().helpers.push_back(std::move(h));
   return true;
 }
 
 }  // namespace
 
-void SetHelperLimit(int helpers) { pool.helperLimit = helpers; }
+Worker& MainWorker() {
+  // Made on first use, so it exists before any unit sets its position.
+  if (ThePool().workers.empty()) ThePool().workers.push_back(std::make_unique<Worker>(0));
+  return *ThePool().workers[0];
+}
 
-int SearchThreadCount() { return static_cast<int>(pool.helpers.size()) + 1; }
+void SetHelperLimit(int helpers) { ThePool().helperLimit = helpers; }
+
+int SearchThreadCount() { return static_cast<int>(ThePool().helpers.size()) + 1; }
 
 int SetSearchThreads(int count) {
+  MainWorker();
   if (count < 1) count = 1;
   if (count > MaxSearchThreads) count = MaxSearchThreads;
   if (count == SearchThreadCount()) return count;
@@ -205,48 +211,45 @@ int SetSearchThreads(int count) {
   EndHelpers();
   while (SearchThreadCount() < count)
     if (!StartHelper(SearchThreadCount())) break;
-  pool.results.assign(pool.helpers.size(), HelperResult{});
+  ThePool().results.assign(ThePool().helpers.size(), HelperResult{});
   const int got = SearchThreadCount();
   if (got != count)
     SendLine("info string Threads " + std::to_string(count) + " not available, using " + std::to_string(got));
   return got;
 }
 
-void RunOnHelpers(void (*task)()) {
-  if (!pool.helpers.empty()) PostJob(Job::Task, task, true);
+void ForEachWorker(void (*task)(Worker&)) {
+  task(MainWorker());
+  if (!ThePool().helpers.empty()) PostJob(Job::Task, task, true);
 }
 
-MainThreadOnly::MainThreadOnly() : was_(pool.helpersActive) { pool.helpersActive = false; }
-MainThreadOnly::~MainThreadOnly() { pool.helpersActive = was_; }
+MainThreadOnly::MainThreadOnly() : was_(ThePool().helpersActive) { ThePool().helpersActive = false; }
+MainThreadOnly::~MainThreadOnly() { ThePool().helpersActive = was_; }
 
 void StartHelpers() {
-  pool.helpersRan = !pool.helpers.empty() && pool.helpersActive;
-  if (!pool.helpersRan) return;
-  pool.rootPosition = pos;
-  pool.mainCounters = &counters;
+  ThePool().helpersRan = !ThePool().helpers.empty() && ThePool().helpersActive;
+  if (!ThePool().helpersRan) return;
+  ThePool().rootPosition = MainWorker().pos;
   PostJob(Job::Search, nullptr, false);
 }
 
-bool SearchHelpersRan() { return pool.helpersRan; }
+bool SearchHelpersRan() { return ThePool().helpersRan; }
 
 void StopHelpers() {
-  if (!pool.helpersRan) return;
+  if (!ThePool().helpersRan) return;
   stopSearch = true;
   WaitForHelpers();
-  for (size_t i = 0; i < pool.helpers.size(); ++i) pool.results[i] = pool.helpers[i]->result;
+  for (size_t i = 0; i < ThePool().helpers.size(); ++i) ThePool().results[i] = ThePool().helpers[i]->result;
 }
 
-const HelperResult* HelperResults() { return pool.results.data(); }
+const HelperResult* HelperResults() { return ThePool().results.data(); }
 
 uint64_t SearchNodes() {
-  // `counters` is the calling thread's own; a helper reaches the main thread's through the pool.
-  const ThreadCounters& main = IsMainThread() ? counters : *pool.mainCounters;
-  uint64_t n = main.nodes.load(std::memory_order_relaxed);
-  for (const auto& h : pool.helpers) n += h->counters->nodes.load(std::memory_order_relaxed);
+  uint64_t n = 0;
+  for (const auto& w : ThePool().workers) n += w->counters.nodes.load(std::memory_order_relaxed);
   return n;
 }
 
 void ResetSearchNodes() {
-  counters.nodes.store(0, std::memory_order_relaxed);
-  for (const auto& h : pool.helpers) h->counters->nodes.store(0, std::memory_order_relaxed);
+  for (const auto& w : ThePool().workers) w->counters.nodes.store(0, std::memory_order_relaxed);
 }

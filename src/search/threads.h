@@ -1,17 +1,18 @@
 // The search threads: the main thread, which reads the input, keeps the clock and prints,
 // and Threads - 1 helpers that search the same root at the same time and share what they
-// find through the transposition table.
+// find through the transposition table. The pool owns a worker for each (search/worker.h);
+// worker 0 is the main thread's and runs on the thread that starts the search.
 #pragma once
 #include <cstdint>
 
 #include "core/types.h"
 #include "search/score.h"
+#include "search/worker.h"
 
 constexpr int MaxSearchThreads = 512;
 
-// 0 on the main thread (and on any thread the pool did not make), 1.. on the helpers.
-extern thread_local constinit int threadIndex;
-inline bool IsMainThread() { return threadIndex == 0; }
+// The main thread's worker, the one the console, the tools and the tests search with.
+Worker& MainWorker();
 
 // Helpers that may be asked for a node-limit check; they never read input nor print.
 int SearchThreadCount();
@@ -20,9 +21,9 @@ int SearchThreadCount();
 // be had, keeps those it could get, says so in one "info string" line and returns the count.
 int SetSearchThreads(int count);
 
-// Runs `task` on every helper thread (the caller runs it on the main thread itself), for the
-// per-thread tables a new game clears. Returns once all have run it.
-void RunOnHelpers(void (*task)());
+// Runs `task` on every worker, each helper's on its own thread, for the per-thread tables a
+// new game clears. Returns once all have run it.
+void ForEachWorker(void (*task)(Worker&));
 
 // Starts the helpers on the main thread's current position; the main thread then searches
 // too. StopHelpers sets the stop flag and returns once every helper is idle again.
@@ -42,14 +43,6 @@ class MainThreadOnly {
   bool was_;
 };
 
-// What a helper's last search left: its best move with the score and line of the deepest
-// iteration it completed.
-struct HelperResult {
-  Move bestMove;
-  int score;
-  int depth;
-  PvLine pv;
-};
 // Whether the last search ran on the helpers too (false at one thread and under
 // MainThreadOnly).
 bool SearchHelpersRan();
@@ -62,3 +55,5 @@ void SetHelperLimit(int helpers);
 
 // Zeroes every thread's node count (all helpers idle).
 void ResetSearchNodes();
+// Nodes of this search on every thread.
+uint64_t SearchNodes();

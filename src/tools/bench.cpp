@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "board/legacy_position.h"
 #include "board/notation.h"
 #include "core/platform.h"
 #include "core/timer.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/threads.h"
 #include "tools/format.h"
 

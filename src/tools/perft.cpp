@@ -8,7 +8,6 @@
 #endif
 
 #include "board/castling.h"
-#include "board/legacy_position.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -18,6 +17,7 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "search/main_worker.h"
 #include "tools/format.h"
 
 _pHash* PerftHash = nullptr;

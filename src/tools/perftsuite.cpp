@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "core/platform.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "search/main_worker.h"
 #include "tools/format.h"
 #include "tools/perft.h"
 #include "tools/prompts.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <fstream>
 
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -16,6 +15,7 @@
 #include "search/counters.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/main_worker.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "tools/format.h"

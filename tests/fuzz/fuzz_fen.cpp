@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "console/dispatcher.h"
 #include "harness.h"
+#include "search/main_worker.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // taking every played move back gives the position we started from.
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/game_history.h"
 #include "core/text.h"
 #include "harness.h"
+#include "search/main_worker.h"
 
 namespace {
 

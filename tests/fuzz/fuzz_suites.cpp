@@ -8,12 +8,12 @@
 #include <fstream>
 #include <vector>
 
-#include "board/legacy_position.h"
 #include "board/position.h"
 #include "console/display.h"
 #include "console/mainloop.h"
 #include "core/text.h"
 #include "harness.h"
+#include "search/main_worker.h"
 #include "tools/perftsuite.h"
 #include "tools/prompts.h"
 #include "tools/testsuite.h"

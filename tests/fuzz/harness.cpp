@@ -18,9 +18,9 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
-#include "eval/legacy_eval.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/main_worker.h"
 
 namespace {
 

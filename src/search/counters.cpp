@@ -1,3 +1,0 @@
-#include "search/counters.h"
-
-thread_local constinit ThreadCounters counters = {0, 16383};
