@@ -3,9 +3,20 @@
 // parameter at once by a random +-c, plays engine A (theta + c*delta) against engine B
 // (theta - c*delta) through the referee, and moves theta along the estimated gradient.
 //
-//   node spsa.js [--params FILE] [--state DIR] [--engine PATH] [--games N] [--tc BASE+INC]
-//                [--parallel N] [--iterations N] [--seed N] [--openings FILE] [--spsa-A N]
-//                [--option NAME=VALUE] [--match COMMAND]
+//   node spsa.js [options]
+//   --params FILE      the parameters (tune/params.txt)
+//   --state DIR        where the run is kept (build/tune)
+//   --engine PATH      the engine, both sides (build/release/tuvrik)
+//   --games N          games an iteration, even: each opening with both colours (16; a run
+//                      keeps the number it started with)
+//   --tc BASE+INC      the clock in seconds (8+0.08)
+//   --parallel N       games at a time (the machine's cores less one)
+//   --iterations N     stop after N more iterations (never)
+//   --seed N           the generator's seed for a new run (a random one, kept in the state)
+//   --spsa-A N         the gains' A for a new run (100)
+//   --openings FILE    (../shared/data/openings.epd, or the same file in tests/data)
+//   --option NAME=VAL  a UCI option for both engines, again for more (EvalNetwork=true)
+//   --match COMMAND    what plays the games (scripts/referee)
 //
 // The whole run lives in DIR/state.json (default build/tune), written anew (a temporary file,
 // then a rename) after every iteration, so a run stopped at any point goes on from its last
@@ -26,7 +37,7 @@
 // print the referee's "score: engine A x - y engine B" line and exit 0.
 'use strict';
 
-const { spawnSync } = require('child_process');
+const { spawn } = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
@@ -126,6 +137,7 @@ function parseArgs(argv) {
       opts.options = opts.options.filter(([n]) => n.toLowerCase() !== name.toLowerCase());
       opts.options.push([name, text.slice(eq + 1)]);
     } else if (a === '--match') opts.match = path.resolve(next());
+    else if (a === '--help' || a === '-h') opts.help = true;
     else throw new TuneError(`unknown argument ${a}`);
   }
   return opts;
@@ -195,12 +207,35 @@ function resumeState(text, params, opts, file) {
 
 const clamp = (x, p) => Math.min(p.max, Math.max(p.min, x));
 
-function runMatch(opts, state, seed, plus, minus) {
+// Runs the match, its output kept. A tuner stopped by a signal stops the match with it, rather
+// than leave it playing games nobody will count.
+function play(command, args) {
+  return new Promise((resolve) => {
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    const run = { stdout: '', stderr: '', error: null, status: null, signal: null };
+    child.stdout.on('data', (d) => { run.stdout += d; });
+    child.stderr.on('data', (d) => { run.stderr += d; });
+    child.on('error', (e) => { run.error = e; });
+    const stop = (signal) => {
+      child.kill('SIGTERM');
+      console.error(`tune: stopped by ${signal}; the unfinished iteration is not counted`);
+      process.exit(130);
+    };
+    process.once('SIGINT', stop).once('SIGTERM', stop);
+    child.on('close', (status, signal) => {
+      process.removeListener('SIGINT', stop).removeListener('SIGTERM', stop);
+      Object.assign(run, { status, signal });
+      resolve(run);
+    });
+  });
+}
+
+async function runMatch(opts, state, seed, plus, minus) {
   const args = [String(state.games), '--engine', opts.engine, '--engine-b', opts.engine, '--tc', opts.tc,
                 '--parallel', String(opts.parallel), '--seed', String(seed), '--openings', opts.openings];
   for (const [n, v] of opts.options) args.push('--option', `${n}=${v}`);
   state.params.forEach((p, i) => args.push('--option-a', `${p.name}=${plus[i]}`, '--option-b', `${p.name}=${minus[i]}`));
-  const run = spawnSync(opts.match, args, { encoding: 'utf8', maxBuffer: 256 << 20 });
+  const run = await play(opts.match, args);
   const output = (run.stdout || '') + (run.stderr || '');
   fs.writeFileSync(path.join(opts.state, 'last-match.txt'), output);
   const why = run.error ? `could not run ${opts.match}: ${run.error.message}`
@@ -220,7 +255,7 @@ function runMatch(opts, state, seed, plus, minus) {
 const signed = (x, digits) => (x >= 0 ? '+' : '') + x.toFixed(digits);
 const column = (s, n) => (String(s).length >= n ? String(s) : ' '.repeat(n - String(s).length) + s);
 
-function iterate(state, opts) {
+async function iterate(state, opts) {
   const k = state.iteration, started = Date.now();
   const seed = Math.floor(nextRandom(state) * 2147483648);
   const rows = state.params.map((p) => {
@@ -233,7 +268,7 @@ function iterate(state, opts) {
   console.log(`iteration ${k + 1}: ${state.games} games at ${opts.tc}, seed ${seed}`);
   console.log(`  rule: k = ${k}, A = ${state.A}, c = step/(k+1)^${GAMMA}, a = 2*step^2*sqrt(games)*(A+1)^${ALPHA}/(A+k+1)^${ALPHA}, ` +
               `y = (score A - score B)/games, gradient = y/(2*c*delta), new = clamp(old + a*gradient, min, max)`);
-  const [scoreA, scoreB] = runMatch(opts, state, seed, rows.map((r) => r.plus), rows.map((r) => r.minus));
+  const [scoreA, scoreB] = await runMatch(opts, state, seed, rows.map((r) => r.plus), rows.map((r) => r.minus));
   const y = (scoreA - scoreB) / state.games;
   console.log(`  score: engine A ${scoreA} - ${scoreB} engine B, y = ${signed(y, 6)}`);
   console.log(`  ${'parameter'.padEnd(26)}${['delta', 'c', 'engine A', 'engine B', 'gradient', 'a', 'old', 'new'].map((h) => column(h, 14)).join('')}`);
@@ -254,8 +289,15 @@ function iterate(state, opts) {
   console.log(`  saved iteration ${k + 1} to ${stateFile(opts.state)} (${entry.seconds.toFixed(1)} s)`);
 }
 
-function main() {
+async function main() {
   const opts = parseArgs(process.argv);
+  if (opts.help) {
+    // The head comment of this file is the help.
+    const lines = fs.readFileSync(__filename, 'utf8').split('\n').slice(1);
+    const head = lines.slice(0, lines.findIndex((l) => !l.startsWith('//')));
+    console.log(head.map((l) => l.replace(/^\/\/ ?/, '')).join('\n'));
+    return;
+  }
   let text;
   try {
     text = fs.readFileSync(opts.params, 'utf8');
@@ -270,17 +312,15 @@ function main() {
   const state = fs.existsSync(file) ? resumeState(fs.readFileSync(file, 'utf8'), params, opts, file) : newState(params, opts);
   console.log(state.iteration ? `tune: going on from iteration ${state.iteration} of ${file} (seed ${state.seed})`
                               : `tune: a new run in ${file} (seed ${state.seed})`);
-  for (let done = 0; done < opts.iterations; ++done) iterate(state, opts);
+  for (let done = 0; done < opts.iterations; ++done) await iterate(state, opts);
 }
 
 if (require.main === module) {
-  try {
-    main();
-  } catch (e) {
+  main().catch((e) => {
     if (!(e instanceof TuneError)) throw e;
     console.error(`tune: ${e.message}`);
     process.exit(e.code);
-  }
+  });
 }
 
 module.exports = { parseParams, TuneError };
