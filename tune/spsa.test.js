@@ -16,8 +16,12 @@ const ENGINE = path.join(TOP, 'build', 'release', 'tuvrik');
 
 const PARAMS = 'RazorMargin 380 150 700 30\nFutilityMarginBase 170 50 350 15  # a comment\n\nFixed 10 10 10 1\n';
 
+const made = [];
+process.on('exit', () => { for (const dir of made) fs.rmSync(dir, { recursive: true, force: true }); });
+
 function scratch() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tuvrik-tune-'));
+  made.push(dir);
   fs.writeFileSync(path.join(dir, 'params.txt'), PARAMS);
   return dir;
 }
@@ -163,7 +167,7 @@ test('a match that fails or prints no score leaves the state as it was', () => {
 });
 
 test('a real iteration of two games through the referee', { skip: !fs.existsSync(ENGINE) && 'no engine built', timeout: 60000 }, () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tuvrik-tune-'));
+  const dir = scratch();
   const run = spawnSync(process.execPath, [SPSA, '--state', dir, '--engine', ENGINE, '--games', '2', '--tc', '0.5+0.01',
                                            '--parallel', '2', '--iterations', '1', '--seed', '1'], { encoding: 'utf8' });
   assert.strictEqual(run.status, 0, run.stdout + run.stderr);
