@@ -36,13 +36,13 @@ double Median(std::vector<double> v) {
 
 // Every entry of the table written, so every page is in use.
 void FillTable() {
-  const uint64_t entries = (HashMask + 1) * BucketEntries;
+  const uint64_t entries = (MainTable().Mask() + 1) * BucketEntries;
   for (uint64_t i = 0; i < entries; ++i) {
     _hashRec e{};
     e.key = NextRandom() | 1;
     e.typ = static_cast<uint8_t>(LowerBound | limits.hashAge);
     e.depth = static_cast<int8_t>(i & 15);
-    WriteSlot(HashTable[i], e);
+    WriteSlot(MainTable().Slots()[i], e);
   }
 }
 
@@ -69,8 +69,8 @@ void ClearTimes(int megabytes, int runs) {
     clear.push_back(MsSince(start));
     // What the next search pays back as it touches the zeroed pages again.
     start = Clock::now();
-    const uint64_t entries = (HashMask + 1) * BucketEntries;
-    for (uint64_t i = 0; i < entries; i += 256) HashTable[i].dataWord = 1;
+    const uint64_t entries = (MainTable().Mask() + 1) * BucketEntries;
+    for (uint64_t i = 0; i < entries; i += 256) MainTable().Slots()[i].dataWord = 1;
     retouch.push_back(MsSince(start));
   }
   std::printf("new-game clear, %4d MB full table: %8.3f ms   (pages taken again later: %.1f ms)\n",

@@ -24,7 +24,7 @@ class HashTest : public ::testing::Test {
     SetHashAllocationLimit(0);
     limits.hashAge = 0;
   }
-  static _hashRec Slot(uint64_t bucket, int i) { return ReadSlot(HashTable[bucket * 4 + i]); }
+  static _hashRec Slot(uint64_t bucket, int i) { return ReadSlot(MainTable().Slots()[bucket * 4 + i]); }
   static bool Hit(_hash key) {
     _hashRec e;
     return ProbeHash(key, e);
@@ -33,9 +33,9 @@ class HashTest : public ::testing::Test {
 
 TEST_F(HashTest, SixteenMegabytesLayout) {
   EXPECT_EQ(HashMegabytes(), 16);
-  EXPECT_EQ(HashMask, 262143u);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(HashTable) % 64, 0u);
-  EXPECT_EQ(ReadSlot(HashTable[1048575]).key, 0u);  // last entry is there and empty
+  EXPECT_EQ(MainTable().Mask(), 262143u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(MainTable().Slots()) % 64, 0u);
+  EXPECT_EQ(ReadSlot(MainTable().Slots()[1048575]).key, 0u);  // last entry is there and empty
   EXPECT_EQ(HashFull(), 0);
 }
 
@@ -196,15 +196,15 @@ TEST(HashValues, MateScoresAreRelativeToTheStoringNode) {
 
 TEST_F(HashTest, SameSizeIsClearedInPlace) {
   InitHash(64);
-  HashSlot* before = HashTable;
+  HashSlot* before = MainTable().Slots();
   for (uint64_t b = 0; b < 1000; ++b) StoreHash(KeyIn(b * 997, 0), 1, 1, ExactBound, 1, 1);
-  HashTable[64 * 65536 - 1].keyWord = 42;  // the last entry too
+  MainTable().Slots()[64 * 65536 - 1].keyWord = 42;  // the last entry too
   CaptureOutput out;
   InitHash(64);
   EXPECT_EQ(out.Text(), "");
-  EXPECT_EQ(HashTable, before);
+  EXPECT_EQ(MainTable().Slots(), before);
   for (uint64_t b = 0; b < 1000; ++b) EXPECT_FALSE(Hit(KeyIn(b * 997, 0)));
-  EXPECT_EQ(HashTable[64 * 65536 - 1].keyWord, 0u);
+  EXPECT_EQ(MainTable().Slots()[64 * 65536 - 1].keyWord, 0u);
   EXPECT_EQ(HashMegabytes(), 64);
 }
 
@@ -212,14 +212,14 @@ TEST_F(HashTest, ResizeGivesAnEmptyTableOfTheNewSize) {
   StoreHash(KeyIn(3, 0), 1, 1, ExactBound, 1, 1);
   InitHash(32);
   EXPECT_EQ(HashMegabytes(), 32);
-  EXPECT_EQ(HashMask, 32u * 16384 - 1);
+  EXPECT_EQ(MainTable().Mask(), 32u * 16384 - 1);
   EXPECT_FALSE(Hit(KeyIn(3, 0)));
   EXPECT_EQ(HashFull(), 0);
   ReleaseHash();
   EXPECT_EQ(HashMegabytes(), 0);
   EXPECT_EQ(HashFull(), 0);
   InitHash(16);
-  EXPECT_EQ(HashMask, 262143u);
+  EXPECT_EQ(MainTable().Mask(), 262143u);
 }
 
 TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
@@ -230,9 +230,9 @@ TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
     EXPECT_EQ(out.Text(), "info string Hash of 1024 MB not available, using 64 MB\n");
   }
   EXPECT_EQ(HashMegabytes(), 64);
-  EXPECT_EQ(HashMask, 64u * 16384 - 1);
-  StoreHash(KeyIn(HashMask, 0), 7, 2, ExactBound, 0, 0);  // the last bucket is usable
-  EXPECT_TRUE(Hit(KeyIn(HashMask, 0)));
+  EXPECT_EQ(MainTable().Mask(), 64u * 16384 - 1);
+  StoreHash(KeyIn(MainTable().Mask(), 0), 7, 2, ExactBound, 0, 0);  // the last bucket is usable
+  EXPECT_TRUE(Hit(KeyIn(MainTable().Mask(), 0)));
 
   // Asking again for the size in use is a plain clear, without a message.
   {
@@ -240,7 +240,7 @@ TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
     InitHash(64);
     EXPECT_EQ(out.Text(), "");
   }
-  EXPECT_FALSE(Hit(KeyIn(HashMask, 0)));
+  EXPECT_FALSE(Hit(KeyIn(MainTable().Mask(), 0)));
 
   // Nothing can be mapped at all: the engine still gets a working table.
   SetHashAllocationLimit(-1);
@@ -250,10 +250,10 @@ TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
     EXPECT_EQ(out.Text(), "info string Hash of 128 MB not available, using 1 MB\n");
   }
   EXPECT_EQ(HashMegabytes(), 1);
-  EXPECT_EQ(HashMask, 16383u);
+  EXPECT_EQ(MainTable().Mask(), 16383u);
   EXPECT_EQ(HashFull(), 0);
-  StoreHash(KeyIn(HashMask, 0), 7, 2, ExactBound, 0, 0);
-  EXPECT_TRUE(Hit(KeyIn(HashMask, 0)));
+  StoreHash(KeyIn(MainTable().Mask(), 0), 7, 2, ExactBound, 0, 0);
+  EXPECT_TRUE(Hit(KeyIn(MainTable().Mask(), 0)));
   SetHashAllocationLimit(0);
   InitHash(16);
   EXPECT_EQ(HashMegabytes(), 16);

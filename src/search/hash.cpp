@@ -1,7 +1,6 @@
 #include "search/hash.h"
 
 #include <sys/mman.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,23 +11,16 @@
 #include "core/platform.h"
 #include "search/limits.h"
 
-HashSlot* HashTable = nullptr;
-uint64_t HashMask = 0;
-
 namespace {
 
 constexpr uint64_t kEntriesPerMegabyte = 65536;  // 16-byte entries
 
-// The table in use: either an anonymous mapping of its own, or, when not even one megabyte
-// could be mapped, the small table below, so the search always has somewhere to store.
-struct HashMemory {
-  int megabytes = 0;
-  bool mapped = false;
-  int allocationLimit = 0;  // test hook: larger requests fail; negative: every request fails
-};
-HashMemory memory;
-TablePages pages;
+// Test hook: larger requests fail; negative: every request fails.
+int allocationLimit = 0;
 
+// When not even one megabyte can be mapped, a table uses this small one, so the search always
+// has somewhere to store. Tables that meet that at once share it, which the table's lock-free
+// entries allow.
 alignas(64) HashSlot lastResortTable[kEntriesPerMegabyte];
 
 size_t BytesOf(int megabytes) { return static_cast<size_t>(megabytes) << 20; }
@@ -36,32 +28,50 @@ size_t BytesOf(int megabytes) { return static_cast<size_t>(megabytes) << 20; }
 // Fresh anonymous memory comes zero-filled, which is exactly an empty table. Its pages are
 // made resident ahead of the searches (see core/pages.h).
 HashSlot* MapTable(int megabytes) {
-  if (memory.allocationLimit != 0 && megabytes > memory.allocationLimit) return nullptr;
+  if (allocationLimit != 0 && megabytes > allocationLimit) return nullptr;
   return static_cast<HashSlot*>(MapTableMemory(BytesOf(megabytes)));
 }
 
-void ReleaseTable() {
-  if (memory.mapped) {
-    UntrackTablePages(pages);
-    UnmapTableMemory(HashTable, BytesOf(memory.megabytes));
+int RoundDownToPowerOfTwo(int megabytes) {
+  if (megabytes < MinHashMegabytes) return MinHashMegabytes;
+  if (megabytes > MaxHashMegabytes) return MaxHashMegabytes;
+  int size = MinHashMegabytes;
+  while (size * 2 <= megabytes) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+TranspositionTable& MainTable() {
+  static TranspositionTable& table = *new TranspositionTable;  // lives as long as the program
+  return table;
+}
+
+void SetHashAllocationLimit(int megabytes) { allocationLimit = megabytes; }
+
+void TranspositionTable::Release() {
+  if (mapped_) {
+    UntrackTablePages(pages_);
+    UnmapTableMemory(slots_, BytesOf(megabytes_));
   }
-  HashTable = nullptr;
-  memory.megabytes = 0;
-  memory.mapped = false;
+  slots_ = nullptr;
+  mask_ = 0;
+  megabytes_ = 0;
+  mapped_ = lastResort_ = false;
 }
 
 // Zeroes the pages of the table that hold memory now, and leaves the others alone: a page
 // never touched is still the kernel's zero page. Handing the pages back instead would be
 // cheaper here but make the next games pay for fresh pages inside their searches, where a
 // short clock cannot afford it.
-void ClearInPlace() {
-  const size_t size = BytesOf(memory.megabytes);
-  char* const base = reinterpret_cast<char*>(HashTable);
+void TranspositionTable::ClearInPlace() {
+  const size_t size = BytesOf(megabytes_);
+  char* const base = reinterpret_cast<char*>(slots_);
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   // One byte per page; a chunk at a time keeps the vector small for any table size.
   constexpr size_t kChunk = size_t(64) << 20;
-  static unsigned char resident[kChunk / 4096];
-  if (!memory.mapped || page != 4096) {
+  unsigned char resident[kChunk / 4096];
+  if (!mapped_ || page != 4096) {
     std::memset(base, 0, size);
     return;
   }
@@ -85,60 +95,42 @@ void ClearInPlace() {
   }
 }
 
-int RoundDownToPowerOfTwo(int megabytes) {
-  if (megabytes < MinHashMegabytes) return MinHashMegabytes;
-  if (megabytes > MaxHashMegabytes) return MaxHashMegabytes;
-  int size = MinHashMegabytes;
-  while (size * 2 <= megabytes) size *= 2;
-  return size;
-}
-
-}  // namespace
-
-void SetHashAllocationLimit(int megabytes) { memory.allocationLimit = megabytes; }
-
-int HashMegabytes() { return memory.megabytes; }
-
-void ReleaseHash() {
-  ReleaseTable();
-  HashMask = 0;
-}
-
-void InitHash(int megabytes) {
+void TranspositionTable::Init(int megabytes) {
   megabytes = RoundDownToPowerOfTwo(megabytes);
-  if (HashTable && memory.megabytes == megabytes) {
+  if (slots_ && megabytes_ == megabytes) {
     ClearInPlace();
     return;
   }
 
   // The old table goes first, so the peak never holds two.
-  ReleaseTable();
+  Release();
   int size = megabytes;
   HashSlot* table = nullptr;
   for (; size >= 1; size /= 2)
     if ((table = MapTable(size)) != nullptr) break;
   if (table) {
-    HashTable = table;
-    memory.mapped = true;
-    TrackTablePages(pages, table, BytesOf(size));
+    slots_ = table;
+    mapped_ = true;
+    TrackTablePages(pages_, table, BytesOf(size));
   } else {
     size = 1;
-    HashTable = lastResortTable;
+    slots_ = lastResortTable;
+    lastResort_ = true;
     std::memset(static_cast<void*>(lastResortTable), 0, sizeof lastResortTable);
   }
-  memory.megabytes = size;
-  HashMask = static_cast<uint64_t>(size) * (kEntriesPerMegabyte / BucketEntries) - 1;
+  megabytes_ = size;
+  mask_ = static_cast<uint64_t>(size) * (kEntriesPerMegabyte / BucketEntries) - 1;
   if (size != megabytes)
     SendLine("info string Hash of " + std::to_string(megabytes) + " MB not available, using " +
              std::to_string(size) + " MB");
 }
 
-int HashFull() {
-  if (!HashTable) return 0;
+int TranspositionTable::HashFull(int age) const {
+  if (!slots_) return 0;
   int count = 0;
   for (int i = 0; i < 1000; ++i) {
-    const uint8_t typ = ReadSlot(HashTable[i]).typ;
-    if ((typ & BoundMask) != 0 && (typ & AgeMask) == limits.hashAge) ++count;
+    const uint8_t typ = ReadSlot(slots_[i]).typ;
+    if ((typ & BoundMask) != 0 && (typ & AgeMask) == age) ++count;
   }
   return count;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/pages.h"
 #include "core/types.h"
 #include "search/limits.h"
 #include "search/score.h"
@@ -57,41 +58,6 @@ constexpr int BucketEntries = 4;
 constexpr int MinHashMegabytes = 16;
 constexpr int MaxHashMegabytes = 8192;
 
-extern HashSlot* HashTable;
-extern uint64_t HashMask;  // buckets - 1
-
-// Sizes the table to `megabytes` (a power of two) and empties it. The same size is emptied in
-// place without reallocating. When that much memory cannot be had, the largest smaller power
-// of two that can is used instead and one "info string" line says so; the caller then keeps
-// HashMegabytes() as the hash-size setting.
-void InitHash(int megabytes);
-// Megabytes of the table in use (0 before the first InitHash).
-int HashMegabytes();
-// Gives the table's memory back (program end); the next InitHash allocates afresh.
-void ReleaseHash();
-
-// Starts loading the bucket of `key`, so a probe soon after finds it in the cache.
-inline void PrefetchHash(_hash key) { __builtin_prefetch(HashTable + (key & HashMask) * BucketEntries); }
-
-// Copies the entry of `key` into `found` and returns true, or returns false. A hit is marked
-// as belonging to the current search.
-inline bool ProbeHash(_hash key, _hashRec& found) {
-  HashSlot* e = HashTable + (key & HashMask) * BucketEntries;
-  for (int i = 0; i < BucketEntries; ++i) {
-    const uint64_t d = e[i].dataWord.load(std::memory_order_relaxed);
-    if ((e[i].keyWord.load(std::memory_order_relaxed) ^ d) != key) continue;
-    found.key = key;
-    std::memcpy(&found.move, &d, sizeof d);
-    const uint8_t typ = static_cast<uint8_t>((found.typ & BoundMask) | limits.hashAge);
-    if (typ != found.typ) {
-      found.typ = typ;
-      WriteSlot(e[i], found);
-    }
-    return true;
-  }
-  return false;
-}
-
 namespace hash_detail {
 // Depth less 8 per generation of distance to the current search: old, shallow entries go first.
 inline int ReplaceScore(const _hashRec& e, int generation) {
@@ -103,45 +69,113 @@ inline int16_t ClampToInt16(int v) {
 }
 }  // namespace hash_detail
 
-inline void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval) {
-  using namespace hash_detail;
-  HashSlot* e = HashTable + (key & HashMask) * BucketEntries;
-  const int generation = limits.hashAge >> 2;
-  int target = -1, candidate = 0;
-  _hashRec entries[BucketEntries];
-  for (int i = 0; i < BucketEntries; ++i) {
-    entries[i] = ReadSlot(e[i]);
-    if (entries[i].key == key || entries[i].key == 0) {
-      target = i;
-      break;
+// One table, shared by every search thread of an engine (lock-free, see HashSlot). `age` is
+// the current search's age (SearchLimits::hashAge): hits and stores are marked with it.
+class TranspositionTable {
+ public:
+  TranspositionTable() = default;
+  ~TranspositionTable() { Release(); }
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
+
+  // Sizes the table to `megabytes` (a power of two) and empties it. The same size is emptied
+  // in place without reallocating. When that much memory cannot be had, the largest smaller
+  // power of two that can is used instead and one "info string" line says so; the caller
+  // then keeps Megabytes() as the hash-size setting.
+  void Init(int megabytes);
+  // Megabytes in use (0 before the first Init).
+  int Megabytes() const { return megabytes_; }
+  // Gives the memory back; the next Init allocates afresh.
+  void Release();
+  // Entries of the current search among the first 1000, in per mille.
+  int HashFull(int age) const;
+
+  // Starts loading the bucket of `key`, so a probe soon after finds it in the cache.
+  void Prefetch(_hash key) const { __builtin_prefetch(slots_ + (key & mask_) * BucketEntries); }
+  // Copies the entry of `key` into `found` and returns true, or returns false. A hit is
+  // marked as belonging to the current search.
+  bool Probe(_hash key, _hashRec& found, int age) {
+    HashSlot* e = slots_ + (key & mask_) * BucketEntries;
+    for (int i = 0; i < BucketEntries; ++i) {
+      const uint64_t d = e[i].dataWord.load(std::memory_order_relaxed);
+      if ((e[i].keyWord.load(std::memory_order_relaxed) ^ d) != key) continue;
+      found.key = key;
+      std::memcpy(&found.move, &d, sizeof d);
+      const uint8_t typ = static_cast<uint8_t>((found.typ & BoundMask) | age);
+      if (typ != found.typ) {
+        found.typ = typ;
+        WriteSlot(e[i], found);
+      }
+      return true;
     }
+    return false;
   }
-  if (target < 0) {
-    int best = ReplaceScore(entries[0], generation);
-    for (int i = 1; i < BucketEntries; ++i) {
-      const int score = ReplaceScore(entries[i], generation);
-      if (score < best) {  // strictly lower: among equals the earliest slot goes
-        best = score;
-        candidate = i;
+  void Store(_hash key, int value, int depth, int bound, Move move, int eval, int age) {
+    using namespace hash_detail;
+    HashSlot* e = slots_ + (key & mask_) * BucketEntries;
+    const int generation = age >> 2;
+    int target = -1, candidate = 0;
+    _hashRec entries[BucketEntries];
+    for (int i = 0; i < BucketEntries; ++i) {
+      entries[i] = ReadSlot(e[i]);
+      if (entries[i].key == key || entries[i].key == 0) {
+        target = i;
+        break;
       }
     }
-    target = candidate;
+    if (target < 0) {
+      int best = ReplaceScore(entries[0], generation);
+      for (int i = 1; i < BucketEntries; ++i) {
+        const int score = ReplaceScore(entries[i], generation);
+        if (score < best) {  // strictly lower: among equals the earliest slot goes
+          best = score;
+          candidate = i;
+        }
+      }
+      target = candidate;
+    }
+    _hashRec& t = entries[target];
+    // The entry holds 8 bits of depth; the search's deepest lines with extensions go beyond.
+    if (depth > 127) depth = 127;
+    if (depth < -128) depth = -128;
+    if (move != 0 || t.key != key) t.move = static_cast<uint16_t>(move);
+    // A much shallower bound for the same position keeps the deeper result (but takes its move).
+    if (!(t.key == key && depth <= t.depth - 4 && bound != ExactBound)) {
+      t.value = ClampToInt16(value);
+      t.depth = static_cast<int8_t>(depth);
+      t.typ = static_cast<uint8_t>(bound | age);
+      t.key = key;
+      t.eval = ClampToInt16(eval);
+    }
+    WriteSlot(e[target], t);
   }
-  _hashRec& t = entries[target];
-  // The entry holds 8 bits of depth; the search's deepest lines with extensions go beyond.
-  if (depth > 127) depth = 127;
-  if (depth < -128) depth = -128;
-  if (move != 0 || t.key != key) t.move = static_cast<uint16_t>(move);
-  // A much shallower bound for the same position keeps the deeper result (but takes its move).
-  if (!(t.key == key && depth <= t.depth - 4 && bound != ExactBound)) {
-    t.value = ClampToInt16(value);
-    t.depth = static_cast<int8_t>(depth);
-    t.typ = static_cast<uint8_t>(bound | limits.hashAge);
-    t.key = key;
-    t.eval = ClampToInt16(eval);
-  }
-  WriteSlot(e[target], t);
+
+  // For the tests: the slots and the bucket mask (buckets - 1).
+  HashSlot* Slots() const { return slots_; }
+  uint64_t Mask() const { return mask_; }
+
+ private:
+  void ClearInPlace();
+
+  HashSlot* slots_ = nullptr;
+  uint64_t mask_ = 0;  // buckets - 1
+  int megabytes_ = 0;
+  bool mapped_ = false;        // an anonymous mapping of its own (else the last-resort table)
+  bool lastResort_ = false;    // using the program's small table of last resort
+  TablePages pages_{};
+};
+
+// The engine's table (until the engine object holds it), and the old names for it.
+TranspositionTable& MainTable();
+inline void InitHash(int megabytes) { MainTable().Init(megabytes); }
+inline int HashMegabytes() { return MainTable().Megabytes(); }
+inline void ReleaseHash() { MainTable().Release(); }
+inline void PrefetchHash(_hash key) { MainTable().Prefetch(key); }
+inline bool ProbeHash(_hash key, _hashRec& found) { return MainTable().Probe(key, found, limits.hashAge); }
+inline void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval) {
+  MainTable().Store(key, value, depth, bound, move, eval, limits.hashAge);
 }
+inline int HashFull() { return MainTable().HashFull(limits.hashAge); }
 
 // Mate scores are kept relative to the storing node, so a mate found through a transposition
 // at another ply still counts its distance from the node that finds it.
@@ -156,8 +190,6 @@ inline int ValueFromHash(int v, int ply) {
   return v;
 }
 
-// Entries of the current search among the first 1000, in per mille.
-int HashFull();
 
 // Test hook: allocations of more than `megabytes` fail as if the system refused them
 // (0 lifts the limit; a negative limit makes every allocation fail).

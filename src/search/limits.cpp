@@ -7,12 +7,15 @@
 #include "search/threads.h"
 #include "search/worker.h"
 
-SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, DefaultNodeLimit,
-                       DefaultDepthLimit, false};
 int MultiPv = 1;
 bool PonderOption = false;
-SearchRequest request = {};
-std::atomic<bool> stopSearch = false;
+SearchShared& MainShared() {
+  static SearchShared& shared = *new SearchShared;  // lives as long as the program
+  return shared;
+}
+SearchLimits& limits = MainShared().limits;
+SearchRequest& request = MainShared().request;
+std::atomic<bool>& stopSearch = MainShared().stop;
 
 namespace {
 

@@ -24,7 +24,6 @@ struct SearchLimits {
   int32_t depthLimit;     // deepest iteration of the main thread, at most 128
   bool testSuiteMode;     // the test-suite runner's searches check solutions
 };
-extern SearchLimits limits;
 
 // What a "go" asks beyond the limits above; reset by every "go" (ResetSearchRequest).
 struct SearchRequest {
@@ -37,7 +36,6 @@ struct SearchRequest {
   bool ponderHit;
   int32_t ponderTimeLimit, ponderMaxTime, ponderBaseTime;
 };
-extern SearchRequest request;
 void ResetSearchRequest();
 
 // UCI options of the search, set between searches.
@@ -48,7 +46,20 @@ extern bool PonderOption;  // "bestmove" also names the reply the engine expects
 // Every thread stops when this is set; only the main thread sets it during a search. Relaxed
 // reads suffice: the threads only need to see it soon, and the results they leave are
 // handed over when the main thread waits for them to finish.
-extern std::atomic<bool> stopSearch;
+
+// What the threads of one search share: the limits and request a command set before it
+// (read-only for the helpers; during it the main thread alone changes the time limits) and
+// the stop flag.
+struct SearchShared {
+  SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, DefaultNodeLimit, DefaultDepthLimit, false};
+  SearchRequest request = {};
+  std::atomic<bool> stop = false;
+};
+// The engine's (until the engine object holds it), and the old names for its parts.
+SearchShared& MainShared();
+extern SearchLimits& limits;
+extern SearchRequest& request;
+extern std::atomic<bool>& stopSearch;
 inline bool StopRequested() { return stopSearch.load(std::memory_order_relaxed); }
 
 // True when the limits are the defaults of a search told no depth, node or time limit: such a

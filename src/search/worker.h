@@ -13,6 +13,7 @@
 #include "eval/evalstate.h"
 #include "eval/featurelog.h"
 #include "search/counters.h"
+#include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/score.h"
@@ -37,7 +38,8 @@ struct RootLine {
 
 class Worker {
  public:
-  explicit Worker(int index = 0) : index(index) {}
+  explicit Worker(int index = 0, SearchShared& shared = MainShared(), TranspositionTable& table = MainTable())
+      : limits(shared.limits), request(shared.request), stopSearch(shared.stop), tt(&table), index(index) {}
   ~Worker() { Release(); }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
@@ -90,6 +92,13 @@ class Worker {
     Worker& w_;
     int ply_, deepest_;
   };
+
+  bool StopRequested() const { return stopSearch.load(std::memory_order_relaxed); }
+  void PrefetchHash(_hash key) const { tt->Prefetch(key); }
+  bool ProbeHash(_hash key, _hashRec& found) { return tt->Probe(key, found, limits.hashAge); }
+  void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval) {
+    tt->Store(key, value, depth, bound, move, eval, limits.hashAge);
+  }
 
   void CountNode() {
     counters.nodes.store(counters.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -154,6 +163,12 @@ class Worker {
   // After a position is set: plies -1 and 0 hold no position and ply 1 the current key. The
   // game's earlier positions are kept apart, in GameKeys.
   void ResetRootStackKeys();
+
+  // Shared with the other workers of the search (see SearchShared and TranspositionTable).
+  SearchLimits& limits;
+  SearchRequest& request;
+  std::atomic<bool>& stopSearch;
+  TranspositionTable* tt;
 
   // The position and its ply counters.
   Position pos{};
