@@ -435,3 +435,55 @@ TEST_F(LearnDataTest, DatagenKeepsWholeGamesWhenAWriteFails) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string RecordBytes(const std::vector<TrainingRecord>& records) {
+  std::string bytes;
+  for (const TrainingRecord& r : records) bytes.append(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+  return bytes;
+}
+
+}  // namespace
+
+// Two game threads: the file is whole games, each exactly the game its index gives when
+// played alone (as one thread plays it), none twice; every record carries its game's result.
+TEST(DatagenThreads, TwoThreadsWriteWholeGamesAsEachPlaysAlone) {
+  InitEngineTablesOnce();
+  const std::string file = testing::TempDir() + "datagen_threads.bin";
+  std::remove(file.c_str());
+  DatagenSettings s;
+  ASSERT_TRUE(ParseDatagenArgs(file + " 300 2 300 11 " TUVRIK_DATA_DIR "/openings.epd", s));
+  DatagenOutcome o;
+  {
+    CaptureOutput out;
+    o = RunDatagen(s, {NoInput, NoRead, NotEnded});
+  }
+  ASSERT_TRUE(o.ok);
+  const std::string bytes = ReadFile(file);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(o.positions) * sizeof(TrainingRecord));
+  for (size_t i = 0; i < bytes.size(); i += sizeof(TrainingRecord)) {
+    TrainingRecord r;
+    std::copy(bytes.begin() + static_cast<long>(i), bytes.begin() + static_cast<long>(i + sizeof r.bytes), r.bytes);
+    Position p;
+    int score, result;
+    ASSERT_TRUE(UnpackRecord(r, p, score, result)) << "record " << i / sizeof r.bytes;
+    EXPECT_LE(result, 2);
+  }
+  std::vector<std::string> alone;
+  for (uint64_t g = 0; g < static_cast<uint64_t>(2 * o.games + 6); ++g) alone.push_back(RecordBytes(DatagenGame(s, g)));
+  std::vector<bool> used(alone.size(), false);
+  size_t at = 0;
+  int matched = 0;
+  while (at < bytes.size()) {
+    size_t g = 0;
+    for (; g < alone.size(); ++g)
+      if (!used[g] && !alone[g].empty() && bytes.compare(at, alone[g].size(), alone[g]) == 0) break;
+    ASSERT_LT(g, alone.size()) << "the bytes at record " << at / sizeof(TrainingRecord) << " are no whole game";
+    used[g] = true;
+    at += alone[g].size();
+    ++matched;
+  }
+  EXPECT_EQ(matched, o.games);
+  std::remove(file.c_str());
+}

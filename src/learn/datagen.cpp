@@ -1,19 +1,24 @@
 #include "learn/datagen.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "board/makemove.h"
@@ -26,6 +31,8 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
+#include "eval/kpk.h"
+#include "eval/nnue.h"
 #include "learn/openings_data.h"
 #include "learn/packed.h"
 #include "search/gamekeys.h"
@@ -33,9 +40,9 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/root.h"
 #include "search/score.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -89,7 +96,7 @@ bool ParseNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) 
 
 // No sequence of moves can mate: bare kings, a single minor piece, or bishops all on squares of
 // one colour.
-bool IsInsufficientMaterial() {
+bool IsInsufficientMaterial(const Position& pos) {
   if (pos.TypeBB(Pawn) | pos.TypeBB(Rook) | pos.TypeBB(Queen)) return false;
   const Bitboard knights = pos.TypeBB(Knight), bishops = pos.TypeBB(Bishop);
   if (PopCount(knights | bishops) <= 1) return true;
@@ -108,7 +115,7 @@ struct OpeningSet {
 // start from (over already, drawn by the fifty-move count, or without mating material).
 OpeningSet ReadOpenings(const std::string& text) {
   OpeningSet set;
-  const Position saved = pos;
+  Position pos;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
@@ -123,13 +130,12 @@ OpeningSet ReadOpenings(const std::string& text) {
     }
     if (fen.empty() || !SetPosition(pos, fen).empty()) continue;
     ++set.positions;
-    if (CountLegalMoves(pos) > 0 && pos.rule50 < 100 && !IsInsufficientMaterial()) set.fens.push_back(fen);
+    if (CountLegalMoves(pos) > 0 && pos.rule50 < 100 && !IsInsufficientMaterial(pos)) set.fens.push_back(fen);
   }
-  pos = saved;
   return set;
 }
 
-// ---- The game side: runs in a process of its own. ----
+// ---- The game side: each game thread plays its games with a search of its own. ----
 
 struct GameSetup {
   const std::vector<std::string>* openings;
@@ -137,12 +143,24 @@ struct GameSetup {
   uint64_t seed;
 };
 
-size_t NoInputWaiting() { return 0; }
-std::string NoInputRead(size_t) { return ""; }
-bool NoInputEnded() { return false; }
+// One game thread's search: its own worker, table, limits and game keys. Its searches print
+// nothing, read no input and stop at their node limit.
+struct GameContext {
+  SearchShared shared;
+  TranspositionTable table;
+  Worker worker{0, shared, table};
+  std::vector<uint64_t> gameKeys;
+  const std::atomic<bool>* cancel = nullptr;  // the run is over: the game in hand is dropped
+
+  GameContext() {
+    worker.reports = false;
+    worker.gameKeys = &gameKeys;
+  }
+};
 
 // A game move, as the console plays one: the repetition test learns the position it left.
-void PlayGameMove(Move m) {
+void PlayGameMove(GameContext& game, Move m) {
+  Position& pos = game.worker.pos;
   CheckInfo ci;
   ComputeCheckInfo(pos, ci);
   const bool givesCheck = GivesCheck(pos, m, ci);
@@ -150,60 +168,76 @@ void PlayGameMove(Move m) {
   UndoInfo undo;
   SaveState(pos, undo);
   MakeMove(pos, m, undo, givesCheck);
-  PushGameKey(keyBefore);
+  game.gameKeys.push_back(keyBefore);
 }
 
 // The position has occurred twice before within the reach of the fifty-move rule.
-bool IsThreefold() {
-  const int count = static_cast<int>(GameKeys.size());
+bool IsThreefold(const GameContext& game) {
+  const Position& pos = game.worker.pos;
+  const int count = static_cast<int>(game.gameKeys.size());
   const uint64_t key = RepetitionKey(pos);
   int seen = 0;
   for (int back = 2; back <= pos.rule50 && back <= count; back += 2)
-    if (GameKeys[count - back] == key && ++seen == 2) return true;
+    if (game.gameKeys[count - back] == key && ++seen == 2) return true;
   return false;
 }
 
 // A fixed-node search of the current position by the normal search; false when it found no
 // move (possible only at a handful of nodes).
-bool SearchMove(int64_t nodes, Move& move, int& score) {
+bool SearchMove(GameContext& game, int64_t nodes, Move& move, int& score) {
+  Worker& w = game.worker;
+  SearchLimits& limits = game.shared.limits;
   limits.nodeLimit = nodes;
   limits.depthLimit = DefaultDepthLimit;
   limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
   limits.testSuiteMode = false;
-  ResetSearchRequest();
-  PrepareSearch();
-  searchPly = 0;
-  rootMoveCount = GenerateLegal(pos, 0, rootMoves);
-  IterativeDeepening();
-  move = bestMove;
-  score = bestScore;
+  game.shared.request = {};
+  // As a search command prepares one, without the clock: these searches count nodes only.
+  w.counters.nodes.store(0, std::memory_order_relaxed);
+  game.shared.stop = false;
+  w.selDepth = 0;
+  limits.hashAge += 4;
+  if (limits.hashAge > 255) limits.hashAge = 0;
+  limits.pollInterval = static_cast<int32_t>(limits.nodeLimit & 16383);
+  w.counters.pollCountdown = limits.pollInterval;
+  w.searchPly = 0;
+  w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
+  w.IterativeDeepening();
+  move = w.bestMove;
+  score = w.bestScore;
   return move != 0 && score > NoScore;
 }
 
 // Sets up the opening and the random plies; false when the random plies ended the game.
-bool SetUpOpening(const GameSetup& setup, Random& rng) {
+bool SetUpOpening(GameContext& game, const GameSetup& setup, Random& rng) {
+  Position& pos = game.worker.pos;
   const std::vector<std::string>& openings = *setup.openings;
-  SetBoard(pos, openings[rng.Below(static_cast<int>(openings.size()))], false);
+  SetPosition(pos, openings[rng.Below(static_cast<int>(openings.size()))]);  // checked when read
+  game.gameKeys.clear();
+  game.worker.ResetRootStackKeys();
   const int plies = kMinRandomPlies + rng.Below(kMaxRandomPlies - kMinRandomPlies + 1);
   MoveList list;
   for (int i = 0; i < plies; ++i) {
     const int n = GenerateLegal(pos, 0, list);
     if (n == 0) return false;
-    PlayGameMove(list[rng.Below(n)].move);
+    PlayGameMove(game, list[rng.Below(n)].move);
   }
-  return CountLegalMoves(pos) > 0 && pos.rule50 < 100 && !IsInsufficientMaterial();
+  return CountLegalMoves(pos) > 0 && pos.rule50 < 100 && !IsInsufficientMaterial(pos);
 }
 
 // A new game for this search: empty table, statistics and evaluation caches.
-void ClearSearchTables() {
-  InitHash(kGameHashMegabytes);
-  ResetLimitsForNewGame();
-  ClearHistory();
-  ClearEvalTables();
+void ClearSearchTables(GameContext& game) {
+  game.table.Init(kGameHashMegabytes);
+  game.shared.limits.timeLimit = 0;
+  game.shared.limits.hashAge = 0;
+  game.worker.ClearHistory();
+  game.worker.eval.Clear();
 }
 
-// Plays one game and returns its kept records, results filled in.
-std::vector<TrainingRecord> PlayGame(const GameSetup& setup, uint64_t gameIndex) {
+// Plays one game and returns its kept records, results filled in; nothing when the run was
+// cancelled meanwhile.
+std::vector<TrainingRecord> PlayGame(GameContext& game, const GameSetup& setup, uint64_t gameIndex) {
+  const Position& pos = game.worker.pos;
   Random rng{setup.seed ^ (gameIndex * 0xD1B54A32D192ED03ULL)};
   rng.Next();
   std::vector<TrainingRecord> records;
@@ -212,9 +246,9 @@ std::vector<TrainingRecord> PlayGame(const GameSetup& setup, uint64_t gameIndex)
   int score = NoScore;
   bool ready = false;
   for (int t = 0; t < kOpeningTries && !ready; ++t) {
-    if (!SetUpOpening(setup, rng)) continue;
-    ClearSearchTables();
-    ready = SearchMove(setup.nodes, move, score) && score > -kOpeningBound && score < kOpeningBound;
+    if (!SetUpOpening(game, setup, rng)) continue;
+    ClearSearchTables(game);
+    ready = SearchMove(game, setup.nodes, move, score) && score > -kOpeningBound && score < kOpeningBound;
   }
   if (!ready) return records;
 
@@ -222,14 +256,15 @@ std::vector<TrainingRecord> PlayGame(const GameSetup& setup, uint64_t gameIndex)
   int whiteResult = RecordResultDraw;  // from White's view
   int winStreak = 0, winSign = 0, drawStreak = 0;
   for (int ply = 0;; ++ply) {
+    if (game.cancel->load(std::memory_order_relaxed)) return {};
     const int legal = CountLegalMoves(pos);
     if (legal == 0) {
       if (pos.checkers) whiteResult = pos.sideToMove == White ? RecordResultLoss : RecordResultWin;
       break;
     }
-    if (pos.rule50 >= 100 || IsThreefold() || IsInsufficientMaterial() || ply >= kMaxGamePlies) break;
+    if (pos.rule50 >= 100 || IsThreefold(game) || IsInsufficientMaterial(pos) || ply >= kMaxGamePlies) break;
 
-    if (ply > 0 && !SearchMove(setup.nodes, move, score)) {
+    if (ply > 0 && !SearchMove(game, setup.nodes, move, score)) {
       MoveList list;
       GenerateLegal(pos, 0, list);
       move = list[0].move;
@@ -255,7 +290,7 @@ std::vector<TrainingRecord> PlayGame(const GameSetup& setup, uint64_t gameIndex)
     }
     if (drawStreak >= kDrawPlies) break;
 
-    PlayGameMove(move);
+    PlayGameMove(game, move);
   }
   for (size_t i = 0; i < records.size(); ++i)
     SetRecordResult(records[i], movers[i] == White ? whiteResult : RecordResultWin - whiteResult);
@@ -274,41 +309,29 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// A game process: games first, first + stride, ... each sent whole as a count and its records.
-[[noreturn]] void GameProcess(const GameSetup& setup, uint64_t first, uint64_t stride, int out) {
-  // Nothing of the search may reach the console or read its input.
-  const int devNull = open("/dev/null", O_WRONLY);
-  if (devNull >= 0) dup2(devNull, 1);
-  SetPollInputSource({NoInputWaiting, NoInputRead, NoInputEnded});
-  MIN_TIME_TO_SHOW_STATS = INT_MAX;
-  MIN_TIME_TO_SHOW_MOVE_STATS = INT_MAX;
-  MultiPv = 1;
-  for (uint64_t game = first;; game += stride) {
-    const std::vector<TrainingRecord> records = PlayGame(setup, game);
-    const uint32_t count = static_cast<uint32_t>(records.size());
-    if (!WriteAll(out, &count, sizeof count) ||
-        !WriteAll(out, records.data(), records.size() * sizeof(TrainingRecord)))
-      _exit(0);
+// Whole games from the game threads to the writer, in the order they were finished.
+struct GameQueue {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<std::vector<TrainingRecord>> games;
+  int running = 0;  // game threads not yet ended
+};
+
+// A game thread: games first, first + stride, ... each handed over whole.
+void GameThread(GameContext& game, const GameSetup& setup, uint64_t first, uint64_t stride, GameQueue& queue) {
+  for (uint64_t index = first; !game.cancel->load(std::memory_order_relaxed); index += stride) {
+    std::vector<TrainingRecord> records = PlayGame(game, setup, index);
+    if (game.cancel->load(std::memory_order_relaxed)) break;
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.games.push_back(std::move(records));
+    queue.ready.notify_one();
   }
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  --queue.running;
+  queue.ready.notify_one();
 }
 
 // ---- The console side. ----
-
-struct GameWorker {
-  pid_t pid = -1;
-  int fd = -1;
-  std::string pending;  // bytes of a game not yet complete
-};
-
-void EndWorkers(std::vector<GameWorker>& workers) {
-  for (GameWorker& w : workers) {
-    if (w.pid > 0) kill(w.pid, SIGKILL);
-    if (w.fd >= 0) close(w.fd);
-  }
-  for (GameWorker& w : workers)
-    if (w.pid > 0) waitpid(w.pid, nullptr, 0);
-  workers.clear();
-}
 
 std::string ClockText(int64_t seconds) {
   char text[32];
@@ -388,6 +411,21 @@ struct IgnoreFileSizeSignal {
 
 }  // namespace
 
+std::vector<TrainingRecord> DatagenGame(const DatagenSettings& settings, uint64_t gameIndex) {
+  std::string text;
+  if (settings.openings.empty())
+    text.assign(tuvrik_openings_block, tuvrik_openings_block_end);
+  else if (!ReadRegularFile(settings.openings, kMaxOpeningsBytes, text).empty())
+    return {};
+  const OpeningSet openings = ReadOpenings(text);
+  if (openings.fens.empty()) return {};
+  const std::atomic<bool> cancel = false;
+  GameContext game;
+  if (!game.worker.Allocate()) return {};
+  game.cancel = &cancel;
+  return PlayGame(game, {&openings.fens, settings.nodes, settings.seed}, gameIndex);
+}
+
 DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input) {
   DatagenOutcome outcome;
   const bool builtIn = settings.openings.empty();
@@ -417,34 +455,43 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
   const IgnoreFileSizeSignal ignoreFileSize;
   int64_t wholeSize = startSize;  // the file's length up to the last whole game
 
-  // Whatever is buffered goes out now, or every game process would write it again.
-  ConsoleFlush();
-  std::fflush(stdout);
+  // The shared tables the games read are built before the threads start: the network (when
+  // in use) and the pawn-ending table.
+  if (NetworkEnabled) InitNetwork();
+  InitKpk();
   const GameSetup setup{&openings, settings.nodes, settings.seed};
-  std::vector<GameWorker> workers;
+  std::atomic<bool> cancel = false;
+  GameQueue queue;
+  std::vector<std::unique_ptr<GameContext>> games;
+  std::vector<std::thread> threads;
   for (int i = 0; i < settings.threads; ++i) {
-    int fds[2];
-    if (pipe(fds) != 0) break;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      close(file);
-      for (GameWorker& w : workers) close(w.fd);
-      GameProcess(setup, static_cast<uint64_t>(i), static_cast<uint64_t>(settings.threads), fds[1]);
+    auto game = std::make_unique<GameContext>();
+    if (!game->worker.Allocate()) break;
+    game->cancel = &cancel;
+    {
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      ++queue.running;
     }
-    close(fds[1]);
-    if (pid < 0) {
-      close(fds[0]);
+    try {
+      threads.emplace_back(GameThread, std::ref(*game), std::cref(setup), static_cast<uint64_t>(i),
+                           static_cast<uint64_t>(settings.threads), std::ref(queue));
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      --queue.running;
       break;
     }
-    GameWorker w;
-    w.pid = pid;
-    w.fd = fds[0];
-    workers.push_back(w);
+    games.push_back(std::move(game));
   }
-  if (static_cast<int>(workers.size()) < settings.threads)
-    SendLine("datagen: " + std::to_string(settings.threads) + " game processes not available, using " +
-             std::to_string(workers.size()));
+  if (static_cast<int>(threads.size()) < settings.threads)
+    SendLine("datagen: " + std::to_string(settings.threads) + " game threads not available, using " +
+             std::to_string(threads.size()));
+  // Ends the run: the games in hand are dropped, each search stops at its next check.
+  const auto endGames = [&] {
+    cancel = true;
+    for (auto& game : games) game->shared.stop = true;
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+  };
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -452,58 +499,46 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
   const bool inputOpen = input.waiting() > 0 || !input.ended();
   bool stopped = false, failed = false, writeFailed = false, barren = false;
   int writeError = 0, emptyGames = 0;
-  std::vector<char> buffer(1 << 16);
-  std::vector<pollfd> polls;
-  while (outcome.positions < settings.positions && !stopped && !workers.empty()) {
-    polls.clear();
-    for (const GameWorker& w : workers) polls.push_back({w.fd, POLLIN, 0});
-    poll(polls.data(), polls.size(), kPollMs);
-    for (size_t i = 0; i < workers.size(); ++i) {
-      if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      GameWorker& w = workers[i];
-      const ssize_t n = read(w.fd, buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed = true;  // a game process died; the others go on
-        close(w.fd);
-        waitpid(w.pid, nullptr, 0);
-        w.fd = -1;
-        w.pid = -1;
-        continue;
-      }
-      w.pending.append(buffer.data(), static_cast<size_t>(n));
-      // Whole games only, in the order each process finished them.
-      while (w.pending.size() >= 4 && outcome.positions < settings.positions) {
-        uint32_t count;
-        std::memcpy(&count, w.pending.data(), 4);
-        const size_t bytes = 4 + size_t{count} * sizeof(TrainingRecord);
-        if (w.pending.size() < bytes) break;
-        if (count > 0) {
-          emptyGames = 0;
-          if (!WriteAll(file, w.pending.data() + 4, bytes - 4)) {
-            writeFailed = true;
-            writeError = errno;
-            break;
-          }
-          wholeSize += static_cast<int64_t>(bytes - 4);
-          outcome.positions += count;
-          ++outcome.games;
-        } else if (++emptyGames >= kMaxEmptyGames) {
-          barren = true;
-        }
-        w.pending.erase(0, bytes);
-      }
-      if (writeFailed || barren) break;
+  while (outcome.positions < settings.positions && !stopped && !threads.empty()) {
+    std::deque<std::vector<TrainingRecord>> done;
+    bool anyRunning;
+    {
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      queue.ready.wait_for(lock, std::chrono::milliseconds(kPollMs),
+                           [&] { return !queue.games.empty() || queue.running == 0; });
+      done.swap(queue.games);
+      anyRunning = queue.running > 0;
     }
-    std::erase_if(workers, [](const GameWorker& w) { return w.pid < 0; });
+    // Whole games only, in the order the threads finished them.
+    for (const std::vector<TrainingRecord>& records : done) {
+      if (outcome.positions >= settings.positions) break;
+      if (!records.empty()) {
+        emptyGames = 0;
+        if (!WriteAll(file, records.data(), records.size() * sizeof(TrainingRecord))) {
+          writeFailed = true;
+          writeError = errno;
+          break;
+        }
+        wholeSize += static_cast<int64_t>(records.size() * sizeof(TrainingRecord));
+        outcome.positions += static_cast<int64_t>(records.size());
+        ++outcome.games;
+      } else if (++emptyGames >= kMaxEmptyGames) {
+        barren = true;
+        break;
+      }
+    }
     if (writeFailed || barren) break;
+    if (!anyRunning) {
+      failed = true;  // every game thread has ended
+      break;
+    }
 
     // Input as during a search: "stop" and "quit" end the run, "isready" is answered.
     if (const size_t waiting = input.waiting()) {
       const std::string line = ToLower(input.read(waiting));
       if (line == "isready") SendLine("readyok");
       if (line == "stop") stopped = true;
-      if (line == "quit" || line == "q") stopped = outcome.quit = true;
+      if (IsQuitLine(line)) stopped = outcome.quit = true;
     } else if (inputOpen && input.ended()) {
       stopped = true;
     }
@@ -519,7 +554,7 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
                (rate > 0 ? ClockText(left) : std::string("--:--:--")) + " left");
     }
   }
-  EndWorkers(workers);
+  endGames();
   // A failed write may have left part of a game: the file is cut back to the last whole one.
   bool cutBack = true;
   if (writeFailed) {
@@ -544,7 +579,7 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
     SendLine("datagen: " + std::to_string(kMaxEmptyGames) + " games in a row kept no position: the openings in " +
              openingsName + " cannot make games at " + std::to_string(settings.nodes) + " nodes a move");
   } else if (failed && outcome.positions < settings.positions && !stopped) {
-    SendLine("datagen: the game processes ended unexpectedly");
+    SendLine("datagen: the game threads ended unexpectedly");
   }
   outcome.ok = !writeFailed && !barren;
   SendLine(std::string("datagen: ") + (stopped ? "stopped, " : "") + std::to_string(outcome.positions) +

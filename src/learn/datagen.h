@@ -6,6 +6,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "learn/packed.h"
 
 #include "search/input.h"
 
@@ -35,13 +38,18 @@ struct DatagenOutcome {
   bool quit = false;
 };
 
-// Plays the games, one process per thread (each its own search with its own tables), and
+// Plays the games on `threads` threads (each its own search with its own tables), and
 // appends whole games to the file until the run has added at least the asked number of
 // positions or the input says "stop" / "quit" or ends (input that had already ended before the
 // run cannot stop it: the command then came from the command line or the input's last line),
 // or games in a row keep nothing. A file another run is writing is refused. Prints progress
 // and a final line.
 DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input);
+
+// The records game `gameIndex` of a run with these settings keeps (results filled in), played
+// alone on a search of its own: at any number of threads the run's file holds such games
+// whole, each the same as it is here. Empty when the openings cannot be read.
+std::vector<TrainingRecord> DatagenGame(const DatagenSettings& settings, uint64_t gameIndex);
 
 // The console command, on standard input. The caller ends the program on quit.
 DatagenOutcome DatagenCommand(const std::string& args);

@@ -16,3 +16,6 @@ int& rootMoveCount = MainWorker().rootMoveCount;
 int& bestScore = MainWorker().bestScore;
 PvLine& principalVariation = MainWorker().principalVariation;
 MoveList& rootMoves = MainWorker().rootMoves;
+int& lastInfoDepth = MainWorker().lastInfoDepth;
+int& lastInfoMove = MainWorker().lastInfoMove;
+int& lastInfoScore = MainWorker().lastInfoScore;

@@ -21,6 +21,9 @@ extern int& rootMoveCount;
 extern int& bestScore;
 extern PvLine& principalVariation;
 extern MoveList& rootMoves;
+extern int& lastInfoDepth;
+extern int& lastInfoMove;
+extern int& lastInfoScore;
 
 // Start-up work: the main worker's tables.
 inline void InitEvaluation() { MainWorker().Allocate(); }

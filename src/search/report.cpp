@@ -16,9 +16,6 @@
 #include "search/threads.h"
 #include "search/worker.h"
 
-int lastInfoDepth = 0;
-int lastInfoMove = 0;
-int lastInfoScore = 0;
 
 namespace {
 
@@ -84,22 +81,24 @@ std::string PvToText(const Position& pos, PvLine& line) {
   return UciMoveText(pos, first) + " " + PvToText(after, rest);
 }
 
-void SendInfo(const Worker& w, int score, PvLine& line, int bound, int multiPv, int depth) {
+void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int depth) {
   if (depth < 0) depth = w.iterationDepth;
   // Mate scores are shown at once and as they stand, without a bound. The final line keeps its
   // code, so it always shows the table's fill and is never taken for a repeat.
   if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
   const int64_t elapsed = ElapsedMs();
-  if (bound <= InfoUpperBound && MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS) return;
+  if (bound <= InfoUpperBound && (!w.reports || (MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS)))
+    return;
   const int firstMove = line.count > 0 ? line.moves[0] : 0;
-  if (bound != InfoFinal && depth == lastInfoDepth && firstMove == lastInfoMove &&
-      score == lastInfoScore)
+  if (bound != InfoFinal && depth == w.lastInfoDepth && firstMove == w.lastInfoMove &&
+      score == w.lastInfoScore)
     return;
   if (bound != InfoLowerBound && bound != InfoUpperBound) {
-    lastInfoDepth = depth;
-    lastInfoMove = firstMove;
-    lastInfoScore = score;
+    w.lastInfoDepth = depth;
+    w.lastInfoMove = firstMove;
+    w.lastInfoScore = score;
   }
+  if (!w.reports) return;
   if (limits.testSuiteMode && bound != InfoLowerBound && solutionCheck) solutionCheck();
 
   const uint64_t nodes = SearchNodes();

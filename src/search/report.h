@@ -16,14 +16,9 @@ void AllocateTime(int64_t time, int64_t increment, int64_t movesToGo, int gamePl
 constexpr int InfoExact = 0, InfoLowerBound = 1, InfoUpperBound = 2, InfoExactNow = 3,
               InfoFinal = 4;
 
-// What the main thread printed last.
-extern int lastInfoDepth;
-extern int lastInfoMove;
-extern int lastInfoScore;
-
 // A line of the worker's search. multiPv > 0 adds " multipv k" after the seldepth field. The depth shown is the iteration's
 // unless `depth` gives the one the line last completed (a MultiPV line after a stop).
-void SendInfo(const Worker& w, int score, PvLine& line, int bound, int multiPv = 0, int depth = -1);
+void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv = 0, int depth = -1);
 // The score as an "info" line shows it, in the position it was searched in.
 int ScoreToCentipawns(const Position& pos, int score);
 // The line's moves in coordinates, each followed by a blank; stops before the first move that

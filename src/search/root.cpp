@@ -90,7 +90,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, int first, int n, PvLine&
     const Square from = FromOf(move), to = ToOf(move);
     const Piece pc = pos.board[from];
     searchPly = 0;
-    if (main && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
+    if (main && reports && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
       SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(pos, move) +
                " currmovenumber " + std::to_string(j + 1));
 
@@ -250,7 +250,9 @@ void Worker::KeepCompletedLines(int done, int count) {
   bestScore = lines[0].score;
 }
 
-int Worker::LineCount() const { return IsMainThread() ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1; }
+int Worker::LineCount() const {
+  return IsMainThread() && reports ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1;
+}
 
 void Worker::IterativeDeepening() {
   const bool main = IsMainThread();

@@ -31,6 +31,17 @@ constexpr int FutilityPieceValue[16] = {0, 206, 854, 915, 1380, 2682, 0, 0,
 
 }  // namespace
 
+void Worker::CheckLimits() {
+  if (!IsMainThread()) {
+    CheckHelperLimits();
+  } else if (reports) {
+    PollInput();
+  } else if (limits.timeLimit < 0 ||
+             static_cast<int64_t>(counters.nodes.load(std::memory_order_relaxed)) >= limits.nodeLimit) {
+    stopSearch = true;
+  }
+}
+
 // After a move: the child probes the table and evaluates soon, so both loads start now.
 inline void Worker::PrefetchEntries() {
   PrefetchHash(pos.key);
@@ -58,11 +69,12 @@ inline bool Worker::IsRepetition(int ply) {
     if (SearchStack[i].positionKey == key) return true;
   }
   // Ply p <= 0 is GameKeys[count - 1 + p].
-  const int count = static_cast<int>(GameKeys.size());
+  const std::vector<uint64_t>& gameKeys = *this->gameKeys;
+  const int count = static_cast<int>(gameKeys.size());
   const int oldest = lowest > 1 - count ? lowest : 1 - count;
   bool seen = false;
   for (; i >= oldest; i -= 2)
-    if (GameKeys[count - 1 + i] == key) {
+    if (gameKeys[count - 1 + i] == key) {
       if (seen) return true;
       seen = true;
     }
@@ -250,10 +262,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
 
   if (counters.pollCountdown < 1) {
     counters.pollCountdown = limits.pollInterval;
-    if (IsMainThread())
-      PollInput();
-    else
-      CheckHelperLimits();
+    CheckLimits();
   }
 
   const bool inCheck = pos.checkers != 0;

@@ -13,6 +13,7 @@
 #include "eval/evalstate.h"
 #include "eval/featurelog.h"
 #include "search/counters.h"
+#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
@@ -49,6 +50,8 @@ class Worker {
   bool Allocate();
   void Release();
 
+  // The worker that leads its search (no helper): it keeps the depth limit, the lines and the
+  // clock.
   bool IsMainThread() const { return index == 0; }
 
   // The search's make and unmake: they record the move in the network's log (once the network
@@ -210,9 +213,23 @@ class Worker {
   RootLine lines[MaxMultiPv];
   RootLine freshLines[MaxMultiPv];
 
-  const int index;  // 0: the main thread's worker
+  // What it printed last (a line the same as the last is not printed again).
+  int lastInfoDepth = 0;
+  int lastInfoMove = 0;
+  int lastInfoScore = 0;
+
+  const int index;  // 0: the worker that leads its search
+  // A leading worker that reports prints the search's lines and reads the input while it
+  // searches (the engine's main worker); one that does not (a datagen game's) prints nothing,
+  // reads nothing and stops at its own node limit.
+  bool reports = true;
+  // The game's positions before the root, for the repetition rule (shared with the game,
+  // read-only during the search).
+  const std::vector<uint64_t>* gameKeys = &GameKeys;
 
  private:
+  // The periodic check: input and clock for the reporting worker, the node limit otherwise.
+  void CheckLimits();
   void PrefetchEntries();
   bool HasLegalMove();
   bool IsRepetition(int ply);
