@@ -11,7 +11,7 @@ int StrengthElo = MaxStrengthElo;
 
 namespace {
 
-// At the lowest rating a search of under a hundred nodes: the next move or two and the
+// At the lowest rating a search of about a hundred nodes: the next move or two and the
 // captures after them. Every 90 Elo above it doubles the nodes. Both fitted to games against
 // an opponent of known strength (see the README's table).
 constexpr double kLowestNodes = 120;
