@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14 and later; older kernels answer EINVAL
@@ -15,6 +16,9 @@
 
 namespace {
 
+// Tables come and go on several threads (search helpers, datagen's game threads): the list and
+// the records on it are changed under this lock only.
+std::mutex trackedMutex;
 TablePages* tracked = nullptr;
 
 // Write faults without changing a byte: the kernel's way when it has one, else a read and a
@@ -50,6 +54,7 @@ void UnmapTableMemory(void* memory, size_t bytes) {
 }
 
 void TrackTablePages(TablePages& table, void* memory, size_t bytes) {
+  const std::lock_guard<std::mutex> lock(trackedMutex);
   bool linked = false;
   for (TablePages* t = tracked; t; t = t->next) linked |= t == &table;
   if (!linked) {
@@ -65,6 +70,7 @@ void TrackTablePages(TablePages& table, void* memory, size_t bytes) {
 }
 
 void UntrackTablePages(TablePages& table) {
+  const std::lock_guard<std::mutex> lock(trackedMutex);
   for (TablePages** link = &tracked; *link; link = &(*link)->next)
     if (*link == &table) {
       *link = table.next;
@@ -77,6 +83,7 @@ void UntrackTablePages(TablePages& table) {
 }
 
 bool PrepareTableSlice() {
+  const std::lock_guard<std::mutex> lock(trackedMutex);
   for (TablePages* t = tracked; t; t = t->next) {
     if (t->resident >= t->size && !t->small) continue;
 #ifdef MADV_HUGEPAGE
@@ -113,6 +120,7 @@ bool PrepareTables(int budgetMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
   while (PrepareTableSlice())
     if (std::chrono::steady_clock::now() >= end) break;
+  const std::lock_guard<std::mutex> lock(trackedMutex);
   for (TablePages* t = tracked; t; t = t->next)
     if (t->resident < t->size || t->small) return false;
   return true;
@@ -120,6 +128,7 @@ bool PrepareTables(int budgetMs) {
 
 void SettleTablePages() {
 #ifdef MADV_NOHUGEPAGE
+  const std::lock_guard<std::mutex> lock(trackedMutex);
   for (TablePages* t = tracked; t; t = t->next) {
     if (t->resident >= t->size) continue;
     // `resident` is a whole number of huge pages from an aligned base.

@@ -30,7 +30,7 @@ void* MapTableMemory(size_t bytes);
 void UnmapTableMemory(void* memory, size_t bytes);
 
 // Starts (or restarts) tracking `table` for [memory, memory + bytes). The owner keeps the
-// record for as long as the program runs; a record is linked once.
+// record until it calls UntrackTablePages; a record is linked once. Any thread may call these.
 void TrackTablePages(TablePages& table, void* memory, size_t bytes);
 // Stops making the table resident (its memory is going away) and forgets the record.
 void UntrackTablePages(TablePages& table);
