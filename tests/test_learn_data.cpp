@@ -155,7 +155,9 @@ std::string NoRead(size_t) { return ""; }
 bool NotEnded() { return false; }
 
 TEST_F(LearnDataTest, DatagenIsReproducibleAtOneThread) {
-  const std::string dir = testing::TempDir();
+  // A directory of its own: other test runs on the machine may write the same names.
+  const TempDir tmp;
+  const std::string dir = tmp.Path() + "/";
   DatagenSettings s;
   ASSERT_TRUE(ParseDatagenArgs(dir + "datagen_a.bin 200 1 200 7 " TUVRIK_DATA_DIR "/openings.epd", s));
   EXPECT_EQ(s.threads, 1);
@@ -198,7 +200,8 @@ TEST_F(LearnDataTest, DatagenIsReproducibleAtOneThread) {
 }
 
 TEST_F(LearnDataTest, DatagenStopsOnStopAndKeepsWholeGames) {
-  const std::string path = testing::TempDir() + "datagen_stop.bin";
+  const TempDir tmp;
+  const std::string path = tmp.Path() + "/datagen_stop.bin";
   DatagenSettings s;
   ASSERT_TRUE(ParseDatagenArgs(path + " 100000000 2 300 3 " TUVRIK_DATA_DIR "/openings.epd", s));
   static int polls;
@@ -450,8 +453,8 @@ std::string RecordBytes(const std::vector<TrainingRecord>& records) {
 // played alone (as one thread plays it), none twice; every record carries its game's result.
 TEST(DatagenThreads, TwoThreadsWriteWholeGamesAsEachPlaysAlone) {
   InitEngineTablesOnce();
-  const std::string file = testing::TempDir() + "datagen_threads.bin";
-  std::remove(file.c_str());
+  const TempDir tmp;
+  const std::string file = tmp.Path() + "/datagen_threads.bin";
   DatagenSettings s;
   ASSERT_TRUE(ParseDatagenArgs(file + " 300 2 300 11 " TUVRIK_DATA_DIR "/openings.epd", s));
   DatagenOutcome o;

@@ -222,7 +222,7 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
       bucketed.w2.push_back(static_cast<int16_t>(std::clamp(w2[i] + (static_cast<int>(i) % 7 - 3) * b, -127, 127)));
     bucketed.b2.push_back(builtIn.b2[0] + 20000 * b);
   }
-  const std::string bucketedFile = ::testing::TempDir() + "tuvrik_bucketed.nnue";
+  const std::string bucketedFile = ::testing::TempDir() + "tuvrik_bucketed_" + std::to_string(getpid()) + ".nnue";
   ASSERT_EQ(SaveNetwork(bucketedFile, bucketed), "");
   auto check = [](const NetworkData& net) {
     for (const char* fen : kPlayoutFens) {
@@ -280,7 +280,7 @@ TEST(Network, EvaluateUsesTheNetworkExceptInKnownEndings) {
 }
 
 std::string WriteBytes(const std::string& name, const std::string& bytes) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -304,8 +304,8 @@ TEST(NetworkTranscript, EvalFileLoadsGoodFilesAndRefusesBadOnes) {
   const std::string magic = WriteBytes("net_magic.nnue", badMagic);
   const std::string sum = WriteBytes("net_sum.nnue", badSum);
   // Larger than any network, without taking the disk space.
-  const std::string huge = testing::TempDir() + "net_huge.nnue";
-  ASSERT_EQ(truncate(WriteBytes("net_huge.nnue", "").c_str(), off_t{65} << 20), 0);
+  const std::string huge = WriteBytes("net_huge.nnue", "");
+  ASSERT_EQ(truncate(huge.c_str(), off_t{65} << 20), 0);
 
   EngineOptions options;
   options.args = {"setoption name EvalNetwork value true",
@@ -414,7 +414,7 @@ namespace {
 // Helpers evaluate with the network too, each thread from its own accumulators; a network
 // loaded between searches reaches them all.
 TEST(NetworkTranscript, ThreadedSearchWithTheNetwork) {
-  const std::string path = testing::TempDir() + "net_threads.nnue";
+  const std::string path = testing::TempDir() + "net_threads_" + std::to_string(getpid()) + ".nnue";
   std::ofstream(path, std::ios::binary) << ReadBytes(kNetworkFile);
   EngineOptions options;
   options.args = {"setoption name Threads value 3",
