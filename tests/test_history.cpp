@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "search/history.h"
 #include "search/main_worker.h"
+#include "search/params.h"
 #include "test_support.h"
 
 namespace {
@@ -34,7 +35,8 @@ TEST_F(HistoryTables, BonusAndCaptureTables) {
       {0, 0}, {1, 32}, {2, 128}, {3, 288}, {5, 800}, {19, 11552}, {20, 12800}, {127, 12800},
       // The search asks for depth + 1 with depths up to 128; reads stay inside the table.
       {128, 12800}, {129, 12800}, {-1, 0}};
-  for (const auto& c : bonuses) EXPECT_EQ(StatBonus[c.depth], c.bonus) << "depth " << c.depth;
+  const StatBonusTable& statBonus = SpecifiedParams().tables.StatBonus;
+  for (const auto& c : bonuses) EXPECT_EQ(statBonus[c.depth], c.bonus) << "depth " << c.depth;
 
   EXPECT_EQ(MvvLva[BQ][1], 16 * 2538 - 124);   // pawn takes queen
   EXPECT_EQ(MvvLva[5][12], 16 * 2538 - 1276);  // black rook takes white queen

@@ -19,7 +19,7 @@
 #include "search/limits.h"
 #include "search/main_worker.h"
 #include "search/score.h"
-#include "search/search.h"
+#include "search/params.h"
 #include "test_support.h"
 
 namespace {

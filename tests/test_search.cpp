@@ -22,7 +22,7 @@
 #include "search/report.h"
 #include "search/root.h"
 #include "search/score.h"
-#include "search/search.h"
+#include "search/params.h"
 #include "test_support.h"
 #include "transcript.h"
 
@@ -34,18 +34,19 @@ TEST(SearchTables, ReductionsAndMargins) {
   };
   const Case cases[] = {{3, 6, 3, 2}, {8, 8, 4, 3}, {12, 20, 5, 4}, {30, 32, 7, 6}, {63, 63, 10, 9},
                         {128, 256, 10, 9}, {1, 1, 1, 1}};
+  const SearchTables& t = SpecifiedParams().tables;
   for (const auto& c : cases) {
-    EXPECT_EQ(Reductions[0][c.depth][c.move], c.notImproving) << c.depth << "/" << c.move;
-    EXPECT_EQ(Reductions[1][c.depth][c.move], c.improving) << c.depth << "/" << c.move;
+    EXPECT_EQ(t.Reductions[0][c.depth][c.move], c.notImproving) << c.depth << "/" << c.move;
+    EXPECT_EQ(t.Reductions[1][c.depth][c.move], c.improving) << c.depth << "/" << c.move;
   }
   const int notImproving[17] = {2, 3, 4, 7, 10, 15, 20, 27, 34, 43, 52, 63, 74, 87, 100, 115, 130};
   const int improving[17] = {5, 6, 9, 14, 21, 30, 41, 54, 69, 86, 105, 126, 149, 174, 201, 230, 261};
   for (int d = 0; d <= 16; ++d) {
-    EXPECT_EQ(FutilityMoveCount[0][d], notImproving[d]) << d;
-    EXPECT_EQ(FutilityMoveCount[1][d], improving[d]) << d;
-    EXPECT_EQ(FutilityMargin[d], 170 + 120 * d);
-    EXPECT_EQ(ReverseFutilityMargin[0][d], 118 * d);
-    EXPECT_EQ(ReverseFutilityMargin[1][d], 92 * d);
+    EXPECT_EQ(t.FutilityMoveCount[0][d], notImproving[d]) << d;
+    EXPECT_EQ(t.FutilityMoveCount[1][d], improving[d]) << d;
+    EXPECT_EQ(t.FutilityMargin[d], 170 + 120 * d);
+    EXPECT_EQ(t.ReverseFutilityMargin[0][d], 118 * d);
+    EXPECT_EQ(t.ReverseFutilityMargin[1][d], 92 * d);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <regex>
 #include <string>
 
+#include "search/params.h"
 #include "transcript.h"
 
 namespace {
@@ -52,6 +53,15 @@ TEST(UciTranscript, IdentificationAndOptions) {
   TranscriptResult r = RunTranscript(input);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, UciReply(128, 1) + UciReply(64, 1) + UciReply(64, 0));
+}
+
+// The search's tunable numbers are options a tuner sets; they are accepted without a word and
+// not listed.
+TEST(UciTranscript, TunableNumbersAreUnlisted) {
+  std::string sets;
+  for (const TunableParam& t : TunableParams()) sets += "setoption name " + std::string(t.name) + " value 1\n";
+  TranscriptResult r = RunTranscript("uci\n" + sets + "uci\n");
+  EXPECT_EQ(r.output, UciReply(128, 1) + UciReply(128, 1));
 }
 
 TEST(UciTranscript, NoLegalMove) {

@@ -23,7 +23,7 @@
 #include "search/input.h"
 #include "search/limits.h"
 #include "search/main_worker.h"
-#include "search/search.h"
+#include "search/params.h"
 #include "search/threads.h"
 
 std::string VersionLineFor(long long linkTime) {

@@ -17,6 +17,7 @@
 #include "eval/nnue.h"
 #include "search/hash.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/strength.h"
@@ -219,6 +220,11 @@ void SetOptionCommand(const std::string&, std::string& args) {
     }
   } else if (name == "evalfile") {
     SetEvalFile(OptionValueText(args));
+  } else {
+    // The network search's numbers, for the tuner: not listed, a value outside the range is
+    // clamped into it, one that is not a number leaves the number alone.
+    const std::string v = NextToken(rest, ' ');
+    if (IsNumber(v)) SetNetworkParam(name, ParseInt64(v, 0));
   }
   // Other names are ignored.
 }

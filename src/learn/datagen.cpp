@@ -40,6 +40,7 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/root.h"
 #include "search/score.h"
 #include "search/worker.h"
@@ -202,6 +203,7 @@ bool SearchMove(GameContext& game, int64_t nodes, Move& move, int& score) {
   w.counters.pollCountdown = limits.pollInterval;
   w.searchPly = 0;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
+  w.params = &ParamsInForce();
   w.IterativeDeepening();
   move = w.bestMove;
   score = w.bestScore;

@@ -12,7 +12,8 @@ namespace {
 constexpr int HistoryDivisor = 16384;
 constexpr int ContinuationDivisor = 49152;
 
-// With |bonus| <= 12800 and |entry| <= 49152 the product fits in 32 bits.
+// Bonuses reach 64 * 400 at the most (HistoryBonusScale's range), entries stay below 60000,
+// so the product fits in 32 bits.
 inline void Gravity(int32_t& entry, int bonus, int divisor) {
   entry -= entry * std::abs(bonus) / divisor;
   entry += bonus;
@@ -44,7 +45,8 @@ void Worker::UpdateQuietStats(Move move, Move previousMove, int depth, int ply, 
     Killers[ply][0] = move;
   }
 
-  const int bonus = diff > 80 ? StatBonus[depth + 1] : StatBonus[depth];
+  const StatBonusTable& statBonus = params->tables.StatBonus;
+  const int bonus = diff > 80 ? statBonus[depth + 1] : statBonus[depth];
   const Square to = ToOf(move);
   const Piece pc = pos.PieceOn(FromOf(move));
   UpdateHistory(pc, to, bonus);

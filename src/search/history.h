@@ -13,19 +13,19 @@ using PieceToHistory = int32_t[16][64];
 // at nodes up to ply 127, so 129 is the deepest index it can write.
 constexpr int KillerPlies = 130;
 
-// Bonus by depth: 32 * min(d, 20)^2. The table has 128 entries but the search asks for up to
-// depth 128 + 1; every entry from 20 on is the same, so reads are clamped into the table.
+// Bonus by depth: scale * min(d, 20)^2. The table has 128 entries but the search asks for up
+// to depth 128 + 1; every entry from 20 on is the same, so reads are clamped into the table.
 struct StatBonusTable {
   int32_t v[128];
-  constexpr StatBonusTable() : v() {
+  constexpr StatBonusTable() : v() {}
+  constexpr explicit StatBonusTable(int scale) : v() {
     for (int d = 0; d < 128; ++d) {
       const int c = d < 20 ? d : 20;
-      v[d] = 32 * c * c;
+      v[d] = scale * c * c;
     }
   }
   constexpr int32_t operator[](int depth) const { return v[depth < 0 ? 0 : depth > 127 ? 127 : depth]; }
 };
-inline constexpr StatBonusTable StatBonus{};
 
 // Capture order by [victim code][mover code]: most valuable victim, then least valuable
 // attacker. Codes 7 and 15 hold no piece and count as empty.

@@ -18,9 +18,9 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/report.h"
 #include "search/score.h"
-#include "search/search.h"
 #include "search/threads.h"
 #include "search/worker.h"
 
@@ -110,7 +110,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, int first, int n, PvLine&
       bool full = true;
       value = NoScore;
       if (depth >= 3 && j >= 3 && IsQuiet(move)) {
-        int r = Reductions[1][depth < 128 ? depth : 128][j + 1] - (firstNoisy ? 1 : 2);
+        int r = params->tables.Reductions[1][depth < 128 ? depth : 128][j + 1] - (firstNoisy ? 1 : 2);
         if (TypeOf(pc) != Pawn && TypeOf(pc) != King && SeeValueOf(pos, MakeMoveWord(to, from)) < 0) r -= 2;
         if (r > 0) {
           const int reduced = newDepth - r > 1 ? newDepth - r : 1;
@@ -174,10 +174,10 @@ bool Worker::SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move
   const bool main = IsMainThread();
   const bool firstLine = pvIndex == 0;
   const int shown = lineCount > 1 ? pvIndex + 1 : 0;  // " multipv k" only with several lines
-  int alpha = NoScore, beta = InfiniteScore, delta = 21;
+  int alpha = NoScore, beta = InfiniteScore, delta = params->AspirationWindow;
   if (iterationDepth >= 5) {
-    alpha = score - 21 > NoScore ? score - 21 : NoScore;
-    beta = score + 21 < InfiniteScore ? score + 21 : InfiniteScore;
+    alpha = score - delta > NoScore ? score - delta : NoScore;
+    beta = score + delta < InfiniteScore ? score + delta : InfiniteScore;
   }
   int failHighs = 0;
   bool failedLow = false;
@@ -210,7 +210,7 @@ bool Worker::SearchLine(int pvIndex, int lineCount, int& score, PvLine& pv, Move
     } else {
       break;
     }
-    delta += delta / 4 + 10;
+    delta += delta / 4 + params->AspirationGrowth;
   }
   return true;
 }
@@ -403,6 +403,7 @@ void StartSearch(bool untilStop) {
   // A forced move needs no thought, unless the front end wants analysis until it says stop.
   if (legalCount == 1 && !untilStop) limits.timeLimit = limits.maxTime = limits.baseTime = 0;
 
+  w.params = &ParamsInForce();
   StartHelpers();
   w.IterativeDeepening();
   // Stopped by a command or a limit, rather than ended by itself.

@@ -1,6 +1,3 @@
-#include "search/search.h"
-
-#include <cmath>
 #include <cstdlib>
 
 #include "board/makemove.h"
@@ -14,14 +11,10 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/score.h"
 #include "search/threads.h"
 #include "search/worker.h"
-
-int ReverseFutilityMargin[2][17];
-int FutilityMargin[17];
-int FutilityMoveCount[2][17];
-int8_t Reductions[2][129][257];
 
 namespace {
 
@@ -102,40 +95,13 @@ inline int Worker::StaticEvaluation(int ply, int ttEval) {
 
 namespace {
 
-// Rounds half to even, as the processor's default conversion does.
-inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
-
 inline int ClampDepthIndex(int d) { return d < 0 ? 0 : d > 128 ? 128 : d; }
 inline int ClampMoveIndex(int m) { return m < 1 ? 1 : m > 256 ? 256 : m; }
-inline int Reduction(int improving, int depth, int moveCount) {
-  return Reductions[improving][ClampDepthIndex(depth)][ClampMoveIndex(moveCount)];
+inline int Reduction(const SearchTables& t, int improving, int depth, int moveCount) {
+  return t.Reductions[improving][ClampDepthIndex(depth)][ClampMoveIndex(moveCount)];
 }
 
 }  // namespace
-
-void InitSearchTables() {
-  for (int d = 0; d <= 16; ++d) {
-    ReverseFutilityMargin[0][d] = 118 * d;
-    ReverseFutilityMargin[1][d] = 92 * d;
-    FutilityMargin[d] = 170 + 120 * d;
-    FutilityMoveCount[0][d] = RoundEven((d * d + 5) / 2.0);
-    FutilityMoveCount[1][d] = d * d + 5;
-  }
-  int T[64] = {0};
-  for (int i = 1; i < 64; ++i) T[i] = static_cast<int>(22.0 * std::log(i + std::log(i) / 4.0));
-  for (int imp = 0; imp < 2; ++imp)
-    for (int d = 0; d <= 128; ++d)
-      for (int m = 0; m <= 256; ++m) {
-        if (d == 0 || m == 0) {
-          Reductions[imp][d][m] = 1;
-          continue;
-        }
-        const int p = T[d < 63 ? d : 63] * T[m < 63 ? m : 63];
-        int r = RoundEven((p + 570) / 1024.0);
-        if (imp == 0 && p > 1018) r += 1;
-        Reductions[imp][d][m] = static_cast<int8_t>(r < 1 ? 1 : r);
-      }
-}
 
 int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PvLine& pvOut) {
   CountNode();
@@ -180,7 +146,7 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, Pv
       if (best >= beta) return best;
       alpha = best;
     }
-    futilityBase = best + 128;
+    futilityBase = best + params->QuiescenceFutilityMargin;
     evalToStore = staticEval;
   } else {
     best = NoScore;
@@ -252,6 +218,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
 
   CountNode();
+  const SearchParams& sp = *params;
   StackEntry& ss = SearchStack[ply];
   ss.currentMove = 0;
   ss.contHist = SharedContinuation();
@@ -304,13 +271,13 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
           const Square to = ToOf(ttMove);
           if (ttValue < beta) {
             if (IsQuiet(ttMove)) {
-              UpdateHistory(pc, to, -StatBonus[depth]);
-              UpdateCurrentContinuation(ply, pc, to, -StatBonus[depth]);
+              UpdateHistory(pc, to, -sp.tables.StatBonus[depth]);
+              UpdateCurrentContinuation(ply, pc, to, -sp.tables.StatBonus[depth]);
             }
           } else {
             if (IsQuiet(ttMove)) UpdateQuietStats(ttMove, previousMove, depth, ply, nullptr, 0, 0);
             if (SearchStack[ply - 1].moveNumber < 3 && previousMove != 0 && IsQuiet(previousMove))
-              UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -StatBonus[depth + 1]);
+              UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -sp.tables.StatBonus[depth + 1]);
           }
         }
         return ttValue;
@@ -345,16 +312,16 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
 
     if (!skipPruning && pos.nonPawnMaterial[us] > 0) {
       // Razoring.
-      if (depth < 2 && eval <= alpha - 380) return Quiescence(beta - alpha > 1, alpha, beta, 0, ply, pvOut);
+      if (depth < 2 && eval <= alpha - sp.RazorMargin) return Quiescence(beta - alpha > 1, alpha, beta, 0, ply, pvOut);
 
       // Reverse futility.
-      if (!pvNode && depth < 7 && eval - ReverseFutilityMargin[improving][depth] >= beta) return eval;
+      if (!pvNode && depth < sp.ReverseFutilityDepth && eval - sp.tables.ReverseFutilityMargin[improving][depth] >= beta) return eval;
 
       // Null move, verified at high depth.
       if (!pvNode && excludedMove == 0 && eval >= beta && eval >= staticEval &&
-          staticEval >= beta - 29 * depth + 185 && (ply >= nmpMinPly || us != nmpColor)) {
-        const int margin = (eval - beta) / 124;
-        const int R = depth / 4 + 3 + (margin < 2 ? margin : 2);
+          staticEval >= beta - sp.NullMoveMarginPerDepth * depth + sp.NullMoveMarginBase && (ply >= nmpMinPly || us != nmpColor)) {
+        const int margin = (eval - beta) / sp.NullMoveEvalDivisor;
+        const int R = depth / 4 + sp.NullMoveReductionBase + (margin < 2 ? margin : 2);
         MakeNullMove();
         ss.contHist = SharedContinuation();
         ss.currentMove = 0;
@@ -378,7 +345,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
 
       // ProbCut: a good capture that beats beta by a margin at a shallow search is trusted.
       if (!pvNode && depth >= 5 && std::abs(beta) < MateThreshold) {
-        int probBeta = beta + (improving ? 110 : 130);
+        int probBeta = beta + (improving ? sp.ProbCutImproving : sp.ProbCutMargin);
         if (probBeta > MateScore) probBeta = MateScore;
         ss.pickStage = 0;
         Move ttMoveCopy = ttMove;
@@ -457,20 +424,20 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
 
     // Pruning at shallow depth.
     if (bestScoreHere > -MateThreshold && pos.nonPawnMaterial[us] > 0) {
-      moveCountPruning = depth < 16 && moveCount >= FutilityMoveCount[improving][depth];
+      moveCountPruning = depth < 16 && moveCount >= sp.tables.FutilityMoveCount[improving][depth];
       if (quiet && !givesCheck) {
         if (moveCountPruning) {
           skipQuiets = true;
           continue;
         }
-        int lmrDepth = newDepth - Reduction(improving, depth, moveCount);
+        int lmrDepth = newDepth - Reduction(sp.tables, improving, depth, moveCount);
         if (lmrDepth < 0) lmrDepth = 0;
         if (lmrDepth < 3 && (*SearchStack[ply - 1].contHist)[pc][to] < 0 &&
             (*SearchStack[ply - 2].contHist)[pc][to] < 0)
           continue;
-        if (lmrDepth < 7 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha) continue;
-        if (SeeSign(pos, move) < -10 * lmrDepth * lmrDepth) continue;
-      } else if (SeeSign(pos, move) < -206 * depth) {
+        if (lmrDepth < 7 && !inCheck && staticEval + sp.tables.FutilityMargin[lmrDepth] <= alpha) continue;
+        if (SeeSign(pos, move) < -sp.SeeQuietMargin * lmrDepth * lmrDepth) continue;
+      } else if (SeeSign(pos, move) < -sp.SeeCaptureMargin * depth) {
         continue;
       }
     }
@@ -504,7 +471,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
     } else {
       bool full = true;
       if (depth >= 3 && moveCount > 1 && (quiet || moveCountPruning)) {
-        int r = Reduction(improving, depth, moveCount);
+        int r = Reduction(sp.tables, improving, depth, moveCount);
         if (likelyPv) r -= 2;
         if (singularQuiet) r -= 1;
         if (SearchStack[ply - 1].moveNumber > 15) r -= 1;
@@ -516,7 +483,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
           } else if (TypeOf(pc) != Pawn && TypeOf(pc) != King && SeeValueOf(pos, MakeMoveWord(to, from)) < 0) {
             r -= 2;  // the move takes the piece out of an exchange it would lose
           }
-          int a = (StatScore(ply, pc, to) - 4096) / 16384;
+          int a = (StatScore(ply, pc, to) - 4096) / sp.LmrHistoryDivisor;
           if (a < -2) a = -2;
           if (a > 2) a = 2;
           r -= a;
@@ -557,9 +524,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
     if (IsQuiet(bestMoveHere))
       UpdateQuietStats(bestMoveHere, previousMove, depth, ply, quiets, quietCount, bestScoreHere - beta);
     if (SearchStack[ply - 1].moveNumber == 1 && previousMove != 0 && IsQuiet(previousMove))
-      UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -StatBonus[depth + 1]);
+      UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -sp.tables.StatBonus[depth + 1]);
   } else if ((depth >= 3 || pvNode) && previousMove != 0 && IsQuiet(previousMove)) {
-    UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, StatBonus[depth]);
+    UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, sp.tables.StatBonus[depth]);
   }
 
   if (excludedMove == 0) {

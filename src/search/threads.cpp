@@ -19,6 +19,7 @@
 #include "search/counters.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/root.h"
 
 namespace {
@@ -83,6 +84,7 @@ void RunJob(Helper& h, Job job, void (*task)(Worker&)) {
   w.counters.pollCountdown = limits.pollInterval;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
   w.RestrictRootMoves();
+  w.params = &ParamsInForce();
   w.IterativeDeepening();
   h.result = w.CompletedResult();
 }

@@ -17,6 +17,7 @@
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/params.h"
 #include "search/score.h"
 
 // A worker's answer after its last search: its best move with the score and line of the
@@ -172,6 +173,8 @@ class Worker {
   SearchRequest& request;
   std::atomic<bool>& stopSearch;
   TranspositionTable* tt;
+  // The numbers the search uses, chosen as it starts (ParamsInForce); the set outlives it.
+  const SearchParams* params = &SpecifiedParams();
 
   // The position and its ply counters.
   Position pos{};

@@ -1,0 +1,153 @@
+// The search's parameter sets: the tuner's file names the numbers the code has, the network's
+// set steers the network's search only, and setoption clamps into the ranges.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/dispatcher.h"
+#include "console/mainloop.h"
+#include "core/text.h"
+#include "eval/nnue.h"
+#include "search/limits.h"
+#include "search/params.h"
+#include "search/threads.h"
+#include "search/worker.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const kFens[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8",
+    "6k1/5pp1/p6p/1p1r4/8/P5P1/1P3P1P/2R3K1 w - - 0 30",
+};
+
+uint64_t NodesAt(const char* fen, int depth) {
+  SearchInProcess(fen, depth, DefaultNodeLimit);
+  return SearchNodes();
+}
+
+void SetOption(const std::string& name, int64_t value) {
+  ExecuteCommand("setoption name " + name + " value " + std::to_string(value));
+}
+
+// A value of the range other than the start.
+int OtherValue(const TunableParam& t) { return t.start == t.max ? t.min : t.max; }
+
+class SearchParamSets : public ::testing::Test {
+ protected:
+  void SetUp() override { InitEngineTablesOnce(); }
+  void TearDown() override {
+    ResetNetworkParams();
+    if (NetworkEnabled) {
+      NetworkEnabled = false;
+      ClearHash();
+    }
+  }
+  static void NetworkOn() {
+    ASSERT_TRUE(InitNetwork());
+    NetworkEnabled = true;
+    ClearHash();
+  }
+};
+
+TEST_F(SearchParamSets, TunerFileNamesTheCodesNumbers) {
+  std::ifstream in(std::string(TUVRIK_SOURCE_DIR) + "/tune/params.txt");
+  ASSERT_TRUE(in) << "tune/params.txt";
+  std::set<std::string> named;
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string name;
+    int start, min, max;
+    if (!(words >> name)) continue;
+    ASSERT_TRUE(words >> start >> min >> max) << line;
+    named.insert(name);
+    const TunableParam* found = nullptr;
+    for (const TunableParam& t : TunableParams())
+      if (name == t.name) found = &t;
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_EQ(SpecifiedParams().*found->field, start) << name;
+    EXPECT_EQ(NetworkParams().*found->field, start) << name;
+    EXPECT_EQ(found->min, min) << name;
+    EXPECT_EQ(found->max, max) << name;
+    // Accepted by its name in any case.
+    SetOption(ToLower(name), OtherValue(*found));
+    EXPECT_EQ(NetworkParams().*found->field, OtherValue(*found)) << name;
+  }
+  for (const TunableParam& t : TunableParams()) EXPECT_EQ(named.count(t.name), 1u) << t.name << " not in the file";
+}
+
+TEST_F(SearchParamSets, NetworkNumbersLeaveTheSpecifiedSearchAlone) {
+  std::vector<uint64_t> before;
+  for (const char* fen : kFens) before.push_back(NodesAt(fen, 8));
+  for (const TunableParam& t : TunableParams()) SetOption(t.name, OtherValue(t));
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(NodesAt(kFens[i], 8), before[i]) << kFens[i];
+}
+
+TEST_F(SearchParamSets, NetworkNumbersSteerTheNetworkSearch) {
+  NetworkOn();
+  const char* fen = kFens[0];
+  const uint64_t base = NodesAt(fen, 8);
+  const struct {
+    const char* name;
+    int value;
+  } changes[] = {{"AspirationWindow", 8},  {"RazorMargin", 150},        {"ReverseFutilityMargin", 50},
+                 {"LmrBase", 1200},         {"QuiescenceFutilityMargin", 50}, {"HistoryBonusScale", 64}};
+  for (const auto& c : changes) {
+    const TunableParam* t = nullptr;
+    for (const TunableParam& p : TunableParams())
+      if (std::string(p.name) == c.name) t = &p;
+    ASSERT_NE(t, nullptr) << c.name;
+    SetOption(c.name, c.value);
+    EXPECT_NE(NodesAt(fen, 8), base) << c.name;
+    SetOption(c.name, t->start);
+    EXPECT_EQ(NodesAt(fen, 8), base) << c.name << " set back";
+  }
+}
+
+TEST_F(SearchParamSets, SetoptionClampsIntoTheRange) {
+  const struct {
+    const char* line;
+    int razorMargin;
+  } cases[] = {
+      {"setoption name RazorMargin value 400", 400},
+      {"setoption name RazorMargin value 100000", 700},
+      {"setoption name RAZORMARGIN value -5", 150},
+      {"setoption name RazorMargin value 99999999999999999999", 700},
+      {"setoption name RazorMargin value 400", 400},
+      {"setoption name RazorMargin value wide", 400},  // not a number: unchanged
+      {"setoption name RazorMargin", 400},
+  };
+  for (const auto& c : cases) {
+    CaptureOutput out;
+    ExecuteCommand(c.line);
+    EXPECT_EQ(out.Text(), "") << c.line;
+    EXPECT_EQ(NetworkParams().RazorMargin, c.razorMargin) << c.line;
+    EXPECT_EQ(SpecifiedParams().RazorMargin, 380) << c.line;
+  }
+}
+
+class SearchParamThreads : public SearchParamSets {};
+
+// The helpers search with the set the main thread was handed.
+TEST_F(SearchParamThreads, HelpersTakeTheSetInForce) {
+  NetworkOn();
+  ASSERT_EQ(SetSearchThreads(3), 3);
+  SetOption("LmrBase", 900);
+  SearchInProcess(kFens[1], 6, DefaultNodeLimit);
+  static std::atomic<int> wrong;
+  wrong = 0;
+  ForEachWorker([](Worker& w) {
+    if (w.params != &NetworkParams()) ++wrong;
+  });
+  EXPECT_EQ(wrong, 0);
+  ASSERT_EQ(SetSearchThreads(1), 1);
+}
+
+}  // namespace
