@@ -31,7 +31,7 @@ constexpr TunableParam kParams[] = {
     {"SeeQuietMargin", &SearchParams::SeeQuietMargin, 10, 2, 40},
     {"SeeCaptureMargin", &SearchParams::SeeCaptureMargin, 206, 80, 350},
     {"QuiescenceFutilityMargin", &SearchParams::QuiescenceFutilityMargin, 128, 50, 250},
-    {"HistoryBonusScale", &SearchParams::HistoryBonusScale, 32, 12, 64},
+    {"HistoryBonusScale", &SearchParams::HistoryBonusScale, 32, 12, 40},
 };
 
 // Zero until InitSearchTables fills them at start-up; the specified set is read-only after.
