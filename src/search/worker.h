@@ -173,6 +173,13 @@ class Worker {
   SearchRequest& request;
   std::atomic<bool>& stopSearch;
   TranspositionTable* tt;
+  // A leading worker that reports prints the search's lines and reads the input while it
+  // searches (the engine's main worker); one that does not (a datagen game's) prints nothing,
+  // reads nothing and stops at its own node limit.
+  bool reports = true;
+  // The game's positions before the root, for the repetition rule (shared with the game,
+  // read-only during the search).
+  const std::vector<uint64_t>* gameKeys = &GameKeys;
   // The numbers the search uses, chosen as it starts (ParamsInForce); the set outlives it.
   const SearchParams* params = &SpecifiedParams();
 
@@ -222,13 +229,6 @@ class Worker {
   int lastInfoScore = 0;
 
   const int index;  // 0: the worker that leads its search
-  // A leading worker that reports prints the search's lines and reads the input while it
-  // searches (the engine's main worker); one that does not (a datagen game's) prints nothing,
-  // reads nothing and stops at its own node limit.
-  bool reports = true;
-  // The game's positions before the root, for the repetition rule (shared with the game,
-  // read-only during the search).
-  const std::vector<uint64_t>* gameKeys = &GameKeys;
 
  private:
   // The periodic check: input and clock for the reporting worker, the node limit otherwise.
