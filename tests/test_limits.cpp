@@ -67,7 +67,7 @@ TEST(PrepareSearch, ClockSearchesCheckOftener) {
 TEST(PrepareSearch, AgeStepsByFourAndWrapsOnThe64thSearch) {
   limits.hashAge = 100;
   limits.timeLimit = 5000;
-  ResetLimitsForNewGame();
+  ResetLimitsForNewGame(limits);
   EXPECT_EQ(limits.timeLimit, 0);
   for (int search = 1; search <= 63; ++search) {
     PrepareSearch();

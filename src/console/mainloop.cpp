@@ -96,14 +96,14 @@ void NewGame() { NewGameFrom(StartFen); }
 void NewGameFrom(const std::string& fen) {
   SetBoard(pos, fen, true);
   HASH_SIZE = ResizeHashTable(HASH_SIZE);
-  ResetLimitsForNewGame();
+  ResetLimitsForNewGame(limits);
   ForEachWorker([](Worker& w) { w.ClearHistory(); });
   ClearGameHistory();
 }
 
 void ClearHash() {
   HASH_SIZE = ResizeHashTable(HASH_SIZE);  // the same size: emptied in place
-  ResetLimitsForNewGame();
+  ResetLimitsForNewGame(limits);
   ForEachWorker([](Worker& w) {
     w.ClearHistory();
     w.eval.Clear();

@@ -197,9 +197,7 @@ bool SearchMove(GameContext& game, int64_t nodes, Move& move, int& score) {
   w.counters.nodes.store(0, std::memory_order_relaxed);
   game.shared.stop = false;
   w.selDepth = 0;
-  limits.hashAge += 4;
-  if (limits.hashAge > 255) limits.hashAge = 0;
-  limits.pollInterval = static_cast<int32_t>(limits.nodeLimit & 16383);
+  AdvanceLimits(limits, false);
   w.counters.pollCountdown = limits.pollInterval;
   w.searchPly = 0;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
@@ -230,8 +228,7 @@ bool SetUpOpening(GameContext& game, const GameSetup& setup, Random& rng) {
 // A new game for this search: empty table, statistics and evaluation caches.
 void ClearSearchTables(GameContext& game) {
   game.table.Init(kGameHashMegabytes);
-  game.shared.limits.timeLimit = 0;
-  game.shared.limits.hashAge = 0;
+  ResetLimitsForNewGame(game.shared.limits);
   game.worker.ClearHistory();
   game.worker.eval.Clear();
 }

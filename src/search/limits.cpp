@@ -28,9 +28,21 @@ bool SearchHasNoLimit() {
          limits.timeLimit >= NoTimeLimit;
 }
 
-void ResetLimitsForNewGame() {
+void ResetLimitsForNewGame(SearchLimits& limits) {
   limits.timeLimit = 0;
   limits.hashAge = 0;
+}
+
+void AdvanceLimits(SearchLimits& limits, bool pondering) {
+  limits.hashAge += 4;
+  if (limits.hashAge > 255) limits.hashAge = 0;
+  limits.pollInterval = static_cast<int32_t>(limits.nodeLimit & 16383);
+  // Against a clock the check comes at least every 1024 nodes: 16384 nodes can take tens of
+  // milliseconds (more while the table's pages are first touched), which a short clock
+  // cannot spare.
+  // A ponder search becomes a clock search at "ponderhit".
+  const bool clock = (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit) || pondering;
+  if (clock && limits.pollInterval > kClockPollInterval) limits.pollInterval = kClockPollInterval;
 }
 
 void ResetSearchRequest() {
@@ -56,17 +68,9 @@ void PrepareSearch() {
   ResetSearchNodes();
   stopSearch = false;
   w.selDepth = 0;
-  limits.hashAge += 4;
-  if (limits.hashAge > 255) limits.hashAge = 0;
   StartTimer();
   ApplyStrengthLimit();
-  limits.pollInterval = static_cast<int32_t>(limits.nodeLimit & 16383);
-  // Against a clock the check comes at least every 1024 nodes: 16384 nodes can take tens of
-  // milliseconds (more while the table's pages are first touched), which a short clock
-  // cannot spare.
-  // A ponder search becomes a clock search at "ponderhit".
-  const bool clock = (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit) || request.pondering;
-  if (clock && limits.pollInterval > kClockPollInterval) limits.pollInterval = kClockPollInterval;
+  AdvanceLimits(limits, request.pondering);
   w.counters.pollCountdown = limits.pollInterval;
 }
 

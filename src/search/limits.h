@@ -67,7 +67,11 @@ inline bool StopRequested() { return stopSearch.load(std::memory_order_relaxed);
 bool SearchHasNoLimit();
 
 // The part of the limits a new game resets: the time limit and the table's age.
-void ResetLimitsForNewGame();
+void ResetLimitsForNewGame(SearchLimits& limits);
+
+// A search's start: the table's next age, and the nodes between two input checks for the
+// limits as they stand (a clock or a ponder search checks more often).
+void AdvanceLimits(SearchLimits& limits, bool pondering);
 
 // Resets the per-search state (the main worker's counters among it); the first thing every
 // search does.

@@ -64,12 +64,6 @@ Pool& ThePool() {
   return pool;
 }
 
-// The list of tracked tables is shared: the helpers give theirs back one at a time.
-void ReleaseWorkerTables(Worker& w) {
-  std::lock_guard<std::mutex> lock(ThePool().mutex);
-  w.Release();
-}
-
 // The helper's side of one job.
 void RunJob(Helper& h, Job job, void (*task)(Worker&)) {
   Worker& w = *h.worker;
@@ -92,17 +86,16 @@ void RunJob(Helper& h, Job job, void (*task)(Worker&)) {
 void* HelperMain(void* arg) {
   Helper& h = *static_cast<Helper*>(arg);
   uint64_t seen;
-  bool ready;
+  const bool ready = h.worker->Allocate();
   {
     std::lock_guard<std::mutex> lock(ThePool().mutex);
-    ready = h.worker->Allocate();
     if (!ready) ThePool().startFailed = true;
     seen = ThePool().generation;
     --ThePool().running;
   }
   ThePool().done.notify_all();
   if (!ready) {
-    ReleaseWorkerTables(*h.worker);
+    h.worker->Release();
     return nullptr;
   }
 
@@ -124,7 +117,7 @@ void* HelperMain(void* arg) {
     }
     ThePool().done.notify_all();
   }
-  ReleaseWorkerTables(*h.worker);
+  h.worker->Release();
   return nullptr;
 }
 
