@@ -19,8 +19,6 @@
 
 namespace {
 
-SolutionCheck solutionCheck = nullptr;
-
 inline int64_t RoundEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
 // The limits are 32-bit fields; a clock of any size still gives a limit that fits.
@@ -30,7 +28,10 @@ inline int32_t ClampTime(int64_t ms) {
 
 }  // namespace
 
-void SetSolutionCheck(SolutionCheck check) { solutionCheck = check; }
+void SetSolutionCheck(SearchShared& shared, void (*check)(void*), void* context) {
+  shared.solutionCheck = check;
+  shared.solutionContext = context;
+}
 
 void AllocateTime(int64_t t, int64_t inc, int64_t mtg, int gamePly) {
   const int64_t mo = MOVE_OVERHEAD;
@@ -86,7 +87,7 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int de
   // Mate scores are shown at once and as they stand, without a bound. The final line keeps its
   // code, so it always shows the table's fill and is never taken for a repeat.
   if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
-  const int64_t elapsed = ElapsedMs();
+  const int64_t elapsed = w.shared.clock.ElapsedMs();
   if (bound <= InfoUpperBound && (!w.reports || (MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS)))
     return;
   const int firstMove = line.count > 0 ? line.moves[0] : 0;
@@ -99,9 +100,11 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int de
     w.lastInfoScore = score;
   }
   if (!w.reports) return;
-  if (limits.testSuiteMode && bound != InfoLowerBound && solutionCheck) solutionCheck();
+  SearchShared& shared = w.shared;
+  if (w.limits.testSuiteMode && bound != InfoLowerBound && shared.solutionCheck)
+    shared.solutionCheck(shared.solutionContext);
 
-  const uint64_t nodes = SearchNodes();
+  const uint64_t nodes = w.pool->Nodes();
   const uint64_t nps = elapsed != 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(w.selDepth);
   if (multiPv > 0) text += " multipv " + std::to_string(multiPv);
@@ -116,7 +119,7 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int de
   if (bound == InfoUpperBound) text += " upperbound";
   text += " time " + std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
           std::to_string(nps);
-  if (bound == InfoFinal) text += " hashfull " + std::to_string(HashFull());
+  if (bound == InfoFinal) text += " hashfull " + std::to_string(w.tt->HashFull(w.limits.hashAge));
   text += " pv " + PvToText(w.pos, line);
-  SendLine(text);
+  shared.out->SendLine(text);
 }

@@ -25,6 +25,7 @@ int ScoreToCentipawns(const Position& pos, int score);
 // is not legal where it stands (and cuts the line there).
 std::string PvToText(const Position& pos, PvLine& line);
 
-// The test suite's solution check, called from SendInfo for the lines of its searches.
-using SolutionCheck = void (*)();
-void SetSolutionCheck(SolutionCheck check);
+// The test suite's solution check, called from SendInfo for the lines of its searches (with
+// `context`).
+struct SearchShared;
+void SetSolutionCheck(SearchShared& shared, void (*check)(void* context), void* context);
