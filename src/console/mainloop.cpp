@@ -10,6 +10,7 @@
 #include "board/psqt.h"
 #include "board/zobrist.h"
 #include "console/dispatcher.h"
+#include "console/engine.h"
 #include "console/game_history.h"
 #include "console/pgn.h"
 #include "console/settings.h"
@@ -93,22 +94,9 @@ void InitConsole() {
 
 void NewGame() { NewGameFrom(StartFen); }
 
-void NewGameFrom(const std::string& fen) {
-  SetBoard(pos, fen, true);
-  HASH_SIZE = ResizeHashTable(HASH_SIZE);
-  ResetLimitsForNewGame(limits);
-  ForEachWorker([](Worker& w) { w.ClearHistory(); });
-  ClearGameHistory();
-}
+void NewGameFrom(const std::string& fen) { ProgramEngine().NewGame(fen); }
 
-void ClearHash() {
-  HASH_SIZE = ResizeHashTable(HASH_SIZE);  // the same size: emptied in place
-  ResetLimitsForNewGame(limits);
-  ForEachWorker([](Worker& w) {
-    w.ClearHistory();
-    w.eval.Clear();
-  });
-}
+void ClearHash() { ProgramEngine().ClearHash(); }
 
 bool CommandFailed = false;
 

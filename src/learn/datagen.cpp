@@ -227,7 +227,7 @@ bool SetUpOpening(GameContext& game, const GameSetup& setup, Random& rng) {
 
 // A new game for this search: empty table, statistics and evaluation caches.
 void ClearSearchTables(GameContext& game) {
-  game.table.Init(kGameHashMegabytes);
+  game.table.Init(kGameHashMegabytes, &StandardOutput());
   ResetLimitsForNewGame(game.shared.limits);
   game.worker.ClearHistory();
   game.worker.eval.Clear();

@@ -8,14 +8,6 @@
 #include "search/threads.h"
 #include "search/worker.h"
 
-SearchShared& MainShared() {
-  static SearchShared& shared = [] () -> SearchShared& {
-    SearchShared& made = *new SearchShared;  // lives as long as the program
-    made.out = &StandardOutput();
-    return made;
-  }();
-  return shared;
-}
 SearchLimits& limits = MainShared().limits;
 SearchRequest& request = MainShared().request;
 std::atomic<bool>& stopSearch = MainShared().stop;

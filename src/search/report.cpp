@@ -34,7 +34,11 @@ void SetSolutionCheck(SearchShared& shared, void (*check)(void*), void* context)
 }
 
 void AllocateTime(int64_t t, int64_t inc, int64_t mtg, int gamePly) {
-  const int64_t mo = MOVE_OVERHEAD;
+  AllocateTime(limits, MOVE_OVERHEAD, t, inc, mtg, gamePly);
+}
+
+void AllocateTime(SearchLimits& limits, int moveOverhead, int64_t t, int64_t inc, int64_t mtg, int gamePly) {
+  const int64_t mo = moveOverhead;
   const int64_t h = mtg == 0 ? 50 : std::min<int64_t>(mtg, 50);
   // Clocks are read into 64 bits and kept within a few years, so nothing below overflows.
   t = std::clamp<int64_t>(t, INT32_MIN, int64_t{1} << 40);

@@ -9,7 +9,11 @@ struct Position;
 class Worker;
 
 // Sets timeLimit and maxTime from the own clock, the own increment and the moves to go, at
-// the game's ply `gamePly`.
+// the game's ply `gamePly`, keeping `moveOverhead` ms back per move.
+struct SearchLimits;
+void AllocateTime(SearchLimits& limits, int moveOverhead, int64_t time, int64_t increment, int64_t movesToGo,
+                  int gamePly);
+// On the program engine's limits, with the MOVE_OVERHEAD setting.
 void AllocateTime(int64_t time, int64_t increment, int64_t movesToGo, int gamePly);
 
 // Bound codes of an "info" line.

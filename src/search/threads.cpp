@@ -130,6 +130,7 @@ void ThreadPool::EndHelpers() {
 bool ThreadPool::StartHelper(int index) {
   if (helperLimit_ >= 0 && static_cast<int>(helpers_.size()) >= helperLimit_) return false;
   auto worker = std::make_unique<Worker>(index, shared_, table_, this);
+  worker->gameKeys = Main().gameKeys;
   auto h = std::make_unique<Helper>();
   h->pool = this;
   h->worker = worker.get();
@@ -204,13 +205,6 @@ uint64_t ThreadPool::Nodes() const {
 
 void ThreadPool::ResetNodes() {
   for (const auto& w : workers_) w->counters.nodes.store(0, std::memory_order_relaxed);
-}
-
-ThreadPool& MainPool() {
-  // Never destroyed: the program may end while helpers wait on its condition variables (or,
-  // on "quit" during a search, just after they stopped), and those must outlive them.
-  static ThreadPool& pool = *new ThreadPool(MainShared(), MainTable());
-  return pool;
 }
 
 Worker& MainWorker() { return MainPool().Main(); }

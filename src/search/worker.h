@@ -40,6 +40,9 @@ struct RootLine {
 
 class ThreadPool;
 
+// The game keys of a worker that is given none: a search from a position with no game before.
+inline const std::vector<uint64_t> NoGameKeys;
+
 class Worker {
  public:
   // `pool`: the pool the worker belongs to (none for one that searches alone, as a datagen
@@ -190,7 +193,7 @@ class Worker {
   bool reports = true;
   // The game's positions before the root, for the repetition rule (shared with the game,
   // read-only during the search).
-  const std::vector<uint64_t>* gameKeys = &GameKeys;
+  const std::vector<uint64_t>* gameKeys = &NoGameKeys;
   // The numbers the search uses, chosen as it starts (ParamsInForce); the set outlives it.
   const SearchParams* params = &SpecifiedParams();
 

@@ -1,0 +1,76 @@
+// An engine: everything one running engine has (its output, options, table, search threads and
+// game), so that a program or a test can run several side by side and read their output. Two
+// engines share nothing but the tables built once at start-up, the network's weights and the
+// process-wide settings read from Tuvrik.ini (which a command reads but only its own engine's
+// copy of the hash size and move overhead changes).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/game_history.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "search/hash.h"
+#include "search/limits.h"
+#include "search/threads.h"
+#include "search/worker.h"
+
+class Engine {
+ public:
+  // Prints on `out`. `hashSize` and `moveOverhead` are the settings it keeps and changes with
+  // "setoption" (the program engine's are the Tuvrik.ini settings HASH_SIZE and MOVE_OVERHEAD).
+  Engine(Output& out, int& hashSize, int& moveOverhead);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Runs one command line and returns when it is finished (for a search, after its
+  // "bestmove").
+  void Execute(const std::string& line);
+
+  // The start position with an emptied table, statistics and game ("ucinewgame"), or another
+  // start position (a Chess960 one).
+  void NewGame(const std::string& fen = StartFen);
+  // Empties the table and every thread's statistics, pawn and material tables, as a new game
+  // would, and leaves the position as it is.
+  void ClearHash();
+  // Sets the position for a command: a rejected FEN is reported and the start position is set
+  // instead. The game (its moves and keys) starts again at it.
+  bool SetGamePosition(const std::string& fen);
+  // Resizes the table to `megabytes` and returns what it got.
+  int ResizeTable(int megabytes);
+
+  Worker& MainWorker() { return pool.Main(); }
+  Position& Pos() { return pool.Main().pos; }
+  // Whether this is the program's engine (the one on standard input and output), on which the
+  // console's commands for a person and the tools run.
+  bool IsProgramEngine() const;
+
+  Output& out;
+  int& hashSize;
+  int& moveOverhead;
+  SearchShared shared;
+  TranspositionTable table;
+  ThreadPool pool;  // after the table and the shared state it is made with
+  // The game: the moves since the position was set (to take them back) and the keys of the
+  // positions before the current one (read by the search for repetitions).
+  GameHistoryRecord history;
+  std::vector<uint64_t> gameKeys;
+};
+
+// The program's engine: standard output, the Tuvrik.ini settings. Made on first use.
+Engine& ProgramEngine();
+
+// An engine with output and settings of its own: its lines collect in a string.
+class EngineOwnParts {
+ protected:
+  Output sink_;
+  int hashSize_ = DefaultHashMegabytes;
+  int moveOverhead_ = 1;
+};
+class StringOutputEngine : private EngineOwnParts, public Engine {
+ public:
+  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_) { NewGame(); }
+  // The text printed since the last call.
+  std::string TakeOutput() { return sink_.TakeText(); }
+};
