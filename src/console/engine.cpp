@@ -2,6 +2,7 @@
 
 #include "board/position.h"
 #include "console/dispatcher.h"
+#include "core/pages.h"
 #include "core/settings.h"
 #include "search/gamekeys.h"
 
@@ -14,6 +15,26 @@ Engine::Engine(Output& out, int& hashSize, int& moveOverhead)
 bool Engine::IsProgramEngine() const { return this == &ProgramEngine(); }
 
 void Engine::Execute(const std::string& line) { ExecuteCommand(*this, line); }
+
+void Engine::Run() {
+  NewGame();
+  // The lines come from here: once they end, whoever sent them waits for no result.
+  shared.input.endStopsSearch = true;
+  for (;;) {
+    size_t n = InputWaiting();
+    if (n == 0) {
+      if (InputEnded()) return;  // every line received has been run
+      // Idle time first makes the big tables resident, a slice between two looks at the input.
+      if (PrepareTableSlice()) continue;
+      // Then sleeps in poll, so an idle engine costs nothing and still answers at once.
+      WaitForInput(1000);
+      continue;
+    }
+    std::string line = ReadInput(n);
+    if (IsQuitLine(line)) return;
+    Execute(line);
+  }
+}
 
 int Engine::ResizeTable(int megabytes) {
   table.Init(megabytes, &out);

@@ -27,6 +27,8 @@ class Engine {
   // Runs one command line and returns when it is finished (for a search, after its
   // "bestmove").
   void Execute(const std::string& line);
+  // A new game, then lines from standard input until "quit"/"q" or the end of input.
+  void Run();
 
   // The start position with an emptied table, statistics and game ("ucinewgame"), or another
   // start position (a Chess960 one).
@@ -61,7 +63,8 @@ class Engine {
 // The program's engine: standard output, the Tuvrik.ini settings. Made on first use.
 Engine& ProgramEngine();
 
-// An engine with output and settings of its own: its lines collect in a string.
+// An engine with output and settings of its own, driven by calls alone (no input ever comes
+// while it searches): its lines collect in a string.
 class EngineOwnParts {
  protected:
   Output sink_;
@@ -70,7 +73,11 @@ class EngineOwnParts {
 };
 class StringOutputEngine : private EngineOwnParts, public Engine {
  public:
-  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_) { NewGame(); }
+  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_) {
+    shared.input.source = NoPollInput();
+    MainWorker().Allocate();
+    NewGame();
+  }
   // The text printed since the last call.
   std::string TakeOutput() { return sink_.TakeText(); }
 };

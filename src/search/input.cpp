@@ -36,6 +36,10 @@ void StopAsCommanded(Worker& w) {
 
 }  // namespace
 
+PollInputSource NoPollInput() {
+  return {[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return false; }, nullptr};
+}
+
 PollInputSource StandardPollInput() { return {StandardWaiting, StandardRead, StandardEnded, StandardUnread}; }
 
 void SetPollInputSource(const PollInputSource& source) { MainShared().input.source = source; }

@@ -18,6 +18,8 @@ struct PollInputSource {
 };
 // Standard input's.
 PollInputSource StandardPollInput();
+// An input on which no line ever comes and which never ends (an engine driven by calls alone).
+PollInputSource NoPollInput();
 
 // An engine's input as its searches see it (a member of its SearchShared).
 struct SearchInput {
