@@ -104,7 +104,8 @@ uint64_t EngineDigest(TestEngine& e) {
   h = h * 3 + w.pos.key + e.history.count();
   h = h * 3 + Digest(e.gameKeys.data(), e.gameKeys.size() * sizeof(uint64_t));
   h = h * 3 + static_cast<uint64_t>(e.hashSize) * 7 + e.moveOverhead;
-  h = h * 3 + static_cast<uint64_t>(e.shared.options.multiPv) + (e.shared.options.ponder ? 1000 : 0);
+  h = h * 3 + static_cast<uint64_t>(e.shared.options.multiPv) + (e.shared.options.ponder ? 1000 : 0) +
+      (e.shared.options.chess960 ? 2000 : 0);
   return h * 3 + static_cast<uint64_t>(e.shared.limits.hashAge);
 }
 
@@ -119,6 +120,7 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
       "setoption name MultiPV value 4",
       "setoption name Ponder value true",
       "setoption name MoveOverhead value 50",
+      "setoption name UCI_Chess960 value true",
       "position startpos moves e2e4 e7e5 g1f3",
       "go depth 5",
   };

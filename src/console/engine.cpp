@@ -1,5 +1,6 @@
 #include "console/engine.h"
 
+#include "board/notation.h"
 #include "board/position.h"
 #include "console/dispatcher.h"
 #include "core/pages.h"
@@ -87,3 +88,4 @@ TranspositionTable& MainTable() { return ProgramEngine().table; }
 ThreadPool& MainPool() { return ProgramEngine().pool; }
 std::vector<uint64_t>& GameKeys = ProgramEngine().gameKeys;
 GameHistoryRecord& GameHistory = ProgramEngine().history;
+bool& Chess960Option = ProgramEngine().shared.options.chess960;

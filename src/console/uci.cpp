@@ -195,8 +195,8 @@ void SetOptionCommand(Engine& e, const std::string&, std::string& args) {
     if (v == "false") e.shared.options.ponder = false;
   } else if (name == "uci_chess960") {
     const std::string v = NextToken(rest, ' ');
-    if (v == "true") Chess960Option = true;
-    if (v == "false") Chess960Option = false;
+    if (v == "true") e.shared.options.chess960 = true;
+    if (v == "false") e.shared.options.chess960 = false;
   } else if (name == "uci_limitstrength") {
     const std::string v = NextToken(rest, ' ');
     if (v == "true") e.shared.options.limitStrength = true;

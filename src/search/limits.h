@@ -53,6 +53,7 @@ struct SearchOptions {
   // Playing strength below the engine's best (UCI_LimitStrength, UCI_Elo; search/strength.h).
   bool limitStrength = false;
   int strengthElo = 2850;
+  bool chess960 = false;  // UCI_Chess960: how castling moves are written
 };
 // The program engine's, by their old names.
 extern int& MultiPv;

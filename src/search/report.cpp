@@ -64,7 +64,9 @@ int ScoreToCentipawns(const Position& pos, int s) {
   return static_cast<int>(RoundEven(s > 0 ? x * 1.13 : x / 1.3));
 }
 
-std::string PvToText(const Position& pos, PvLine& line) {
+std::string PvToText(const Position& pos, PvLine& line) { return PvToText(pos, line, Chess960Option); }
+
+std::string PvToText(const Position& pos, PvLine& line, bool chess960) {
   if (line.count <= 0) {
     line.count = 0;
     return "";
@@ -83,7 +85,7 @@ std::string PvToText(const Position& pos, PvLine& line) {
   PvLine rest;
   rest.count = std::min(line.count - 1, PvCapacity - 1);
   for (int i = 0; i < rest.count; ++i) rest.moves[i] = line.moves[i + 1];
-  return UciMoveText(pos, first) + " " + PvToText(after, rest);
+  return UciMoveText(pos, first, chess960) + " " + PvToText(after, rest, chess960);
 }
 
 void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int depth) {
@@ -124,6 +126,6 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int de
   text += " time " + std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
           std::to_string(nps);
   if (bound == InfoFinal) text += " hashfull " + std::to_string(w.tt->HashFull(w.limits.hashAge));
-  text += " pv " + PvToText(w.pos, line);
+  text += " pv " + PvToText(w.pos, line, shared.options.chess960);
   shared.out->SendLine(text);
 }

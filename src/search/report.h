@@ -27,7 +27,8 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv = 0, in
 int ScoreToCentipawns(const Position& pos, int score);
 // The line's moves in coordinates, each followed by a blank; stops before the first move that
 // is not legal where it stands (and cuts the line there).
-std::string PvToText(const Position& pos, PvLine& line);
+std::string PvToText(const Position& pos, PvLine& line, bool chess960);
+std::string PvToText(const Position& pos, PvLine& line);  // in the program engine's notation
 
 // The test suite's solution check, called from SendInfo for the lines of its searches (with
 // `context`).

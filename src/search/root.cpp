@@ -91,7 +91,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, int first, int n, PvLine&
     const Piece pc = pos.board[from];
     searchPly = 0;
     if (main && reports && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || shared.clock.ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
-      shared.out->SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(pos, move) +
+      shared.out->SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(pos, move, shared.options.chess960) +
                " currmovenumber " + std::to_string(j + 1));
 
     const bool givesCheck = GivesCheck(pos, move, ci);
@@ -420,9 +420,10 @@ void StartSearch(Worker& w, bool untilStop) {
   if (w.bestMove == 0) w.bestMove = w.rootMoves[0].move;
   // A ponder search that ended by itself still waits, unless "ponderhit" has come.
   if (untilStop && !stopped && !request.ponderHit) WaitForStop(w);
-  std::string text = "bestmove " + UciMoveText(w.pos, w.bestMove);
+  const bool chess960 = shared.options.chess960;
+  std::string text = "bestmove " + UciMoveText(w.pos, w.bestMove, chess960);
   if (shared.options.ponder)
-    if (const Move reply = w.ExpectedReply()) text += " ponder " + UciMoveText(w.pos, reply);
+    if (const Move reply = w.ExpectedReply()) text += " ponder " + UciMoveText(w.pos, reply, chess960);
   out.SendLine(text);
   ResetSearchRequest(request);
   ReturnHeldLines(shared.input);
