@@ -9,6 +9,7 @@
 
 #include "console/engine.h"
 #include "core/settings.h"
+#include "eval/nnue.h"
 #include "search/hash.h"
 #include "test_support.h"
 
@@ -45,8 +46,8 @@ const EngineRun kRuns[] = {
     {"one line",
      {"position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
      "go depth 9"},
-    {"three lines, another position",
-     {"setoption name MultiPV value 3", "setoption name Hash value 16",
+    {"three lines by the network, another position",
+     {"setoption name MultiPV value 3", "setoption name Hash value 16", "setoption name EvalNetwork value true",
       "position startpos moves e2e4 c7c5 g1f3 d7d6"},
      "go depth 8"},
 };
@@ -94,7 +95,7 @@ uint64_t Digest(const void* data, size_t bytes) {
 }
 
 // What a command on another engine must leave alone: the table's size and entries, the
-// statistics, the position, the game and the options.
+// statistics, the position, the game, the options and the network.
 uint64_t EngineDigest(TestEngine& e) {
   const TranspositionTable& t = e.table;
   const Worker& w = e.MainWorker();
@@ -106,6 +107,7 @@ uint64_t EngineDigest(TestEngine& e) {
   h = h * 3 + static_cast<uint64_t>(e.hashSize) * 7 + e.moveOverhead;
   h = h * 3 + static_cast<uint64_t>(e.shared.options.multiPv) + (e.shared.options.ponder ? 1000 : 0) +
       (e.shared.options.chess960 ? 2000 : 0);
+  h = h * 3 + (w.eval.useNetwork ? 1 : 0) + e.network.id * 2;
   return h * 3 + static_cast<uint64_t>(e.shared.limits.hashAge);
 }
 
@@ -121,6 +123,7 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
       "setoption name Ponder value true",
       "setoption name MoveOverhead value 50",
       "setoption name UCI_Chess960 value true",
+      "setoption name EvalNetwork value true",
       "position startpos moves e2e4 e7e5 g1f3",
       "go depth 5",
   };
@@ -130,12 +133,20 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
     e->Execute("go depth 7");
     e->TakeOutput();
   }
-  for (const char* command : kCommands) {
+  // The built-in network's own file, loaded as a file: a network of that engine's own.
+  const std::string loadFile =
+      std::string("setoption name EvalFile value ") + TUVRIK_SOURCE_DIR + "/src/eval/tuvrik.nnue";
+  std::vector<std::string> commands(std::begin(kCommands), std::end(kCommands));
+  commands.push_back(loadFile);
+  for (const std::string& command : commands) {
     const uint64_t before = EngineDigest(other);
     one.Execute(command);
     EXPECT_EQ(EngineDigest(other), before) << command;
     EXPECT_EQ(other.TakeOutput(), "") << command;
   }
+  EXPECT_NE(one.TakeOutput().find("info string EvalFile " + std::string(TUVRIK_SOURCE_DIR)), std::string::npos);
+  EXPECT_EQ(one.network.name, std::string(TUVRIK_SOURCE_DIR) + "/src/eval/tuvrik.nnue");
+  EXPECT_EQ(other.network.name, BuiltInNetworkName);
   EXPECT_EQ(one.hashSize, 32);
   EXPECT_EQ(other.hashSize, DefaultHashMegabytes);
 }

@@ -7,10 +7,11 @@
 #include "core/settings.h"
 #include "search/gamekeys.h"
 
-Engine::Engine(Output& out, int& hashSize, int& moveOverhead)
-    : out(out), hashSize(hashSize), moveOverhead(moveOverhead), pool(shared, table) {
+Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network)
+    : out(out), network(network), hashSize(hashSize), moveOverhead(moveOverhead), pool(shared, table) {
   shared.out = &out;
   pool.Main().gameKeys = &gameKeys;
+  pool.Main().eval.network = &network;
 }
 
 bool Engine::IsProgramEngine() const { return this == &ProgramEngine(); }
@@ -78,7 +79,7 @@ void Engine::ClearHash() {
 Engine& ProgramEngine() {
   // Never destroyed: the program may end (on "quit", even during a search) while its threads
   // still wait on the pool.
-  static Engine& engine = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD);
+  static Engine& engine = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork());
   return engine;
 }
 
@@ -89,3 +90,4 @@ ThreadPool& MainPool() { return ProgramEngine().pool; }
 std::vector<uint64_t>& GameKeys = ProgramEngine().gameKeys;
 GameHistoryRecord& GameHistory = ProgramEngine().history;
 bool& Chess960Option = ProgramEngine().shared.options.chess960;
+bool& NetworkEnabled = ProgramEngine().MainWorker().eval.useNetwork;

@@ -11,6 +11,7 @@
 #include "console/game_history.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "eval/nnue.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "search/threads.h"
@@ -20,7 +21,8 @@ class Engine {
  public:
   // Prints on `out`. `hashSize` and `moveOverhead` are the settings it keeps and changes with
   // "setoption" (the program engine's are the Tuvrik.ini settings HASH_SIZE and MOVE_OVERHEAD).
-  Engine(Output& out, int& hashSize, int& moveOverhead);
+  // `network` is the network it evaluates with when EvalNetwork is on.
+  Engine(Output& out, int& hashSize, int& moveOverhead, Network& network);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -49,6 +51,7 @@ class Engine {
   bool IsProgramEngine() const;
 
   Output& out;
+  Network& network;
   int& hashSize;
   int& moveOverhead;
   SearchShared shared;
@@ -70,10 +73,11 @@ class EngineOwnParts {
   Output sink_;
   int hashSize_ = DefaultHashMegabytes;
   int moveOverhead_ = 1;
+  Network network_;
 };
 class StringOutputEngine : private EngineOwnParts, public Engine {
  public:
-  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_) {
+  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_, network_) {
     shared.input.source = NoPollInput();
     MainWorker().Allocate();
     NewGame();

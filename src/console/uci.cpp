@@ -120,22 +120,22 @@ std::string OptionValueText(const std::string& args) {
 
 void SetEvalFile(Engine& e, const std::string& path) {
   if (path.empty() || path == BuiltInNetworkName) {
-    if (NetworkName() == BuiltInNetworkName) return;
+    if (e.network.name == BuiltInNetworkName) return;
     // Back to the built-in network: read it again from the program.
-    const std::string error = LoadBuiltInNetwork();
+    const std::string error = LoadBuiltInNetwork(e.network);
     if (!error.empty()) {
       e.out.SendLine("info string EvalFile " + std::string(BuiltInNetworkName) + " not loaded: " + error);
       return;
     }
   } else {
-    const std::string error = LoadNetworkFile(path);
+    const std::string error = LoadNetworkFile(e.network, path);
     if (!error.empty()) {
-      e.out.SendLine("info string EvalFile " + path + " not loaded: " + error + "; keeping " + NetworkName());
+      e.out.SendLine("info string EvalFile " + path + " not loaded: " + error + "; keeping " + e.network.name);
       return;
     }
   }
-  e.out.SendLine("info string EvalFile " + NetworkName() + " loaded");
-  if (NetworkEnabled) e.ClearHash();
+  e.out.SendLine("info string EvalFile " + e.network.name + " loaded");
+  if (e.MainWorker().eval.useNetwork) e.ClearHash();
 }
 
 }  // namespace
@@ -208,12 +208,13 @@ void SetOptionCommand(Engine& e, const std::string&, std::string& args) {
     const std::string v = NextToken(rest, ' ');
     if (v != "true" && v != "false") return;
     const bool on = v == "true";
-    if (on && !InitNetwork()) {
+    if (on && !InitNetwork(e.network)) {
       e.out.SendLine("info string EvalNetwork: the built-in network cannot be read");
       return;
     }
-    if (on != NetworkEnabled) {
-      NetworkEnabled = on;
+    bool& enabled = e.MainWorker().eval.useNetwork;
+    if (on != enabled) {
+      enabled = on;
       // Stored static evaluations are the other evaluation's.
       e.ClearHash();
     }

@@ -52,7 +52,8 @@ std::span<const TunableParam> TunableParams() { return kParams; }
 
 const SearchParams& SpecifiedParams() { return specifiedSet; }
 const SearchParams& NetworkParams() { return networkSet; }
-const SearchParams& ParamsInForce() { return NetworkEnabled ? networkSet : specifiedSet; }
+const SearchParams& ParamsInForce(bool network) { return network ? networkSet : specifiedSet; }
+const SearchParams& ParamsInForce() { return ParamsInForce(NetworkEnabled); }
 
 bool SetNetworkParam(std::string_view name, int64_t value) {
   const std::string lower = ToLower(std::string(name));

@@ -59,7 +59,8 @@ std::span<const TunableParam> TunableParams();
 const SearchParams& SpecifiedParams();
 const SearchParams& NetworkParams();
 // The set a search that starts now uses: the network's with EvalNetwork on.
-const SearchParams& ParamsInForce();
+const SearchParams& ParamsInForce(bool network);
+const SearchParams& ParamsInForce();  // with the program engine's EvalNetwork
 
 // Sets the network's number of that name (any case), clamped into its range, and rebuilds
 // the network's tables. False when no number has the name. Never during a search.

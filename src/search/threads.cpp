@@ -49,7 +49,7 @@ void ThreadPool::RunJob(Helper& h, Job job, void (*task)(Worker&)) {
   w.counters.pollCountdown = shared_.limits.pollInterval;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
   w.RestrictRootMoves();
-  w.params = &ParamsInForce();
+  w.params = &ParamsInForce(w.eval.useNetwork);
   w.IterativeDeepening();
   h.result = w.CompletedResult();
 }
@@ -187,6 +187,11 @@ void ThreadPool::StartHelpers() {
   helpersRan_ = !helpers_.empty() && helpersActive;
   if (!helpersRan_) return;
   rootPosition_ = Main().pos;
+  // The helpers evaluate as the main thread does (they are idle now).
+  for (size_t i = 1; i < workers_.size(); ++i) {
+    workers_[i]->eval.useNetwork = Main().eval.useNetwork;
+    workers_[i]->eval.network = Main().eval.network;
+  }
   PostJob(Job::Search, nullptr, false);
 }
 
