@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "eval/nnue.h"
 #include "search/hash.h"
+#include "search/params.h"
 #include "test_support.h"
 
 namespace {
@@ -108,6 +109,7 @@ uint64_t EngineDigest(TestEngine& e) {
   h = h * 3 + static_cast<uint64_t>(e.shared.options.multiPv) + (e.shared.options.ponder ? 1000 : 0) +
       (e.shared.options.chess960 ? 2000 : 0);
   h = h * 3 + (w.eval.useNetwork ? 1 : 0) + e.network.id * 2;
+  h = h * 3 + static_cast<uint64_t>(e.networkParams.RazorMargin);
   return h * 3 + static_cast<uint64_t>(e.shared.limits.hashAge);
 }
 
@@ -124,6 +126,7 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
       "setoption name MoveOverhead value 50",
       "setoption name UCI_Chess960 value true",
       "setoption name EvalNetwork value true",
+      "setoption name RazorMargin value 300",
       "position startpos moves e2e4 e7e5 g1f3",
       "go depth 5",
   };
@@ -147,6 +150,8 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
   EXPECT_NE(one.TakeOutput().find("info string EvalFile " + std::string(TUVRIK_SOURCE_DIR)), std::string::npos);
   EXPECT_EQ(one.network.name, std::string(TUVRIK_SOURCE_DIR) + "/src/eval/tuvrik.nnue");
   EXPECT_EQ(other.network.name, BuiltInNetworkName);
+  EXPECT_EQ(one.networkParams.RazorMargin, 300);
+  EXPECT_NE(other.networkParams.RazorMargin, 300);
   EXPECT_EQ(one.hashSize, 32);
   EXPECT_EQ(other.hashSize, DefaultHashMegabytes);
 }

@@ -7,9 +7,15 @@
 #include "core/settings.h"
 #include "search/gamekeys.h"
 
-Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network)
-    : out(out), network(network), hashSize(hashSize), moveOverhead(moveOverhead), pool(shared, table) {
+Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, SearchParams& networkParams)
+    : out(out),
+      network(network),
+      networkParams(networkParams),
+      hashSize(hashSize),
+      moveOverhead(moveOverhead),
+      pool(shared, table) {
   shared.out = &out;
+  shared.networkParams = &networkParams;
   pool.Main().gameKeys = &gameKeys;
   pool.Main().eval.network = &network;
 }
@@ -79,7 +85,7 @@ void Engine::ClearHash() {
 Engine& ProgramEngine() {
   // Never destroyed: the program may end (on "quit", even during a search) while its threads
   // still wait on the pool.
-  static Engine& engine = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork());
+  static Engine& engine = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork(), ProgramNetworkParams());
   return engine;
 }
 

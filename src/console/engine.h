@@ -12,6 +12,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/nnue.h"
+#include "search/params.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "search/threads.h"
@@ -22,7 +23,8 @@ class Engine {
   // Prints on `out`. `hashSize` and `moveOverhead` are the settings it keeps and changes with
   // "setoption" (the program engine's are the Tuvrik.ini settings HASH_SIZE and MOVE_OVERHEAD).
   // `network` is the network it evaluates with when EvalNetwork is on.
-  Engine(Output& out, int& hashSize, int& moveOverhead, Network& network);
+  // `networkParams` the search's numbers with the network on, which "setoption" tunes.
+  Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, SearchParams& networkParams);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -52,6 +54,7 @@ class Engine {
 
   Output& out;
   Network& network;
+  SearchParams& networkParams;
   int& hashSize;
   int& moveOverhead;
   SearchShared shared;
@@ -74,10 +77,12 @@ class EngineOwnParts {
   int hashSize_ = DefaultHashMegabytes;
   int moveOverhead_ = 1;
   Network network_;
+  SearchParams networkParams_;
 };
 class StringOutputEngine : private EngineOwnParts, public Engine {
  public:
-  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_, network_) {
+  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_, network_, networkParams_) {
+    ResetNetworkParams(networkParams);
     shared.input.source = NoPollInput();
     MainWorker().Allocate();
     NewGame();

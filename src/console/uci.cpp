@@ -224,7 +224,7 @@ void SetOptionCommand(Engine& e, const std::string&, std::string& args) {
     // The network search's numbers, for the tuner: not listed, a value outside the range is
     // clamped into it, one that is not a number leaves the number alone.
     const std::string v = NextToken(rest, ' ');
-    if (IsNumber(v)) SetNetworkParam(name, ParseInt64(v, 0));
+    if (IsNumber(v)) SetNetworkParam(e.networkParams, name, ParseInt64(v, 0));
   }
   // Other names are ignored.
 }

@@ -204,7 +204,7 @@ bool SearchMove(GameContext& game, int64_t nodes, Move& move, int& score) {
   w.counters.pollCountdown = limits.pollInterval;
   w.searchPly = 0;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
-  w.params = &ParamsInForce(w.eval.useNetwork);
+  w.params = &ParamsInForce(w.eval.useNetwork, NetworkParams());
   w.IterativeDeepening();
   move = w.bestMove;
   score = w.bestScore;

@@ -13,6 +13,7 @@
 
 class Output;
 class Worker;
+struct SearchParams;
 
 // Defaults of a search command that gives no limit.
 constexpr int DefaultDepthLimit = 128;
@@ -77,6 +78,8 @@ struct SearchShared {
   Stopwatch clock;  // started by each search
   SearchInput input;
   Output* out = nullptr;  // where the reporting worker prints
+  // The numbers a search with EvalNetwork on uses (the engine's own set).
+  const SearchParams* networkParams = nullptr;
   // Called by the test-suite runner's searches at each reported line (limits.testSuiteMode).
   void (*solutionCheck)(void* context) = nullptr;
   void* solutionContext = nullptr;

@@ -409,7 +409,7 @@ void StartSearch(Worker& w, bool untilStop) {
   // A forced move needs no thought, unless the front end wants analysis until it says stop.
   if (legalCount == 1 && !untilStop) limits.timeLimit = limits.maxTime = limits.baseTime = 0;
 
-  w.params = &ParamsInForce(w.eval.useNetwork);
+  w.params = &ParamsInForce(w.eval.useNetwork, *shared.networkParams);
   pool.StartHelpers();
   w.IterativeDeepening();
   // Stopped by a command or a limit, rather than ended by itself.

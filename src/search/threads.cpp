@@ -49,7 +49,7 @@ void ThreadPool::RunJob(Helper& h, Job job, void (*task)(Worker&)) {
   w.counters.pollCountdown = shared_.limits.pollInterval;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
   w.RestrictRootMoves();
-  w.params = &ParamsInForce(w.eval.useNetwork);
+  w.params = &ParamsInForce(w.eval.useNetwork, *shared_.networkParams);
   w.IterativeDeepening();
   h.result = w.CompletedResult();
 }
