@@ -13,6 +13,7 @@
 #include "search/hash.h"
 #include "search/params.h"
 #include "test_support.h"
+#include "transcript.h"
 
 namespace {
 
@@ -163,4 +164,15 @@ TEST(Engines, TheConsoleCommandsStayOnTheProgramEngine) {
   EXPECT_EQ(e.TakeOutput(), "info string board runs on the program's own engine only\n");
   e.Execute("isready");
   EXPECT_EQ(e.TakeOutput(), "readyok\n");
+}
+
+// No one can say "stop" to an engine driven by calls: a search that waits for it ends at once,
+// as on the end of the program's input.
+TEST(Engines, WithoutInputASearchForStopEndsAtOnce) {
+  InitEngineTablesOnce();
+  TestEngine e;
+  for (const char* go : {"go infinite", "go", "go ponder depth 3"}) {
+    e.Execute(go);
+    EXPECT_EQ(CountOf(e.TakeOutput(), "bestmove "), 1) << go;
+  }
 }

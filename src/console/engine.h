@@ -1,8 +1,8 @@
-// An engine: everything one running engine has (its output, options, table, search threads and
-// game), so that a program or a test can run several side by side and read their output. Two
-// engines share nothing but the tables built once at start-up, the network's weights and the
-// process-wide settings read from Tuvrik.ini (which a command reads but only its own engine's
-// copy of the hash size and move overhead changes).
+// An engine: everything one running engine has (its output, options, table, search threads,
+// network and game), so that a program or a test can run several side by side and read their
+// output. Two engines share the tables built once at start-up and the Tuvrik.ini settings other
+// than the hash size and move overhead (read-only during a search); each has its own copy of
+// those two.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,9 +21,9 @@
 class Engine {
  public:
   // Prints on `out`. `hashSize` and `moveOverhead` are the settings it keeps and changes with
-  // "setoption" (the program engine's are the Tuvrik.ini settings HASH_SIZE and MOVE_OVERHEAD).
-  // `network` is the network it evaluates with when EvalNetwork is on.
-  // `networkParams` the search's numbers with the network on, which "setoption" tunes.
+  // "setoption" (the program engine's are the Tuvrik.ini settings HASH_SIZE and MOVE_OVERHEAD);
+  // `network` is the network it evaluates with when EvalNetwork is on, and `networkParams` the
+  // search's numbers then, which "setoption" tunes.
   Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, SearchParams& networkParams);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;

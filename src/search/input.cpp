@@ -37,7 +37,7 @@ void StopAsCommanded(Worker& w) {
 }  // namespace
 
 PollInputSource NoPollInput() {
-  return {[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return false; }, nullptr};
+  return {[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return true; }, nullptr};
 }
 
 PollInputSource StandardPollInput() { return {StandardWaiting, StandardRead, StandardEnded, StandardUnread}; }

@@ -18,7 +18,8 @@ struct PollInputSource {
 };
 // Standard input's.
 PollInputSource StandardPollInput();
-// An input on which no line ever comes and which never ends (an engine driven by calls alone).
+// An input that has ended before any line came (an engine driven by calls alone): a search
+// that could only end on "stop" ends at its first check.
 PollInputSource NoPollInput();
 
 // An engine's input as its searches see it (a member of its SearchShared).

@@ -3,13 +3,13 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-
 #include <random>
 
 #include "core/timer.h"
 #include "core/types.h"
 #include "search/input.h"
 #include "search/score.h"
+#include "search/strength.h"
 
 class Output;
 class Worker;
@@ -53,7 +53,7 @@ struct SearchOptions {
   bool ponder = false;  // "bestmove" also names the reply the engine expects
   // Playing strength below the engine's best (UCI_LimitStrength, UCI_Elo; search/strength.h).
   bool limitStrength = false;
-  int strengthElo = 2850;
+  int strengthElo = MaxStrengthElo;
   bool chess960 = false;  // UCI_Chess960: how castling moves are written
 };
 // The program engine's, by their old names.
@@ -66,9 +66,9 @@ extern bool& PonderOption;
 
 // What the threads of one search share: the limits and request a command set before it
 // (read-only for the helpers; during it the main thread alone changes the time limits) and
-// the stop flag.
-// One per engine (and one per datagen game), with what its leading worker alone uses besides:
-// the options, the search's stopwatch, the input it checks and the output it prints on.
+// the stop flag; and what the leading worker alone uses besides: the options, the search's
+// stopwatch, the input it checks and the output it prints on. One per engine (and one per
+// datagen game).
 struct SearchShared {
   SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, DefaultNodeLimit, DefaultDepthLimit, false};
   SearchRequest request = {};
@@ -86,7 +86,7 @@ struct SearchShared {
   // The small variation of the node budget from move to move at a limited strength.
   std::mt19937_64 strengthRandom{std::random_device{}()};
 };
-// The engine's (until the engine object holds it), and the old names for its parts.
+// The program engine's (console/engine.h), and the old names for its parts.
 SearchShared& MainShared();
 extern SearchLimits& limits;
 extern SearchRequest& request;
