@@ -11,6 +11,7 @@
 #include "console/game_history.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "eval/kpk.h"
 #include "eval/nnue.h"
 #include "search/params.h"
 #include "search/hash.h"
@@ -70,7 +71,8 @@ class Engine {
 Engine& ProgramEngine();
 
 // An engine with output and settings of its own, driven by calls alone (no input ever comes
-// while it searches): its lines collect in a string.
+// while it searches): its lines collect in a string. Made after the program's start-up
+// (InitUnits).
 class EngineOwnParts {
  protected:
   Output sink_;
@@ -85,6 +87,9 @@ class StringOutputEngine : private EngineOwnParts, public Engine {
     ResetNetworkParams(networkParams);
     shared.input.source = NoPollInput();
     MainWorker().Allocate();
+    // The endgame table is built on first use otherwise, which two engines searching at once
+    // could both start.
+    InitKpk();
     NewGame();
   }
   // The text printed since the last call.
