@@ -176,3 +176,24 @@ TEST(Engines, WithoutInputASearchForStopEndsAtOnce) {
     EXPECT_EQ(CountOf(e.TakeOutput(), "bestmove "), 1) << go;
   }
 }
+
+// A string sink keeps the order of the two kinds of output, drops hidden search lines, counts
+// every write and is never a terminal, so no colour escape reaches it.
+TEST(OutputSink, StringSinkKeepsOrderAndNeverColours) {
+  Output out;
+  out.ConsoleWrite("board ");
+  out.SetConsoleColor(ColorHighlight);
+  out.SetConsoleAttribute(LightSquareAttribute);
+  out.SendLine("readyok");
+  out.HideSearchLines(true);
+  out.SendLine("info depth 1");
+  out.SendText("bestmove e2e4\n");
+  out.SendLine("id name x");
+  out.HideSearchLines(false);
+  out.ConsoleLine("done");
+  EXPECT_FALSE(out.IsTerminal());
+  EXPECT_EQ(out.Text(), "board readyok\nid name x\ndone\r\n");
+  EXPECT_EQ(out.Writes(), 4u);
+  EXPECT_EQ(out.TakeText(), "board readyok\nid name x\ndone\r\n");
+  EXPECT_EQ(out.Text(), "");
+}
