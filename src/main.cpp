@@ -1,3 +1,5 @@
+#include "console/engine.h"
 #include "console/mainloop.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+// One engine on standard input and output.
+int main(int argc, char** argv) { return RunProgram(ProgramEngine(), argc, argv); }

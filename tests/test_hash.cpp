@@ -199,9 +199,9 @@ TEST_F(HashTest, SameSizeIsClearedInPlace) {
   HashSlot* before = MainTable().Slots();
   for (uint64_t b = 0; b < 1000; ++b) StoreHash(KeyIn(b * 997, 0), 1, 1, ExactBound, 1, 1);
   MainTable().Slots()[64 * 65536 - 1].keyWord = 42;  // the last entry too
-  CaptureOutput out;
-  InitHash(64);
-  EXPECT_EQ(out.Text(), "");
+  Output report;
+  MainTable().Init(64, &report);
+  EXPECT_EQ(report.Text(), "");
   EXPECT_EQ(MainTable().Slots(), before);
   for (uint64_t b = 0; b < 1000; ++b) EXPECT_FALSE(Hit(KeyIn(b * 997, 0)));
   EXPECT_EQ(MainTable().Slots()[64 * 65536 - 1].keyWord, 0u);
@@ -225,9 +225,9 @@ TEST_F(HashTest, ResizeGivesAnEmptyTableOfTheNewSize) {
 TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
   SetHashAllocationLimit(64);
   {
-    CaptureOutput out;
-    InitHash(1024);
-    EXPECT_EQ(out.Text(), "info string Hash of 1024 MB not available, using 64 MB\n");
+    Output report;
+    MainTable().Init(1024, &report);
+    EXPECT_EQ(report.Text(), "info string Hash of 1024 MB not available, using 64 MB\n");
   }
   EXPECT_EQ(HashMegabytes(), 64);
   EXPECT_EQ(MainTable().Mask(), 64u * 16384 - 1);
@@ -236,18 +236,18 @@ TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
 
   // Asking again for the size in use is a plain clear, without a message.
   {
-    CaptureOutput out;
-    InitHash(64);
-    EXPECT_EQ(out.Text(), "");
+    Output report;
+    MainTable().Init(64, &report);
+    EXPECT_EQ(report.Text(), "");
   }
   EXPECT_FALSE(Hit(KeyIn(MainTable().Mask(), 0)));
 
   // Nothing can be mapped at all: the engine still gets a working table.
   SetHashAllocationLimit(-1);
   {
-    CaptureOutput out;
-    InitHash(128);
-    EXPECT_EQ(out.Text(), "info string Hash of 128 MB not available, using 1 MB\n");
+    Output report;
+    MainTable().Init(128, &report);
+    EXPECT_EQ(report.Text(), "info string Hash of 128 MB not available, using 1 MB\n");
   }
   EXPECT_EQ(HashMegabytes(), 1);
   EXPECT_EQ(MainTable().Mask(), 16383u);

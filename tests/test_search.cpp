@@ -103,24 +103,25 @@ TEST(Report, PvToTextStopsAtFirstIllegalMove) {
 }
 
 TEST(Report, SendInfoLines) {
-  ASSERT_EQ(SetPosition(pos, StartFen), "");
-  PrepareSearch();
-  iterationDepth = 7;
-  selDepth = 9;
+  TestEngine engine;
+  Worker& w = engine.MainWorker();
+  ASSERT_EQ(SetPosition(w.pos, StartFen), "");
+  PrepareSearch(w);
+  w.iterationDepth = 7;
+  w.selDepth = 9;
   PvLine line;
   line.count = 1;
   line.moves[0] = MakeMoveWord(E2, E4);
-  lastInfoDepth = lastInfoMove = lastInfoScore = 0;
+  w.lastInfoDepth = w.lastInfoMove = w.lastInfoScore = 0;
   const std::regex shape(
       "info depth 7 seldepth 9 score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound| upperbound)? time [0-9]+ "
       "nodes [0-9]+ nps [0-9]+( hashfull [0-9]+)? pv (e2e4 )?\n");
   {
-    CaptureOutput out;
-    SendInfo(MainWorker(), 100, line, InfoExact);  // withheld: not yet 500 ms
-    SendInfo(MainWorker(), 32696, line, InfoExact);
-    SendInfo(MainWorker(), -32697, line, InfoLowerBound);
-    SendInfo(MainWorker(), 32696, line, InfoFinal);  // the final line repeats the last one and still shows
-    const std::string text = out.Text();
+    SendInfo(w, 100, line, InfoExact);  // withheld: not yet 500 ms
+    SendInfo(w, 32696, line, InfoExact);
+    SendInfo(w, -32697, line, InfoLowerBound);
+    SendInfo(w, 32696, line, InfoFinal);  // the final line repeats the last one and still shows
+    const std::string text = engine.TakeOutput();
     EXPECT_EQ(text.find("cp 100"), std::string::npos) << text;
     EXPECT_NE(text.find("score mate 2 time"), std::string::npos) << text;
     // A mate score is shown without its bound, and a later equal line is a repeat.
@@ -134,14 +135,13 @@ TEST(Report, SendInfoLines) {
     EXPECT_EQ(lines, 3);
   }
   // The mate lines set the dedupe memory; the final line did too.
-  EXPECT_EQ(lastInfoScore, 32696);
+  EXPECT_EQ(w.lastInfoScore, 32696);
   {
-    CaptureOutput out;
-    SendInfo(MainWorker(), 32696, line, InfoExact);  // a repeat: not printed
-    SendInfo(MainWorker(), -32697, line, InfoUpperBound);
-    SendInfo(MainWorker(), -32697, line, InfoLowerBound);  // a repeat of the line before, bound or not
-    SendInfo(MainWorker(), -100, line, InfoUpperBound);    // an ordinary bound line still waits for 500 ms
-    const std::string text = out.Text();
+    SendInfo(w, 32696, line, InfoExact);  // a repeat: not printed
+    SendInfo(w, -32697, line, InfoUpperBound);
+    SendInfo(w, -32697, line, InfoLowerBound);  // a repeat of the line before, bound or not
+    SendInfo(w, -100, line, InfoUpperBound);    // an ordinary bound line still waits for 500 ms
+    const std::string text = engine.TakeOutput();
     EXPECT_NE(text.find("score mate -1 time"), std::string::npos) << text;
     EXPECT_EQ(CountOf(text, "\n"), 1) << text;
   }
@@ -264,49 +264,46 @@ TEST(UciWords, PositionMoveListsSplitLikeTheTokenizer) {
 // found; the answer a thread hands over as its own (a helper's) stays that of the last
 // iteration it finished, as its last exact line showed it.
 TEST(Search, CompletedResultIsTheLastFinishedIteration) {
-  SetPollInputSource({[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return false; }});
   MIN_TIME_TO_SHOW_STATS = 0;
   const std::regex exact("info depth ([0-9]+) seldepth [0-9]+ score cp (-?[0-9]+) time [0-9]+ nodes [0-9]+ nps [0-9]+ pv (.*)");
   int partial = 0;
+  TestEngine engine;
+  Worker& w = engine.MainWorker();
+  const Position& pos = w.pos;
+  SearchLimits& limits = engine.shared.limits;
   for (int64_t limit = 20600; limit < 240000; limit += 20480) {
-    NewGame();
-    SetBoard(pos, KiwipeteFen, true);
+    engine.NewGame(KiwipeteFen);
     limits.depthLimit = DefaultDepthLimit;
     limits.nodeLimit = limit;
     limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
-    std::string out;
-    {
-      CaptureOutput capture;
-      StartSearch();
-      out = capture.Text();
-    }
+    StartSearch(w);
+    const std::string out = engine.TakeOutput();
     std::smatch m, last;
     for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, exact); it = m[0].second) last = m;
     ASSERT_FALSE(last.empty()) << out;
-    HelperResult done = MainWorker().CompletedResult();
-    EXPECT_EQ(done.depth, completedDepth) << limit;
+    HelperResult done = w.CompletedResult();
+    EXPECT_EQ(done.depth, w.completedDepth) << limit;
     EXPECT_EQ(std::to_string(done.depth), last[1].str()) << limit << "\n" << out;
     EXPECT_EQ(std::to_string(ScoreToCentipawns(pos, done.score)), last[2].str()) << limit << "\n" << out;
     EXPECT_EQ(PvToText(pos, done.pv), last[3].str()) << limit << "\n" << out;
     EXPECT_EQ(done.bestMove, done.pv.moves[0]) << limit;
-    partial += bestScore != done.score || bestMove != done.bestMove || principalVariation.count != done.pv.count;
+    partial += w.bestScore != done.score || w.bestMove != done.bestMove || w.principalVariation.count != done.pv.count;
   }
   MIN_TIME_TO_SHOW_STATS = 500;
-  ResetPollInputSource();
   EXPECT_GT(partial, 0) << "some stop left a pass's answer apart from the finished one";
 }
 
 TEST(Search, NodeLimitStopsAtTheSixthCheck) {
-  NewGame();
+  TestEngine engine;
+  SearchLimits& limits = engine.shared.limits;
   limits.depthLimit = DefaultDepthLimit;
   limits.nodeLimit = 20000;
   limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
-  CaptureOutput out;
-  StartSearch();
+  StartSearch(engine.MainWorker());
   EXPECT_EQ(limits.pollInterval, 3616);
-  EXPECT_GE(SearchNodes(), 21696u);
-  EXPECT_LT(SearchNodes(), 21696u + 3616u);
-  EXPECT_NE(out.Text().find("bestmove "), std::string::npos);
+  EXPECT_GE(engine.pool.Nodes(), 21696u);
+  EXPECT_LT(engine.pool.Nodes(), 21696u + 3616u);
+  EXPECT_NE(engine.TakeOutput().find("bestmove "), std::string::npos);
 }
 
 }  // namespace

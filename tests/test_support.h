@@ -50,3 +50,8 @@ void InitEngineTablesOnce();
 // A new game at `fen`, one search in-process to `depth` and `nodes` without a clock, and what
 // it printed.
 std::string SearchInProcess(const char* fen, int depth, int64_t nodes);
+
+// An engine of a test's own: its output collects in a string (TakeOutput), no input reaches its
+// searches, and it shares no table, thread or game with the program's engine.
+#include "console/engine.h"
+using TestEngine = StringOutputEngine;

@@ -340,7 +340,7 @@ std::vector<std::string> benchLines;
 void FakeExecute(const std::string& line) {
   benchLines.push_back(line);
   if (line.rfind("go depth ", 0) != 0) return;
-  StartTimer();
+  MainShared().clock.Start();  // the search's stopwatch, as a search would
   const Move found[5] = {MakeMoveWord(B7, E4), MakeMoveWord(G1, G2), MakeMoveWord(D8, C7),
                          MakeMoveWord(H2, C7), MakeMoveWord(F5, F6)};
   bestMove = found[benchLines.size() / 3 - 1];

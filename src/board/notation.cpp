@@ -6,12 +6,12 @@
 #include "board/queries.h"
 #include "core/text.h"
 
-bool Chess960Option = false;
+std::string MoveToText(const Position& pos, Move m) { return MoveToText(pos, m, Chess960Option); }
 
-std::string MoveToText(const Position& pos, Move m) {
+std::string MoveToText(const Position& pos, Move m, bool chess960) {
   // A word shaped like castling in a position without that right is written as it stands.
   if (IsCastling(m, pos.TypeOn(FromOf(m))) && CastlingRookFrom(pos, m) != NoSquare &&
-      (Chess960Option || !IsStandardCastling(pos, m)))
+      (chess960 || !IsStandardCastling(pos, m)))
     return SquareToText(FromOf(m)) + SquareToText(CastlingRookFrom(pos, m));
   std::string text = SquareToText(FromOf(m)) + SquareToText(ToOf(m));
   // The promotion letter is the white (upper case) one for both colours.
@@ -19,8 +19,10 @@ std::string MoveToText(const Position& pos, Move m) {
   return text;
 }
 
-std::string UciMoveText(const Position& pos, Move m) {
-  std::string text = MoveToText(pos, m);
+std::string UciMoveText(const Position& pos, Move m) { return UciMoveText(pos, m, Chess960Option); }
+
+std::string UciMoveText(const Position& pos, Move m, bool chess960) {
+  std::string text = MoveToText(pos, m, chess960);
   if (IsPromotion(m)) text.back() = static_cast<char>(text.back() - 'A' + 'a');
   return text;
 }

@@ -188,16 +188,23 @@ std::string SetPosition(Position& pos, const std::string& fen) {
   return "";
 }
 
+std::string SetPositionOrStart(Position& pos, const std::string& fen) {
+  const std::string message = SetPosition(pos, fen);
+  if (!message.empty()) SetPosition(pos, StartFen);
+  return message;
+}
+
 bool SetBoard(Position& pos, const std::string& fen, bool report) {
   if (Trim(fen).empty()) return false;
-  std::string message = SetPosition(pos, fen);
-  if (!message.empty()) {
-    if (report) SendLine("info setboard error " + message + " in FEN " + fen);
-    SetPosition(pos, StartFen);
-  }
+  const std::string message = SetPositionOrStart(pos, fen);
+  if (!message.empty() && report) SendLine(SetBoardErrorText(message, fen));
   // The game history and the search stack's root keys belong to the new position.
   for (int i = 0; i < hookCount; ++i) resetHooks[i]();
   return message.empty();
+}
+
+std::string SetBoardErrorText(const std::string& message, const std::string& fen) {
+  return "info setboard error " + message + " in FEN " + fen;
 }
 
 std::string PositionToFen(const Position& pos) {

@@ -64,6 +64,10 @@ inline Bitboard Position::AttackersTo(Square s, Bitboard occ) const {
 
 // Reads a FEN into `pos`; returns "" or the reason it was rejected.
 std::string SetPosition(Position& pos, const std::string& fen);
+// Sets the FEN, or the start position when it is rejected; returns SetPosition's reason.
+std::string SetPositionOrStart(Position& pos, const std::string& fen);
+// The line that reports a rejected FEN.
+std::string SetBoardErrorText(const std::string& message, const std::string& fen);
 // Sets a position for a command; a rejected FEN is reported and replaced by the start position.
 bool SetBoard(Position& pos, const std::string& fen, bool report);
 std::string PositionToFen(const Position& pos);

@@ -14,6 +14,7 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "console/display.h"
+#include "console/engine.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/perftsuite.h"
@@ -25,15 +26,15 @@ namespace {
 // both take long, so the command stays well under 100 ms with any table.
 constexpr int NewGamePrepareMs = 40;
 
-void ReadyCommand(const std::string&, std::string&) { SendLine("readyok"); }
+void ReadyCommand(Engine& e, const std::string&, std::string&) { e.out.SendLine("readyok"); }
 // Between games no clock runs: the time to make the big tables resident, as far as a short
 // wait allows (the idle loop does the rest).
-void NewGameCommand(const std::string&, std::string&) {
-  NewGame();
+void NewGameCommand(Engine& e, const std::string&, std::string&) {
+  e.NewGame();
   PrepareTables(NewGamePrepareMs);
 }
 // Only the input loop ends the program on these; here they are just known words.
-void QuitCommand(const std::string&, std::string&) {}
+void QuitCommand(Engine&, const std::string&, std::string&) {}
 void PerftRow(const std::string&, std::string& args) { PerftCommand(args); }
 void DivideRow(const std::string&, std::string& args) { DivideCommand(args); }
 bool HistoryNotEmpty() { return GameHistory.count() > 0; }
@@ -58,44 +59,48 @@ struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
   // When set and false, the word is not taken by this row and falls through to the next ones.
   bool (*available)();
-  CommandHandler run;  // nullptr: not wired in yet, the word is accepted and does nothing
+  // The command on the engine it is given.
+  EngineCommandHandler runOn;
+  // The console's commands for a person and the tools, which run on the program engine
+  // alone; another engine answers them with a line that says so.
+  CommandHandler run;
 };
 
 // The order matters: the first row whose word matches exactly wins, and the short forms are
 // whole words ("pe" and "p", "be" and "b").
 const CommandRow kCommands[] = {
-    {{"isready"}, nullptr, ReadyCommand},
-    {{"setoption"}, nullptr, SetOptionCommand},
-    {{"ucinewgame"}, nullptr, NewGameCommand},
-    {{"position"}, nullptr, PositionCommand},
-    {{"go"}, nullptr, GoCommand},
-    {{"quit", "q"}, nullptr, QuitCommand},
-    {{"perftsuite", "pe"}, nullptr, PerftSuiteRow},
-    {{"perft", "p"}, nullptr, PerftRow},
-    {{"divide", "d"}, nullptr, DivideRow},
-    {{"bench", "be"}, nullptr, BenchRow},
-    {{"board", "b"}, nullptr, BoardCommand},
-    {{"kiwi", "k"}, nullptr, KiwiCommand},
-    {{"setboard", "s"}, nullptr, SetBoardCommand},
-    {{"uci"}, nullptr, UciCommand},
-    {{"list", "l"}, nullptr, ListCommand},
-    {{"valsuite", "v"}, nullptr, ValSuiteRow},
-    {{"testsuite", "t"}, nullptr, TestSuiteRow},
-    {{"new", "n"}, nullptr, NewCommand},
+    {{"isready"}, nullptr, ReadyCommand, nullptr},
+    {{"setoption"}, nullptr, SetOptionCommand, nullptr},
+    {{"ucinewgame"}, nullptr, NewGameCommand, nullptr},
+    {{"position"}, nullptr, PositionCommand, nullptr},
+    {{"go"}, nullptr, GoCommand, nullptr},
+    {{"quit", "q"}, nullptr, QuitCommand, nullptr},
+    {{"perftsuite", "pe"}, nullptr, nullptr, PerftSuiteRow},
+    {{"perft", "p"}, nullptr, nullptr, PerftRow},
+    {{"divide", "d"}, nullptr, nullptr, DivideRow},
+    {{"bench", "be"}, nullptr, nullptr, BenchRow},
+    {{"board", "b"}, nullptr, nullptr, BoardCommand},
+    {{"kiwi", "k"}, nullptr, nullptr, KiwiCommand},
+    {{"setboard", "s"}, nullptr, nullptr, SetBoardCommand},
+    {{"uci"}, nullptr, UciCommand, nullptr},
+    {{"list", "l"}, nullptr, nullptr, ListCommand},
+    {{"valsuite", "v"}, nullptr, nullptr, ValSuiteRow},
+    {{"testsuite", "t"}, nullptr, nullptr, TestSuiteRow},
+    {{"new", "n"}, nullptr, nullptr, NewCommand},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
-    {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand},
-    {{"fen", "f"}, nullptr, FenCommand},
-    {{"move", "m"}, nullptr, MoveCommand},
-    {{"help", "h", "?"}, nullptr, HelpCommand},
-    {{"new960"}, nullptr, New960Command},
-    {{"datagen"}, nullptr, DatagenRow},
-    {{"savepgn"}, nullptr, SavePgnCommand},
-    {{"loadpgn"}, nullptr, LoadPgnCommand},
-    {{"level"}, nullptr, LevelCommand},
+    {{"unmake", "u"}, HistoryNotEmpty, nullptr, UnmakeCommand},
+    {{"fen", "f"}, nullptr, nullptr, FenCommand},
+    {{"move", "m"}, nullptr, nullptr, MoveCommand},
+    {{"help", "h", "?"}, nullptr, nullptr, HelpCommand},
+    {{"new960"}, nullptr, nullptr, New960Command},
+    {{"datagen"}, nullptr, nullptr, DatagenRow},
+    {{"savepgn"}, nullptr, nullptr, SavePgnCommand},
+    {{"loadpgn"}, nullptr, nullptr, LoadPgnCommand},
+    {{"level"}, nullptr, nullptr, LevelCommand},
     // For a person at a terminal only; through a pipe these words stay move texts.
-    {{"back"}, AtTerminal, BackCommand},
-    {{"play"}, AtTerminal, PlayCommand},
-    {{"thinking"}, AtTerminal, ThinkingCommand},
+    {{"back"}, AtTerminal, nullptr, BackCommand},
+    {{"play"}, AtTerminal, nullptr, PlayCommand},
+    {{"thinking"}, AtTerminal, nullptr, ThinkingCommand},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
@@ -117,17 +122,26 @@ int FindRow(const std::string& lowerWord) {
 
 int CommandRowOf(const std::string& word) { return FindRow(ToLower(word)) + 1; }
 
-void ExecuteCommand(const std::string& line) {
+void ExecuteCommand(const std::string& line) { ExecuteCommand(ProgramEngine(), line); }
+
+void ExecuteCommand(Engine& e, const std::string& line) {
   std::string args = line;
   std::string word = NextToken(args, ' ');
   if (word.empty()) return;
   int row = FindRow(ToLower(word));
+  EngineCommandHandler runOn = row < kRowCount ? kCommands[row].runOn : nullptr;
   CommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
-  if (!run) return;
   // An option's value is taken as sent: a path may hold runs of blanks.
-  if (run == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
-  const uint64_t writes = OutputWrites();
-  run(word, args);
+  if (runOn == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
+  const uint64_t writes = e.out.Writes();
+  if (runOn) {
+    runOn(e, word, args);
+  } else if (!e.IsProgramEngine()) {
+    e.out.SendLine("info string " + word + " runs on the program's own engine only");
+    return;
+  } else if (run) {
+    run(word, args);
+  }
   // A person at a terminal gets an answer to every line.
-  if (AtTerminal() && OutputWrites() == writes) AcknowledgeSilentCommand(ToLower(word));
+  if (e.out.IsTerminal() && e.out.Writes() == writes) AcknowledgeSilentCommand(ToLower(word));
 }

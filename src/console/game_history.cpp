@@ -7,7 +7,6 @@
 #include "core/text.h"
 #include "search/main_worker.h"
 
-GameHistoryRecord GameHistory;
 
 namespace {
 
@@ -29,7 +28,9 @@ void InitGameHistory() {
 
 void SetRepetitionKeyHooks(RepetitionKeyHooks hooks) { wiring.repetitionKeys = hooks; }
 
-MoveTextMatcher::MoveTextMatcher() {
+MoveTextMatcher::MoveTextMatcher() : MoveTextMatcher(pos) {}
+
+MoveTextMatcher::MoveTextMatcher(const Position& pos) {
   MoveList list;
   const int count = GenerateLegal(pos, 0, list);
   if (count == 0) return;
@@ -61,19 +62,37 @@ Move MoveTextMatcher::Match(const std::string& text) const {
   return chosen < 0 ? 0 : moves_[chosen];
 }
 
-bool PlayMoveText(const std::string& text) {
-  const Move move = MatchMoveText(text);
+namespace {
+
+// Plays and records the move the text names; false, with nothing changed, when none.
+bool PlayRecorded(Position& pos, GameHistoryRecord& history, const std::string& text, uint64_t& keyBefore) {
+  const Move move = MoveTextMatcher(pos).Match(text);
   if (move == 0) return false;
-  const uint64_t keyBefore = RepetitionKey(pos);
+  keyBefore = RepetitionKey(pos);
   CheckInfo ci;
   ComputeCheckInfo(pos, ci);
   const bool givesCheck = GivesCheck(pos, move, ci);
   // Recorded first: if the history cannot grow, nothing has been played.
-  GameHistory.entries.push_back(GameHistoryEntry{move, {}});
-  UndoInfo& undo = GameHistory.entries.back().undo;
+  history.entries.push_back(GameHistoryEntry{move, {}});
+  UndoInfo& undo = history.entries.back().undo;
   SaveState(pos, undo);
   MakeMove(pos, move, undo, givesCheck);
+  return true;
+}
+
+}  // namespace
+
+bool PlayMoveText(const std::string& text) {
+  uint64_t keyBefore;
+  if (!PlayRecorded(pos, GameHistory, text, keyBefore)) return false;
   if (wiring.repetitionKeys.played) wiring.repetitionKeys.played(keyBefore);
+  return true;
+}
+
+bool PlayMoveText(Position& pos, GameHistoryRecord& history, std::vector<uint64_t>& keys, const std::string& text) {
+  uint64_t keyBefore;
+  if (!PlayRecorded(pos, history, text, keyBefore)) return false;
+  keys.push_back(keyBefore);
   return true;
 }
 

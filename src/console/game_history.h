@@ -18,7 +18,8 @@ struct GameHistoryRecord {
   std::vector<GameHistoryEntry> entries;
   int count() const { return static_cast<int>(entries.size()); }
 };
-extern GameHistoryRecord GameHistory;
+// The program engine's (console/engine.h).
+extern GameHistoryRecord& GameHistory;
 
 // Registers the reset that empties the history whenever a position is set. Call once at start-up.
 void InitGameHistory();
@@ -29,7 +30,8 @@ void ClearGameHistory();
 // in generation order wins), or 0.
 class MoveTextMatcher {
  public:
-  MoveTextMatcher();
+  MoveTextMatcher();  // the program engine's position
+  explicit MoveTextMatcher(const Position& pos);
   Move Match(const std::string& text) const;
 
  private:
@@ -41,6 +43,9 @@ inline Move MatchMoveText(const std::string& text) { return MoveTextMatcher().Ma
 // Plays the legal move the text names (exact match first, then ignoring letter case; the last
 // match in generation order wins) and records it. False, with nothing changed, otherwise.
 bool PlayMoveText(const std::string& text);
+// The same on `pos`, recorded in `history`, with the key of the position it was played from
+// added to `keys` (the game's keys the search reads).
+bool PlayMoveText(Position& pos, GameHistoryRecord& history, std::vector<uint64_t>& keys, const std::string& text);
 // Takes back the last recorded move; the history must not be empty.
 void TakeBack();
 

@@ -10,6 +10,7 @@
 #include "board/psqt.h"
 #include "board/zobrist.h"
 #include "console/dispatcher.h"
+#include "console/engine.h"
 #include "console/game_history.h"
 #include "console/pgn.h"
 #include "console/settings.h"
@@ -93,62 +94,33 @@ void InitConsole() {
 
 void NewGame() { NewGameFrom(StartFen); }
 
-void NewGameFrom(const std::string& fen) {
-  SetBoard(pos, fen, true);
-  HASH_SIZE = ResizeHashTable(HASH_SIZE);
-  ResetLimitsForNewGame(limits);
-  ForEachWorker([](Worker& w) { w.ClearHistory(); });
-  ClearGameHistory();
-}
+void NewGameFrom(const std::string& fen) { ProgramEngine().NewGame(fen); }
 
-void ClearHash() {
-  HASH_SIZE = ResizeHashTable(HASH_SIZE);  // the same size: emptied in place
-  ResetLimitsForNewGame(limits);
-  ForEachWorker([](Worker& w) {
-    w.ClearHistory();
-    w.eval.Clear();
-  });
-}
+void ClearHash() { ProgramEngine().ClearHash(); }
 
 bool CommandFailed = false;
 
-void MainLoop() {
-  NewGame();
-  // The lines come from here: once they end, whoever sent them waits for no result.
-  inputEndStopsSearch = true;
-  for (;;) {
-    size_t n = InputWaiting();
-    if (n == 0) {
-      if (InputEnded()) return;  // every line received has been run
-      // Idle time first makes the big tables resident, a slice between two looks at the input.
-      if (PrepareTableSlice()) continue;
-      // Then sleeps in poll, so an idle engine costs nothing and still answers at once.
-      WaitForInput(1000);
-      continue;
-    }
-    std::string line = ReadInput(n);
-    if (IsQuitLine(line)) return;
-    ExecuteCommand(line);
-  }
-}
+void MainLoop() { ProgramEngine().Run(); }
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv) { return RunProgram(ProgramEngine(), argc, argv); }
+
+int RunProgram(Engine& engine, int argc, char** argv) {
   InitUnits();
   if (argc <= 1) {
     InitConsole();
     ReadSettings();
-    MainLoop();
+    engine.Run();
     return CommandFailed ? 1 : 0;
   }
   // Command-line use: the arguments are the input lines. No greeting, since nothing will be
   // typed; otherwise the start-up is the usual one.
   InitPlatform();
   ReadSettings();
-  NewGame();
+  engine.NewGame();
   for (int i = 1; i < argc; ++i) {
     std::string line = Trim(argv[i]);
     if (IsQuitLine(line)) break;
-    ExecuteCommand(line);
+    engine.Execute(line);
   }
   return CommandFailed ? 1 : 0;
 }

@@ -20,7 +20,7 @@ void NewGameFrom(const std::string& fen);
 // "Clear Hash": empties the transposition table and every thread's statistics, pawn and
 // material tables, as a new game would, and leaves the position as it is.
 void ClearHash();
-// Runs lines from standard input until "quit"/"q" or the end of input.
+// The program engine's input loop (Engine::Run).
 void MainLoop();
 
 // Set by a command that failed (datagen that could not make or write its data): the program
@@ -29,4 +29,7 @@ extern bool CommandFailed;
 
 // The whole program: start-up, then the input loop, or the command-line arguments as input
 // lines when there are any. Returns the exit code: 1 after a failed command, else 0.
+// `engine` is the program's engine (ProgramEngine()).
+class Engine;
+int RunProgram(Engine& engine, int argc, char** argv);
 int RunProgram(int argc, char** argv);

@@ -141,7 +141,7 @@ std::string MoveNumberText(Color side, int number) {
 
 }  // namespace
 
-bool AtTerminal() { return outputIsConsole; }
+bool AtTerminal() { return StandardOutput().IsTerminal(); }
 
 std::string PawnsText(int centipawns) {
   const int a = std::abs(centipawns);

@@ -1,7 +1,5 @@
 #include "console/uci.h"
 
-#include "board/notation.h"
-#include "search/main_worker.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +7,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "console/engine.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/settings.h"
@@ -63,7 +62,7 @@ inline int32_t ClampToTime(int64_t ms) {
   return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, NoTimeLimit));
 }
 
-void ResetSearchLimits() {
+void ResetSearchLimits(SearchLimits& limits) {
   limits.depthLimit = DefaultDepthLimit;
   limits.nodeLimit = DefaultNodeLimit;
   limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
@@ -81,7 +80,7 @@ bool IsGoWord(const std::string& w) {
 // Sets the request from the words of a "go" line and returns the other words. The move list
 // of "searchmoves" ends at the next go word; words that name no legal move are skipped. A
 // "mate" without a number of at least 1 asks for no mate.
-std::string TakeRequestWords(const std::string& line) {
+std::string TakeRequestWords(const Position& pos, SearchRequest& request, const std::string& line) {
   WordReader reader(line);
   std::string rest;
   std::optional<MoveTextMatcher> legal;  // made once, at the first "searchmoves"
@@ -95,7 +94,7 @@ std::string TakeRequestWords(const std::string& line) {
       const int64_t n = ParseInt64(w, 0);
       request.mateLimit = n < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(n, 1000));
     } else if (w == "searchmoves") {
-      if (!legal) legal.emplace();
+      if (!legal) legal.emplace(pos);
       for (w = reader.Next(); !w.empty() && !IsGoWord(w); w = reader.Next())
         if (const Move m = legal->Match(w); m != 0 && request.searchMoveCount < MaxMoves)
           request.searchMoves[request.searchMoveCount++] = m;
@@ -119,48 +118,48 @@ std::string OptionValueText(const std::string& args) {
   return first == std::string::npos ? "" : v.substr(first, last - first + 1);
 }
 
-void SetEvalFile(const std::string& path) {
+void SetEvalFile(Engine& e, const std::string& path) {
   if (path.empty() || path == BuiltInNetworkName) {
-    if (NetworkName() == BuiltInNetworkName) return;
+    if (e.network.name == BuiltInNetworkName) return;
     // Back to the built-in network: read it again from the program.
-    const std::string error = LoadBuiltInNetwork();
+    const std::string error = LoadBuiltInNetwork(e.network);
     if (!error.empty()) {
-      SendLine("info string EvalFile " + std::string(BuiltInNetworkName) + " not loaded: " + error);
+      e.out.SendLine("info string EvalFile " + std::string(BuiltInNetworkName) + " not loaded: " + error);
       return;
     }
   } else {
-    const std::string error = LoadNetworkFile(path);
+    const std::string error = LoadNetworkFile(e.network, path);
     if (!error.empty()) {
-      SendLine("info string EvalFile " + path + " not loaded: " + error + "; keeping " + NetworkName());
+      e.out.SendLine("info string EvalFile " + path + " not loaded: " + error + "; keeping " + e.network.name);
       return;
     }
   }
-  SendLine("info string EvalFile " + NetworkName() + " loaded");
-  if (NetworkEnabled) ClearHash();
+  e.out.SendLine("info string EvalFile " + e.network.name + " loaded");
+  if (e.MainWorker().eval.useNetwork) e.ClearHash();
 }
 
 }  // namespace
 
-void UciCommand(const std::string&, std::string&) {
-  SendLine(std::string("id name Tuvrik ") + EngineVersion);
-  SendLine("id author Dorvane");
-  SendLine("option name Hash type spin default " + std::to_string(HASH_SIZE) + " min " +
+void UciCommand(Engine& e, const std::string&, std::string&) {
+  e.out.SendLine(std::string("id name Tuvrik ") + EngineVersion);
+  e.out.SendLine("id author Dorvane");
+  e.out.SendLine("option name Hash type spin default " + std::to_string(e.hashSize) + " min " +
            std::to_string(MinHashMegabytes) + " max " + std::to_string(MaxHashMegabytes));
-  SendLine("option name MoveOverhead type spin default " + std::to_string(MOVE_OVERHEAD) + " min 0 max 1000");
-  SendLine("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
-  SendLine("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
-  SendLine("option name Ponder type check default false");
-  SendLine("option name Clear Hash type button");
-  SendLine("option name UCI_Chess960 type check default false");
-  SendLine("option name UCI_LimitStrength type check default false");
-  SendLine("option name UCI_Elo type spin default " + std::to_string(MaxStrengthElo) + " min " +
+  e.out.SendLine("option name MoveOverhead type spin default " + std::to_string(e.moveOverhead) + " min 0 max 1000");
+  e.out.SendLine("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
+  e.out.SendLine("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
+  e.out.SendLine("option name Ponder type check default false");
+  e.out.SendLine("option name Clear Hash type button");
+  e.out.SendLine("option name UCI_Chess960 type check default false");
+  e.out.SendLine("option name UCI_LimitStrength type check default false");
+  e.out.SendLine("option name UCI_Elo type spin default " + std::to_string(MaxStrengthElo) + " min " +
            std::to_string(MinStrengthElo) + " max " + std::to_string(MaxStrengthElo));
-  SendLine("option name EvalNetwork type check default false");
-  SendLine(std::string("option name EvalFile type string default ") + BuiltInNetworkName);
-  SendLine("uciok");
+  e.out.SendLine("option name EvalNetwork type check default false");
+  e.out.SendLine(std::string("option name EvalFile type string default ") + BuiltInNetworkName);
+  e.out.SendLine("uciok");
 }
 
-void SetOptionCommand(const std::string&, std::string& args) {
+void SetOptionCommand(Engine& e, const std::string&, std::string& args) {
   std::string rest = ToLower(args);
   if (NextToken(rest, ' ') != "name") return;
   // The name runs up to "value" ("Clear Hash" has a blank in it).
@@ -174,62 +173,63 @@ void SetOptionCommand(const std::string&, std::string& args) {
     name += name.empty() ? w : " " + w;
   }
   if (name == "clear hash") {
-    ClearHash();
+    e.ClearHash();
     return;
   }
   if (!hasValue) return;
   if (name == "hash") {
     const int64_t v = ReadNumber(rest);
-    if (v >= MinHashMegabytes && v <= MaxHashMegabytes) HASH_SIZE = ResizeHashTable(RoundDownToPowerOfTwo(v));
+    if (v >= MinHashMegabytes && v <= MaxHashMegabytes) e.hashSize = e.ResizeTable(RoundDownToPowerOfTwo(v));
   } else if (name == "moveoverhead") {
     const int64_t v = ReadNumber(rest);
-    if (v >= 0 && v <= 1000) MOVE_OVERHEAD = static_cast<int>(v);
+    if (v >= 0 && v <= 1000) e.moveOverhead = static_cast<int>(v);
   } else if (name == "threads") {
     const int64_t v = ReadNumber(rest);
-    if (v >= 1 && v <= MaxSearchThreads) SetSearchThreads(static_cast<int>(v));
+    if (v >= 1 && v <= MaxSearchThreads) e.pool.SetThreads(static_cast<int>(v));
   } else if (name == "multipv") {
     const int64_t v = ReadNumber(rest);
-    if (v >= 1 && v <= MaxMultiPv) MultiPv = static_cast<int>(v);
+    if (v >= 1 && v <= MaxMultiPv) e.shared.options.multiPv = static_cast<int>(v);
   } else if (name == "ponder") {
     const std::string v = NextToken(rest, ' ');
-    if (v == "true") PonderOption = true;
-    if (v == "false") PonderOption = false;
+    if (v == "true") e.shared.options.ponder = true;
+    if (v == "false") e.shared.options.ponder = false;
   } else if (name == "uci_chess960") {
     const std::string v = NextToken(rest, ' ');
-    if (v == "true") Chess960Option = true;
-    if (v == "false") Chess960Option = false;
+    if (v == "true") e.shared.options.chess960 = true;
+    if (v == "false") e.shared.options.chess960 = false;
   } else if (name == "uci_limitstrength") {
     const std::string v = NextToken(rest, ' ');
-    if (v == "true") LimitStrength = true;
-    if (v == "false") LimitStrength = false;
+    if (v == "true") e.shared.options.limitStrength = true;
+    if (v == "false") e.shared.options.limitStrength = false;
   } else if (name == "uci_elo") {
     const int64_t v = ReadNumber(rest);
-    if (v >= MinStrengthElo && v <= MaxStrengthElo) StrengthElo = static_cast<int>(v);
+    if (v >= MinStrengthElo && v <= MaxStrengthElo) e.shared.options.strengthElo = static_cast<int>(v);
   } else if (name == "evalnetwork") {
     const std::string v = NextToken(rest, ' ');
     if (v != "true" && v != "false") return;
     const bool on = v == "true";
-    if (on && !InitNetwork()) {
-      SendLine("info string EvalNetwork: the built-in network cannot be read");
+    if (on && !InitNetwork(e.network)) {
+      e.out.SendLine("info string EvalNetwork: the built-in network cannot be read");
       return;
     }
-    if (on != NetworkEnabled) {
-      NetworkEnabled = on;
+    bool& enabled = e.MainWorker().eval.useNetwork;
+    if (on != enabled) {
+      enabled = on;
       // Stored static evaluations are the other evaluation's.
-      ClearHash();
+      e.ClearHash();
     }
   } else if (name == "evalfile") {
-    SetEvalFile(OptionValueText(args));
+    SetEvalFile(e, OptionValueText(args));
   } else {
     // The network search's numbers, for the tuner: not listed, a value outside the range is
     // clamped into it, one that is not a number leaves the number alone.
     const std::string v = NextToken(rest, ' ');
-    if (IsNumber(v)) SetNetworkParam(name, ParseInt64(v, 0));
+    if (IsNumber(v)) SetNetworkParam(e.networkParams, name, ParseInt64(v, 0));
   }
   // Other names are ignored.
 }
 
-void PositionCommand(const std::string&, std::string& args) {
+void PositionCommand(Engine& e, const std::string&, std::string& args) {
   std::string rest = args;
   const std::string kind = ToLower(NextToken(rest, ' '));
   std::string fen;
@@ -246,26 +246,37 @@ void PositionCommand(const std::string&, std::string& args) {
   } else {
     return;
   }
-  SetBoard(pos, fen, true);
+  Position& pos = e.Pos();
+  if (e.IsProgramEngine())
+    SetBoard(pos, fen, true);  // its reset hooks also clear the console's part of the game
+  else
+    e.SetGamePosition(fen);
   WordReader words(rest);
   if (ToLower(words.Next()) != "moves") return;
   while (!words.AtEnd()) {
-    if (!PlayMoveText(words.Next())) break;  // the list ends at the first illegal move
+    // The list ends at the first illegal move.
+    if (!PlayMoveText(pos, e.history, e.gameKeys, words.Next())) break;
   }
 }
 
-void GoCommand(const std::string&, std::string& args) {
+void PositionCommand(const std::string& word, std::string& args) { PositionCommand(ProgramEngine(), word, args); }
+
+void GoCommand(Engine& e, const std::string&, std::string& args) {
+  SearchLimits& limits = e.shared.limits;
+  SearchRequest& request = e.shared.request;
+  Worker& main = e.MainWorker();
+  const Position& pos = main.pos;
   const std::string words = ToLower(args);
-  ResetSearchLimits();
-  ResetSearchRequest();
+  ResetSearchLimits(limits);
+  ResetSearchRequest(request);
   // "searchmoves", "ponder" and "mate" are taken out first; what is left reads as before.
-  const std::string line = TakeRequestWords(words);
+  const std::string line = TakeRequestWords(pos, request, words);
   WordReader reader(line);
   std::string w = reader.Next();
   const bool ponder = request.pondering;
   if (!ponder && (w.empty() || w == "infinite")) {
     // "go mate N" alone searches until the mate is found; only "infinite" waits for "stop".
-    StartSearch(w == "infinite" || request.mateLimit == 0);
+    StartSearch(main, w == "infinite" || request.mateLimit == 0);
     return;
   }
   // Every "go" is answered: a depth or node count below 1 (or none) asks for the least search
@@ -273,7 +284,7 @@ void GoCommand(const std::string&, std::string& args) {
   if (w == "depth") {
     const int64_t d = reader.NextNumber();
     limits.depthLimit = static_cast<int32_t>(std::clamp<int64_t>(d, 1, DefaultDepthLimit));
-    StartSearch(ponder);
+    StartSearch(main, ponder);
     return;
   }
   if (w == "nodes") {
@@ -282,7 +293,7 @@ void GoCommand(const std::string&, std::string& args) {
       limits.depthLimit = 1;
     else
       limits.nodeLimit = n;
-    StartSearch(ponder);
+    StartSearch(main, ponder);
     return;
   }
   int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, movestogo = 0;
@@ -298,9 +309,9 @@ void GoCommand(const std::string&, std::string& args) {
   if (movetime != 0) {
     limits.timeLimit = limits.maxTime = ClampToTime(movetime);
   } else {
-    AllocateTime(white ? wtime : btime, white ? winc : binc, movestogo, pos.gamePly);
+    AllocateTime(limits, e.moveOverhead, white ? wtime : btime, white ? winc : binc, movestogo, pos.gamePly);
   }
-  if (limits.timeLimit < MOVE_OVERHEAD) limits.timeLimit = 0;
+  if (limits.timeLimit < e.moveOverhead) limits.timeLimit = 0;
   limits.maxTime = std::min(limits.timeLimit, limits.maxTime);
   limits.baseTime = limits.timeLimit;
   if (ponder) {
@@ -310,5 +321,5 @@ void GoCommand(const std::string&, std::string& args) {
     request.ponderBaseTime = limits.baseTime;
     limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
   }
-  StartSearch(ponder);
+  StartSearch(main, ponder);
 }

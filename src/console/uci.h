@@ -2,7 +2,10 @@
 #pragma once
 #include <string>
 
-void UciCommand(const std::string& word, std::string& args);
-void SetOptionCommand(const std::string& word, std::string& args);
+class Engine;
+void UciCommand(Engine& e, const std::string& word, std::string& args);
+void SetOptionCommand(Engine& e, const std::string& word, std::string& args);
+void PositionCommand(Engine& e, const std::string& word, std::string& args);
+void GoCommand(Engine& e, const std::string& word, std::string& args);
+// The same on the program engine.
 void PositionCommand(const std::string& word, std::string& args);
-void GoCommand(const std::string& word, std::string& args);

@@ -171,13 +171,10 @@ bool IsQuitLine(const std::string& line) {
 // Output
 
 namespace {
-std::string consoleBuffer;
-bool searchLinesHidden = false;
-uint64_t outputWrites = 0;
 
-void WriteAll(const char* data, size_t size) {
+void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write(1, data, size);
+    ssize_t n = write(fd, data, size);
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
@@ -185,79 +182,88 @@ void WriteAll(const char* data, size_t size) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Someone made our output non-blocking: wait until the reader takes bytes.
-      pollfd p{1, POLLOUT, 0};
+      pollfd p{fd, POLLOUT, 0};
       poll(&p, 1, -1);
     } else {
       return;  // the reader is gone; nothing more can be delivered
     }
   }
 }
-}  // namespace
 
-void ConsoleFlush() {
-  if (consoleBuffer.empty()) return;
-  ++outputWrites;
-  WriteAll(consoleBuffer.data(), consoleBuffer.size());
-  consoleBuffer.clear();
-}
-
-namespace {
 bool IsSearchLine(const std::string& text) {
   return text.compare(0, 4, "info") == 0 || text.compare(0, 8, "bestmove") == 0;
 }
-}  // namespace
-
-void HideSearchLines(bool hide) { searchLinesHidden = hide; }
-uint64_t OutputWrites() { return outputWrites; }
-
-void SendText(const std::string& text) {
-  ConsoleFlush();
-  if (searchLinesHidden && IsSearchLine(text)) return;
-  ++outputWrites;
-  WriteAll(text.data(), text.size());
-}
-
-void SendLine(const std::string& text) {
-  ConsoleFlush();
-  if (searchLinesHidden && IsSearchLine(text)) return;
-  ++outputWrites;
-  std::string line;
-  line.reserve(text.size() + 1);
-  line += text;
-  line += '\n';
-  WriteAll(line.data(), line.size());
-}
-
-void ConsoleWrite(const std::string& text) { consoleBuffer += text; }
-
-void ConsoleText(const std::string& text) {
-  consoleBuffer += text;
-  ConsoleFlush();
-}
-
-void ConsoleLine(const std::string& text) {
-  consoleBuffer += text;
-  consoleBuffer += "\r\n";
-  ConsoleFlush();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Colours
-
-namespace {
-bool colorsUsed = false;
 
 // The console orders its colour bits blue, green, red; ANSI orders them red, green, blue.
 int AnsiColorIndex(int bits) { return ((bits & 1) << 2) | (bits & 2) | ((bits & 4) >> 2); }
 
 // Leaves the terminal in its own colours when the program ends, whichever way it ends.
 void ResetTerminalColors() {
-  ConsoleFlush();
+  StandardOutput().ConsoleFlush();
   if (isatty(1) != 1) return;
   const char reset[] = "\x1b[0m";
-  WriteAll(reset, sizeof reset - 1);
+  WriteAll(1, reset, sizeof reset - 1);
 }
+
 }  // namespace
+
+Output& StandardOutput() {
+  // Never destroyed: the program may end (exit on "quit") while a command still holds it.
+  static Output& out = *new Output(1, outputIsConsole);
+  return out;
+}
+
+void Output::Write(const char* data, size_t size) {
+  if (fd_ < 0)
+    collected_.append(data, size);
+  else
+    WriteAll(fd_, data, size);
+}
+
+std::string Output::TakeText() {
+  std::string text;
+  text.swap(collected_);
+  return text;
+}
+
+void Output::ConsoleFlush() {
+  if (consoleBuffer_.empty()) return;
+  ++writes_;
+  Write(consoleBuffer_.data(), consoleBuffer_.size());
+  consoleBuffer_.clear();
+}
+
+void Output::SendText(const std::string& text) {
+  ConsoleFlush();
+  if (searchLinesHidden_ && IsSearchLine(text)) return;
+  ++writes_;
+  Write(text.data(), text.size());
+}
+
+void Output::SendLine(const std::string& text) {
+  ConsoleFlush();
+  if (searchLinesHidden_ && IsSearchLine(text)) return;
+  ++writes_;
+  std::string line;
+  line.reserve(text.size() + 1);
+  line += text;
+  line += '\n';
+  Write(line.data(), line.size());
+}
+
+void Output::ConsoleText(const std::string& text) {
+  consoleBuffer_ += text;
+  ConsoleFlush();
+}
+
+void Output::ConsoleLine(const std::string& text) {
+  consoleBuffer_ += text;
+  consoleBuffer_ += "\r\n";
+  ConsoleFlush();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours
 
 std::string AnsiColorEscape(int attribute) {
   const int fg = attribute & 15, bg = (attribute >> 4) & 15;
@@ -266,22 +272,20 @@ std::string AnsiColorEscape(int attribute) {
   return "\x1b[" + std::to_string(fgCode) + ";" + std::to_string(bgCode) + "m";
 }
 
-namespace {
-void WriteColorEscape(const std::string& escape) {
-  if (!outputIsConsole) return;
-  if (!colorsUsed) {
-    colorsUsed = true;
+void Output::WriteColorEscape(const std::string& escape) {
+  if (!IsTerminal()) return;
+  if (!colorsUsed_ && fd_ == 1) {
+    colorsUsed_ = true;
     std::atexit(ResetTerminalColors);
   }
   ConsoleText(escape);
 }
-}  // namespace
 
-void SetConsoleAttribute(int attribute) { WriteColorEscape(AnsiColorEscape(attribute)); }
+void Output::SetConsoleAttribute(int attribute) { WriteColorEscape(AnsiColorEscape(attribute)); }
 
 // Normal text is the terminal's own colours and the highlight only changes the foreground, so
 // a light-themed terminal keeps its background.
-void SetConsoleColor(int code) {
+void Output::SetConsoleColor(int code) {
   if (code == ColorHighlight)
     WriteColorEscape("\x1b[92m");
   else if (code == ColorNormal)

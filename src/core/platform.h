@@ -61,23 +61,71 @@ bool ReadLineBlocking(std::string& line);
 // A line that asks the program to end: "quit" or "q" alone, any letter case, blanks around.
 bool IsQuitLine(const std::string& line);
 
-// Protocol output: written at once to standard output. SendLine adds a single line feed.
-void SendLine(const std::string& text);
-void SendText(const std::string& text);
+// Where an engine's output goes: standard output, or a string that a test or a program
+// embedding the engine reads. Protocol lines (SendLine, SendText) are written at once; console
+// decorations are collected (ConsoleWrite) and flushed before the next protocol line, so the
+// two kinds always leave in the order they were written. One thread writes at a time (the
+// command's, or the main search thread during a search).
+class Output {
+ public:
+  // Collects everything written in a string; never a terminal, so never a colour escape.
+  Output() = default;
+  // Writes to a file descriptor; `terminal` says whether it is one (for standard output, the
+  // flag InitPlatform sets).
+  Output(int fd, const bool& terminal) : fd_(fd), terminal_(&terminal) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
-// While set, protocol lines that start with "info" or "bestmove" are dropped: the console
-// tells a person what the engine played in words instead.
-void HideSearchLines(bool hide);
-// Writes made to standard output so far, of either kind: whether a command printed anything.
-uint64_t OutputWrites();
+  // Adds a single line feed.
+  void SendLine(const std::string& text);
+  void SendText(const std::string& text);
+  // While set, protocol lines that start with "info" or "bestmove" are dropped: the console
+  // tells a person what the engine played in words instead.
+  void HideSearchLines(bool hide) { searchLinesHidden_ = hide; }
+  // Writes made so far, of either kind: whether a command printed anything.
+  uint64_t Writes() const { return writes_; }
 
-// Console decorations: lines end with CR LF. ConsoleWrite only collects; ConsoleText and
-// ConsoleLine flush. Protocol output flushes what was collected first, so the two kinds of
-// output always leave in the order they were written.
-void ConsoleWrite(const std::string& text);
-void ConsoleFlush();
-void ConsoleText(const std::string& text);
-void ConsoleLine(const std::string& text);
+  // Console decorations: lines end with CR LF. ConsoleWrite only collects; ConsoleText and
+  // ConsoleLine flush.
+  void ConsoleWrite(const std::string& text) { consoleBuffer_ += text; }
+  void ConsoleFlush();
+  void ConsoleText(const std::string& text);
+  void ConsoleLine(const std::string& text);
+
+  // Colours (codes and attributes below): escapes only at a terminal.
+  void SetConsoleColor(int code);
+  void SetConsoleAttribute(int attribute);
+  bool IsTerminal() const { return terminal_ && *terminal_; }
+
+  // What a string sink has collected and not yet taken.
+  const std::string& Text() const { return collected_; }
+  std::string TakeText();
+
+ private:
+  void Write(const char* data, size_t size);
+  void WriteColorEscape(const std::string& escape);
+
+  int fd_ = -1;  // -1: the string sink
+  const bool* terminal_ = nullptr;
+  std::string consoleBuffer_;
+  bool searchLinesHidden_ = false;
+  uint64_t writes_ = 0;
+  bool colorsUsed_ = false;
+  std::string collected_;
+};
+
+// The program's standard output (made on first use, after InitPlatform has looked at it).
+Output& StandardOutput();
+
+// The same calls on standard output, for the code that is not yet handed an engine's output.
+inline void SendLine(const std::string& text) { StandardOutput().SendLine(text); }
+inline void SendText(const std::string& text) { StandardOutput().SendText(text); }
+inline void HideSearchLines(bool hide) { StandardOutput().HideSearchLines(hide); }
+inline uint64_t OutputWrites() { return StandardOutput().Writes(); }
+inline void ConsoleWrite(const std::string& text) { StandardOutput().ConsoleWrite(text); }
+inline void ConsoleFlush() { StandardOutput().ConsoleFlush(); }
+inline void ConsoleText(const std::string& text) { StandardOutput().ConsoleText(text); }
+inline void ConsoleLine(const std::string& text) { StandardOutput().ConsoleLine(text); }
 
 // Console colours. The attributes use the PC console's bit layout: bits 0-2 foreground blue,
 // green, red, bit 3 bright foreground, bits 4-7 the same for the background. They become ANSI
@@ -88,7 +136,7 @@ constexpr int ColorNormal = 5;     // code for the terminal's own colours
 constexpr int LightSquareAttribute = 0x70;  // black on light grey
 constexpr int DarkSquareAttribute = 0xC0;   // black on bright red
 // Codes 0 and 5; any other code does nothing.
-void SetConsoleColor(int code);
-void SetConsoleAttribute(int attribute);
+inline void SetConsoleColor(int code) { StandardOutput().SetConsoleColor(code); }
+inline void SetConsoleAttribute(int attribute) { StandardOutput().SetConsoleAttribute(attribute); }
 // The escape that selects an attribute's colours, e.g. "\x1b[92;40m" for 0x0A.
 std::string AnsiColorEscape(int attribute);

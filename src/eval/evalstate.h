@@ -11,6 +11,8 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 
+struct Network;
+
 // The value depends on the fifty-move count as well as on the position, so both make the key.
 struct EvalCacheEntry {
   uint64_t key;
@@ -29,6 +31,10 @@ struct EvalState {
   EvalCacheEntry* evalCache = nullptr;
   // Null until the network is first used here: making moves then records nothing.
   FeatureLog* featureLog = nullptr;
+  // EvalNetwork: evaluate with `network` (the engine's, read-only during a search) in place of
+  // the hand evaluation. The worker's engine sets both.
+  bool useNetwork = false;
+  Network* network = nullptr;
 
   // Gets the tables (untouched pages, zero when first read); false when one cannot be had,
   // keeping those it got for Release. A second call keeps the tables it has.

@@ -101,7 +101,7 @@ int Evaluate(const Position& pos, EvalState& ev) {
   const MaterialEntry* me = ProbeMaterial(pos, ev);
   // Known endings answer at once, already from the side to move's view.
   if (me->specialEval) return me->specialEval(pos, ev);
-  if (NetworkEnabled) return NetworkEvaluate(pos, ev) * std::max(0, 100 - pos.rule50) / 100;
+  if (ev.useNetwork) return NetworkEvaluate(pos, ev) * std::max(0, 100 - pos.rule50) / 100;
 
   const PawnEntry* pe = ProbePawns(pos, ev);
   Score score = S(pos.psqMg + me->imbalance, pos.psqEg + me->imbalance) + Widen(pe->structureScore[White]) -

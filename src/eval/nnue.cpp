@@ -1,5 +1,6 @@
 #include "eval/nnue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,31 +16,32 @@
 #include "eval/netfile.h"
 #include "eval/nnue_data.h"
 
-bool NetworkEnabled = false;
+Network& ProgramNetwork() {
+  static Network& net = *new Network;  // lives as long as the program
+  return net;
+}
 
 namespace {
 
-NetworkData network;
-bool networkReady = false;
-std::string networkName = BuiltInNetworkName;
 bool plainCode = false;
-unsigned networkId = 1;  // changes with every network installed
+// Numbers for the networks installed, so a worker's log tells whose accumulators it holds.
+std::atomic<unsigned> lastNetworkId{1};
 
 // A chain longer than this is cheaper to refresh than to walk.
 constexpr int MaxUpdateSteps = 12;
 
-inline const int16_t* FeatureWeights(int perspective, int piece, int square, int view) {
+inline const int16_t* FeatureWeights(const NetworkData& network, int perspective, int piece, int square, int view) {
   return network.w1.data() +
          static_cast<size_t>(NetworkFeature(perspective, piece, square, view)) * network.hidden;
 }
 
 // The perspective's king view in the current position.
-inline int CurrentView(const Position& pos, int perspective) {
+inline int CurrentView(const NetworkData& network, const Position& pos, int perspective) {
   return NetworkKingView(perspective, pos.kingSquare[perspective], network.kingBuckets);
 }
 
 // Whether the step moved the perspective's king to a square of another view.
-inline bool ChangesView(const FeatureStep& s, int perspective) {
+inline bool ChangesView(const NetworkData& network, const FeatureStep& s, int perspective) {
   if (network.kingBuckets == 1) return false;
   const int king = MakePiece(perspective, King);
   for (int i = 0; i < s.added; ++i)
@@ -51,18 +53,18 @@ inline bool ChangesView(const FeatureStep& s, int perspective) {
   return false;
 }
 
-inline int16_t* AccumulatorAt(EvalState& ev, int step, int perspective) {
+inline int16_t* AccumulatorAt(const NetworkData& network, EvalState& ev, int step, int perspective) {
   return ev.featureLog->accumulators + (static_cast<size_t>(step) * 2 + perspective) * network.hidden;
 }
 
 // out = in + the added pieces' weights - the removed pieces' weights.
-void ApplyStep(const int16_t* in, int16_t* out, const FeatureStep& s, int perspective, int view) {
+void ApplyStep(const NetworkData& network, const int16_t* in, int16_t* out, const FeatureStep& s, int perspective, int view) {
   const int h = network.hidden;
   const int16_t* add[2];
   const int16_t* sub[2];
-  for (int i = 0; i < s.added; ++i) add[i] = FeatureWeights(perspective, s.add[i].piece, s.add[i].square, view);
+  for (int i = 0; i < s.added; ++i) add[i] = FeatureWeights(network, perspective, s.add[i].piece, s.add[i].square, view);
   for (int i = 0; i < s.removed; ++i)
-    sub[i] = FeatureWeights(perspective, s.remove[i].piece, s.remove[i].square, view);
+    sub[i] = FeatureWeights(network, perspective, s.remove[i].piece, s.remove[i].square, view);
 #if defined(__AVX2__)
   if (!plainCode) {
     for (int j = 0; j < h; j += 16) {
@@ -85,20 +87,20 @@ void ApplyStep(const int16_t* in, int16_t* out, const FeatureStep& s, int perspe
 }
 
 // A perspective's accumulator of the current position, from its pieces.
-void Refresh(const Position& pos, int16_t* acc, int perspective) {
+void Refresh(const NetworkData& network, const Position& pos, int16_t* acc, int perspective) {
   const int h = network.hidden;
-  const int view = CurrentView(pos, perspective);
+  const int view = CurrentView(network, pos, perspective);
   std::memcpy(acc, network.b1.data(), sizeof(int16_t) * h);
   for (Bitboard b = pos.occupied; b;) {
     const Square s = PopLowest(b);
-    const int16_t* w = FeatureWeights(perspective, pos.board[s], s, view);
+    const int16_t* w = FeatureWeights(network, perspective, pos.board[s], s, view);
     for (int j = 0; j < h; ++j) acc[j] = static_cast<int16_t>(acc[j] + w[j]);
   }
 }
 
 // The output layer on the side to move's and the other side's accumulators, the output unit
 // picked by the number of pieces on the board.
-int Output(const Position& pos, const int16_t* us, const int16_t* them) {
+int Output(const NetworkData& network, const Position& pos, const int16_t* us, const int16_t* them) {
   const int h = network.hidden;
   const int bucket = NetworkBucket(PopCount(pos.occupied), network.outputs);
   const int16_t* w2 = network.w2.data() + static_cast<size_t>(bucket) * 2 * h;
@@ -140,11 +142,12 @@ int Output(const Position& pos, const int16_t* us, const int16_t* them) {
 }
 
 // The worker's log, sized for the network in use and holding nothing of another network.
-bool PrepareLog(EvalState& ev) {
+bool PrepareLog(const Network& net, EvalState& ev) {
+  const NetworkData& network = net.data;
   if (!EnsureFeatureLog(ev.featureLog, network.hidden)) return false;
-  if (ev.featureLog->network != networkId) {
+  if (ev.featureLog->network != net.id) {
     for (FeatureStep& s : ev.featureLog->steps) s.computed[0] = s.computed[1] = false;
-    ev.featureLog->network = networkId;
+    ev.featureLog->network = net.id;
   }
   return true;
 }
@@ -153,14 +156,14 @@ bool PrepareLog(EvalState& ev) {
 // nearest step below computed for it, when every step from there on was made from the
 // position the step before it led to (a position set in between breaks the chain) and none
 // moved its king to another view; else from the pieces.
-void UpdateTop(const Position& pos, EvalState& ev) {
+void UpdateTop(const NetworkData& network, const Position& pos, EvalState& ev) {
   FeatureLog& log = *ev.featureLog;
   const int top = log.top;
   FeatureStep& t = log.steps[top];
   if (t.key != pos.key) {
     // Not the position the top step was made for: nothing below leads here.
     t.key = pos.key;
-    for (int p = 0; p < 2; ++p) Refresh(pos, AccumulatorAt(ev, top, p), p);
+    for (int p = 0; p < 2; ++p) Refresh(network, pos, AccumulatorAt(network, ev, top, p), p);
     t.computed[0] = t.computed[1] = true;
     return;
   }
@@ -170,83 +173,86 @@ void UpdateTop(const Position& pos, EvalState& ev) {
     while (base > 0 && top - base < MaxUpdateSteps && !log.steps[base].computed[p]) --base;
     bool linked = base < top && log.steps[base].computed[p];
     for (int i = base + 1; linked && i <= top; ++i)
-      linked = log.steps[i].parentKey == log.steps[i - 1].key && !ChangesView(log.steps[i], p);
+      linked = log.steps[i].parentKey == log.steps[i - 1].key && !ChangesView(network, log.steps[i], p);
     if (linked) {
-      const int view = CurrentView(pos, p);
+      const int view = CurrentView(network, pos, p);
       for (int i = base + 1; i <= top; ++i) {
-        ApplyStep(AccumulatorAt(ev, i - 1, p), AccumulatorAt(ev, i, p), log.steps[i], p, view);
+        ApplyStep(network, AccumulatorAt(network, ev, i - 1, p), AccumulatorAt(network, ev, i, p), log.steps[i], p, view);
         log.steps[i].computed[p] = true;
       }
     } else {
-      Refresh(pos, AccumulatorAt(ev, top, p), p);
+      Refresh(network, pos, AccumulatorAt(network, ev, top, p), p);
       t.computed[p] = true;
     }
   }
 }
 
 // "" once the network is in use, else why it cannot be (the one in use then stays).
-std::string Install(NetworkData&& net, const std::string& name) {
+std::string Install(Network& to, NetworkData&& net, const std::string& name) {
   // The reader has checked this already; the vector code depends on it.
   if (!NetworkHiddenValid(net.hidden)) return "wrong sizes";
-  network = std::move(net);
-  networkName = name;
-  networkReady = true;
+  to.data = std::move(net);
+  to.name = name;
+  to.ready = true;
   // Each thread's log notices the new network when it next evaluates.
-  ++networkId;
+  to.id = ++lastNetworkId;
   return "";
 }
 
 }  // namespace
 
-bool InitNetwork() { return networkReady || LoadBuiltInNetwork().empty(); }
+bool InitNetwork(Network& net) { return net.ready || LoadBuiltInNetwork(net).empty(); }
 
-std::string LoadBuiltInNetwork() {
+std::string LoadBuiltInNetwork(Network& to) {
   NetworkData net;
   const size_t size = static_cast<size_t>(tuvrik_network_block_end - tuvrik_network_block);
   const std::string error = ParseNetwork(tuvrik_network_block, size, net);
   if (!error.empty()) return error;
-  return Install(std::move(net), BuiltInNetworkName);
+  return Install(to, std::move(net), BuiltInNetworkName);
 }
 
-std::string LoadNetworkFile(const std::string& path) {
+std::string LoadNetworkFile(Network& to, const std::string& path) {
   NetworkData net;
   const std::string error = LoadNetwork(path, net);
   if (!error.empty()) return error;
-  return Install(std::move(net), path);
+  return Install(to, std::move(net), path);
 }
-
-const std::string& NetworkName() { return networkName; }
 
 int NetworkEvaluate(const Position& pos, EvalState& ev) {
-  if (!networkReady && !InitNetwork()) return 0;
-  if (!PrepareLog(ev)) return NetworkEvaluateFromScratch(pos);
-  UpdateTop(pos, ev);
+  Network& net = *ev.network;
+  if (!net.ready && !InitNetwork(net)) return 0;
+  const NetworkData& network = net.data;
+  if (!PrepareLog(net, ev)) return NetworkEvaluateFromScratch(net, pos);
+  UpdateTop(network, pos, ev);
   const int top = ev.featureLog->top;
   const Color us = pos.sideToMove;
-  return Output(pos, AccumulatorAt(ev, top, us), AccumulatorAt(ev, top, us ^ 1));
+  return Output(network, pos, AccumulatorAt(network, ev, top, us), AccumulatorAt(network, ev, top, us ^ 1));
 }
 
-int NetworkEvaluateFromScratch(const Position& pos) {
-  if (!networkReady && !InitNetwork()) return 0;
+int NetworkEvaluateFromScratch(Network& net, const Position& pos) {
+  if (!net.ready && !InitNetwork(net)) return 0;
+  const NetworkData& network = net.data;
   std::vector<int16_t> acc(2 * static_cast<size_t>(network.hidden));
   int16_t* white = acc.data();
   int16_t* black = acc.data() + network.hidden;
-  Refresh(pos, white, White);
-  Refresh(pos, black, Black);
-  return pos.sideToMove == White ? Output(pos, white, black) : Output(pos, black, white);
+  Refresh(network, pos, white, White);
+  Refresh(network, pos, black, Black);
+  return pos.sideToMove == White ? Output(network, pos, white, black) : Output(network, pos, black, white);
 }
 
 void SetNetworkPlainCode(bool plain) { plainCode = plain; }
 
 bool NetworkAccumulatorIsExact(const Position& pos, EvalState& ev) {
-  if (!networkReady && !InitNetwork()) return false;
-  if (!PrepareLog(ev)) return false;
-  UpdateTop(pos, ev);
+  Network& net = *ev.network;
+  if (!net.ready && !InitNetwork(net)) return false;
+  const NetworkData& network = net.data;
+  if (!PrepareLog(net, ev)) return false;
+  UpdateTop(network, pos, ev);
   const int h = network.hidden;
   std::vector<int16_t> acc(2 * static_cast<size_t>(h));
-  Refresh(pos, acc.data(), White);
-  Refresh(pos, acc.data() + h, Black);
+  Refresh(network, pos, acc.data(), White);
+  Refresh(network, pos, acc.data() + h, Black);
   const int top = ev.featureLog->top;
-  return std::memcmp(AccumulatorAt(ev, top, White), acc.data(), sizeof(int16_t) * h) == 0 &&
-         std::memcmp(AccumulatorAt(ev, top, Black), acc.data() + h, sizeof(int16_t) * h) == 0;
+  return std::memcmp(AccumulatorAt(network, ev, top, White), acc.data(), sizeof(int16_t) * h) == 0 &&
+         std::memcmp(AccumulatorAt(network, ev, top, Black), acc.data() + h, sizeof(int16_t) * h) == 0;
 }

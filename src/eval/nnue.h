@@ -4,22 +4,40 @@
 #pragma once
 #include <string>
 
+#include "eval/netfile.h"
+
 struct Position;
 struct EvalState;
 
-extern bool NetworkEnabled;
-
-// The built-in network, compiled into the program; true once it (or a loaded file) is in use.
-bool InitNetwork();
-// Installs the built-in network again: "" or why it cannot be read.
-std::string LoadBuiltInNetwork();
-// Loads a network file in place of the current one: "" on success, else why it was refused
-// (the current network then stays).
-std::string LoadNetworkFile(const std::string& path);
 // What «uci» shows as EvalFile's default.
 constexpr const char* BuiltInNetworkName = "<built-in>";
+
+// A network in use: each engine has its own, and its workers read it through their EvalState
+// (never while it changes: it is installed between searches).
+struct Network {
+  NetworkData data;
+  bool ready = false;
+  std::string name = BuiltInNetworkName;
+  unsigned id = 0;  // a number no other network installed in this process has had
+};
+
+// The program engine's network, and its EvalNetwork setting (its main worker's).
+Network& ProgramNetwork();
+extern bool& NetworkEnabled;
+
+// The built-in network, compiled into the program; true once it (or a loaded file) is in use.
+bool InitNetwork(Network& net);
+// Installs the built-in network again: "" or why it cannot be read.
+std::string LoadBuiltInNetwork(Network& net);
+// Loads a network file in place of the current one: "" on success, else why it was refused
+// (the current network then stays).
+std::string LoadNetworkFile(Network& net, const std::string& path);
+// The same on the program engine's network.
+inline bool InitNetwork() { return InitNetwork(ProgramNetwork()); }
+inline std::string LoadBuiltInNetwork() { return LoadBuiltInNetwork(ProgramNetwork()); }
+inline std::string LoadNetworkFile(const std::string& path) { return LoadNetworkFile(ProgramNetwork(), path); }
 // The file in use, or BuiltInNetworkName.
-const std::string& NetworkName();
+inline const std::string& NetworkName() { return ProgramNetwork().name; }
 
 // The network's value of the position from the side to move's view, in the hand evaluation's
 // units, before the fifty-move damping; never beyond +-NetMaxValue, whatever the file holds.
@@ -28,6 +46,7 @@ int NetworkEvaluate(const Position& pos, EvalState& ev);
 // For tests: the value from a full refresh that leaves the log alone; whether the plain code is
 // used in place of the vector code; and whether the log's accumulator at its top equals a
 // full refresh (computing it first).
-int NetworkEvaluateFromScratch(const Position& pos);
+int NetworkEvaluateFromScratch(Network& net, const Position& pos);
+inline int NetworkEvaluateFromScratch(const Position& pos) { return NetworkEvaluateFromScratch(ProgramNetwork(), pos); }
 void SetNetworkPlainCode(bool plain);
 bool NetworkAccumulatorIsExact(const Position& pos, EvalState& ev);

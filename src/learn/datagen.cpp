@@ -156,6 +156,9 @@ struct GameContext {
   GameContext() {
     worker.reports = false;
     worker.gameKeys = &gameKeys;
+    // The program engine's evaluation (its network is read-only while the games run).
+    worker.eval.useNetwork = NetworkEnabled;
+    worker.eval.network = &ProgramNetwork();
   }
 };
 
@@ -201,7 +204,7 @@ bool SearchMove(GameContext& game, int64_t nodes, Move& move, int& score) {
   w.counters.pollCountdown = limits.pollInterval;
   w.searchPly = 0;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
-  w.params = &ParamsInForce();
+  w.params = &ParamsInForce(w.eval.useNetwork, NetworkParams());
   w.IterativeDeepening();
   move = w.bestMove;
   score = w.bestScore;
@@ -227,7 +230,7 @@ bool SetUpOpening(GameContext& game, const GameSetup& setup, Random& rng) {
 
 // A new game for this search: empty table, statistics and evaluation caches.
 void ClearSearchTables(GameContext& game) {
-  game.table.Init(kGameHashMegabytes);
+  game.table.Init(kGameHashMegabytes, &StandardOutput());
   ResetLimitsForNewGame(game.shared.limits);
   game.worker.ClearHistory();
   game.worker.eval.Clear();

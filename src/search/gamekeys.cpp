@@ -1,6 +1,5 @@
 #include "search/gamekeys.h"
 
-std::vector<uint64_t> GameKeys;
 
 void PushGameKey(uint64_t keyBefore) { GameKeys.push_back(keyBefore); }
 

@@ -6,7 +6,8 @@
 
 // Oldest first; the last key is the position one ply before the current one. Emptied when a
 // position is set; grows and shrinks with the game's moves. Read-only while a search runs.
-extern std::vector<uint64_t> GameKeys;
+// The program engine's (console/engine.h).
+extern std::vector<uint64_t>& GameKeys;
 
 // A game move was played from the position with this key.
 void PushGameKey(uint64_t keyBefore);

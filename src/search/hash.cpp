@@ -42,11 +42,6 @@ int RoundDownToPowerOfTwo(int megabytes) {
 
 }  // namespace
 
-TranspositionTable& MainTable() {
-  static TranspositionTable& table = *new TranspositionTable;  // lives as long as the program
-  return table;
-}
-
 void SetHashAllocationLimit(int megabytes) { allocationLimit = megabytes; }
 
 void TranspositionTable::Release() {
@@ -95,7 +90,7 @@ void TranspositionTable::ClearInPlace() {
   }
 }
 
-void TranspositionTable::Init(int megabytes) {
+void TranspositionTable::Init(int megabytes, Output* report) {
   megabytes = RoundDownToPowerOfTwo(megabytes);
   if (slots_ && megabytes_ == megabytes) {
     ClearInPlace();
@@ -120,8 +115,8 @@ void TranspositionTable::Init(int megabytes) {
   }
   megabytes_ = size;
   mask_ = static_cast<uint64_t>(size) * (kEntriesPerMegabyte / BucketEntries) - 1;
-  if (size != megabytes)
-    SendLine("info string Hash of " + std::to_string(megabytes) + " MB not available, using " +
+  if (size != megabytes && report)
+    report->SendLine("info string Hash of " + std::to_string(megabytes) + " MB not available, using " +
              std::to_string(size) + " MB");
 }
 

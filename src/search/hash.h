@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/pages.h"
+#include "core/platform.h"
 #include "core/types.h"
 #include "search/limits.h"
 #include "search/score.h"
@@ -81,8 +82,9 @@ class TranspositionTable {
   // Sizes the table to `megabytes` (a power of two) and empties it. The same size is emptied
   // in place without reallocating. When that much memory cannot be had, the largest smaller
   // power of two that can is used instead and one "info string" line says so; the caller
-  // then keeps Megabytes() as the hash-size setting.
-  void Init(int megabytes);
+  // then keeps Megabytes() as the hash-size setting. The line goes to `report` (none: not
+  // said).
+  void Init(int megabytes, Output* report);
   // Megabytes in use (0 before the first Init).
   int Megabytes() const { return megabytes_; }
   // Gives the memory back; the next Init allocates afresh.
@@ -165,9 +167,9 @@ class TranspositionTable {
   TablePages pages_{};
 };
 
-// The engine's table (until the engine object holds it), and the old names for it.
+// The program engine's table (console/engine.h), and the old names for it.
 TranspositionTable& MainTable();
-inline void InitHash(int megabytes) { MainTable().Init(megabytes); }
+inline void InitHash(int megabytes) { MainTable().Init(megabytes, &StandardOutput()); }
 inline int HashMegabytes() { return MainTable().Megabytes(); }
 inline void ReleaseHash() { MainTable().Release(); }
 inline void PrefetchHash(_hash key) { MainTable().Prefetch(key); }

@@ -9,9 +9,10 @@
 #include "core/timer.h"
 #include "search/limits.h"
 #include "search/threads.h"
+#include "search/worker.h"
 
-bool inputClosed = false;
-bool inputEndStopsSearch = false;
+bool& inputClosed = MainShared().input.closed;
+bool& inputEndStopsSearch = MainShared().input.endStopsSearch;
 
 namespace {
 
@@ -21,78 +22,84 @@ bool StandardEnded() { return InputEnded(); }
 
 void StandardUnread(const std::string& line) { UnreadInput(line); }
 
-PollInputSource pollSource = {StandardWaiting, StandardRead, StandardEnded, StandardUnread};
-
-// Lines that came during the search and wait for it to end, as they were read. Once a "go" is
-// among them, a later "stop" or "ponderhit" is that search's, not the running one's.
-std::vector<std::string> heldLines;
-bool heldGo = false;
-
 bool IsGoLine(const std::string& lowerLine) {
   std::string rest = lowerLine;
   return NextToken(rest, ' ') == "go";
 }
 
 // "stop", and the end of input for a search that would otherwise never end.
-void StopAsCommanded() {
-  stopSearch = true;
-  limits.baseTime = limits.timeLimit;
-  MainWorker().counters.pollCountdown = 0;
+void StopAsCommanded(Worker& w) {
+  w.stopSearch = true;
+  w.limits.baseTime = w.limits.timeLimit;
+  w.counters.pollCountdown = 0;
 }
 
 }  // namespace
 
-void SetPollInputSource(const PollInputSource& source) { pollSource = source; }
-void ResetPollInputSource() {
-  pollSource = {StandardWaiting, StandardRead, StandardEnded, StandardUnread};
+PollInputSource NoPollInput() {
+  return {[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return true; }, nullptr};
 }
 
-void PollInput() {
+PollInputSource StandardPollInput() { return {StandardWaiting, StandardRead, StandardEnded, StandardUnread}; }
+
+void SetPollInputSource(const PollInputSource& source) { MainShared().input.source = source; }
+void ResetPollInputSource() { MainShared().input.source = StandardPollInput(); }
+
+void PollInput() { PollInput(MainWorker()); }
+bool TakeSearchInput() { return TakeSearchInput(MainWorker()); }
+void ReturnHeldLines() { ReturnHeldLines(MainShared().input); }
+size_t HeldLineCount() { return MainShared().input.heldLines.size(); }
+
+void PollInput(Worker& w) {
   // A search told to stop is unwinding: whatever arrives now (typically "position" and "go"
   // right behind "stop") belongs to the input loop, so leave it unread.
-  if (stopSearch) return;
+  if (w.stopSearch) return;
 
-  int64_t elapsed = ElapsedMs();
+  const SearchLimits& limits = w.limits;
+  int64_t elapsed = w.shared.clock.ElapsedMs();
   if (limits.timeLimit < 0 || elapsed >= limits.timeLimit ||
-      static_cast<int64_t>(SearchNodes()) >= limits.nodeLimit) {
-    stopSearch = true;
+      static_cast<int64_t>(w.pool->Nodes()) >= limits.nodeLimit) {
+    w.stopSearch = true;
     return;
   }
-  TakeSearchInput();
+  TakeSearchInput(w);
 }
 
-bool TakeSearchInput() {
-  size_t n = pollSource.waiting();
+bool TakeSearchInput(Worker& w) {
+  SearchInput& input = w.shared.input;
+  SearchLimits& limits = w.limits;
+  SearchRequest& request = w.request;
+  size_t n = input.source.waiting();
   if (n == 0) {
-    if (pollSource.ended()) {
-      inputClosed = true;
+    if (input.source.ended()) {
+      input.closed = true;
       // An unlimited search would never end now; any other ends when the commands' sender
       // has gone.
-      if (inputEndStopsSearch || SearchHasNoLimit()) StopAsCommanded();
+      if (input.endStopsSearch || SearchHasNoLimit(limits)) StopAsCommanded(w);
     }
     return false;
   }
 
-  const std::string text = pollSource.read(n);
+  const std::string text = input.source.read(n);
   const std::string line = ToLower(text);
   if (line.empty()) return true;  // the lone LF of a CR LF, or a blank line
   if (IsQuitLine(line)) {
-    StopHelpers();  // nothing of the program may go away under a running helper
-    ConsoleFlush();
+    w.pool->StopHelpers();  // nothing of the program may go away under a running helper
+    w.shared.out->ConsoleFlush();
     std::fflush(stdout);
     std::exit(0);
   }
   if (line == "isready") {
     // Answered at once even with lines held: a front end may ping a long search this way.
-    SendLine("readyok");
+    w.shared.out->SendLine("readyok");
     return true;
   }
   // Behind a held "go" a "stop" is that search's, unless this one could never end without it.
-  if (line == "stop" && (!heldGo || SearchHasNoLimit())) {
-    StopAsCommanded();
+  if (line == "stop" && (!input.heldGo || SearchHasNoLimit(limits))) {
+    StopAsCommanded(w);
     return true;
   }
-  if (line == "ponderhit" && !heldGo) {
+  if (line == "ponderhit" && !input.heldGo) {
     if (!request.pondering) return true;  // nothing to hit
     // The expected move was played: from now on this is the clock search the "go" asked for,
     // its time counted from the "go".
@@ -106,18 +113,16 @@ bool TakeSearchInput() {
   // Anything else runs once this search has answered. A "go" while pondering means the front
   // end has moved on without "ponderhit": the ponder search ends as on "stop".
   if (IsGoLine(line)) {
-    if (request.pondering) StopAsCommanded();
-    heldGo = true;
+    if (request.pondering) StopAsCommanded(w);
+    input.heldGo = true;
   }
-  heldLines.push_back(text);
+  input.heldLines.push_back(text);
   return true;
 }
 
-void ReturnHeldLines() {
-  if (pollSource.unread)
-    for (auto it = heldLines.rbegin(); it != heldLines.rend(); ++it) pollSource.unread(*it);
-  heldLines.clear();
-  heldGo = false;
+void ReturnHeldLines(SearchInput& input) {
+  if (input.source.unread)
+    for (auto it = input.heldLines.rbegin(); it != input.heldLines.rend(); ++it) input.source.unread(*it);
+  input.heldLines.clear();
+  input.heldGo = false;
 }
-
-size_t HeldLineCount() { return heldLines.size(); }

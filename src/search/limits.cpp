@@ -1,21 +1,18 @@
 #include "search/limits.h"
 
 #include "board/makemove.h"
+#include "core/platform.h"
 #include "core/timer.h"
 #include "search/score.h"
 #include "search/strength.h"
 #include "search/threads.h"
 #include "search/worker.h"
 
-int MultiPv = 1;
-bool PonderOption = false;
-SearchShared& MainShared() {
-  static SearchShared& shared = *new SearchShared;  // lives as long as the program
-  return shared;
-}
 SearchLimits& limits = MainShared().limits;
 SearchRequest& request = MainShared().request;
 std::atomic<bool>& stopSearch = MainShared().stop;
+int& MultiPv = MainShared().options.multiPv;
+bool& PonderOption = MainShared().options.ponder;
 
 namespace {
 
@@ -23,7 +20,7 @@ constexpr int32_t kClockPollInterval = 1023;
 
 }  // namespace
 
-bool SearchHasNoLimit() {
+bool SearchHasNoLimit(const SearchLimits& limits) {
   return limits.depthLimit >= DefaultDepthLimit && limits.nodeLimit >= DefaultNodeLimit &&
          limits.timeLimit >= NoTimeLimit;
 }
@@ -45,7 +42,7 @@ void AdvanceLimits(SearchLimits& limits, bool pondering) {
   if (clock && limits.pollInterval > kClockPollInterval) limits.pollInterval = kClockPollInterval;
 }
 
-void ResetSearchRequest() {
+void ResetSearchRequest(SearchRequest& request) {
   request.mateLimit = 0;
   request.searchMoveCount = 0;
   request.pondering = request.ponderHit = false;
@@ -63,17 +60,18 @@ void Worker::RestrictRootMoves() {
   if (kept > 0) rootMoveCount = kept;
 }
 
-void PrepareSearch() {
-  Worker& w = MainWorker();
-  ResetSearchNodes();
-  stopSearch = false;
+void PrepareSearch(Worker& w) {
+  w.pool->ResetNodes();
+  w.stopSearch = false;
   w.selDepth = 0;
-  StartTimer();
-  ApplyStrengthLimit();
-  AdvanceLimits(limits, request.pondering);
-  w.counters.pollCountdown = limits.pollInterval;
+  w.shared.clock.Start();
+  ApplyStrengthLimit(w.shared);
+  AdvanceLimits(w.limits, w.request.pondering);
+  w.counters.pollCountdown = w.limits.pollInterval;
 }
 
-void CheckHelperLimits() {
-  if (static_cast<int64_t>(SearchNodes()) >= limits.nodeLimit) stopSearch = true;
+void PrepareSearch() { PrepareSearch(MainWorker()); }
+
+void CheckHelperLimits(Worker& w) {
+  if (static_cast<int64_t>(w.pool->Nodes()) >= w.limits.nodeLimit) w.stopSearch = true;
 }

@@ -3,9 +3,17 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <random>
 
+#include "core/timer.h"
 #include "core/types.h"
+#include "search/input.h"
 #include "search/score.h"
+#include "search/strength.h"
+
+class Output;
+class Worker;
+struct SearchParams;
 
 // Defaults of a search command that gives no limit.
 constexpr int DefaultDepthLimit = 128;
@@ -36,12 +44,21 @@ struct SearchRequest {
   bool ponderHit;
   int32_t ponderTimeLimit, ponderMaxTime, ponderBaseTime;
 };
-void ResetSearchRequest();
+void ResetSearchRequest(SearchRequest& request);
 
 // UCI options of the search, set between searches.
 constexpr int MaxMultiPv = 256;
-extern int MultiPv;        // lines to search and report, 1..MaxMultiPv
-extern bool PonderOption;  // "bestmove" also names the reply the engine expects
+struct SearchOptions {
+  int multiPv = 1;      // lines to search and report, 1..MaxMultiPv
+  bool ponder = false;  // "bestmove" also names the reply the engine expects
+  // Playing strength below the engine's best (UCI_LimitStrength, UCI_Elo; search/strength.h).
+  bool limitStrength = false;
+  int strengthElo = MaxStrengthElo;
+  bool chess960 = false;  // UCI_Chess960: how castling moves are written
+};
+// The program engine's, by their old names.
+extern int& MultiPv;
+extern bool& PonderOption;
 
 // Every thread stops when this is set; only the main thread sets it during a search. Relaxed
 // reads suffice: the threads only need to see it soon, and the results they leave are
@@ -49,22 +66,38 @@ extern bool PonderOption;  // "bestmove" also names the reply the engine expects
 
 // What the threads of one search share: the limits and request a command set before it
 // (read-only for the helpers; during it the main thread alone changes the time limits) and
-// the stop flag.
+// the stop flag; and what the leading worker alone uses besides: the options, the search's
+// stopwatch, the input it checks and the output it prints on. One per engine (and one per
+// datagen game).
 struct SearchShared {
   SearchLimits limits = {NoTimeLimit, NoTimeLimit, NoTimeLimit, 0, 16383, DefaultNodeLimit, DefaultDepthLimit, false};
   SearchRequest request = {};
   std::atomic<bool> stop = false;
+
+  SearchOptions options;
+  Stopwatch clock;  // started by each search
+  SearchInput input;
+  Output* out = nullptr;  // where the reporting worker prints
+  // The numbers a search with EvalNetwork on uses (the engine's own set).
+  const SearchParams* networkParams = nullptr;
+  // Called by the test-suite runner's searches at each reported line (limits.testSuiteMode).
+  void (*solutionCheck)(void* context) = nullptr;
+  void* solutionContext = nullptr;
+  // The small variation of the node budget from move to move at a limited strength.
+  std::mt19937_64 strengthRandom{std::random_device{}()};
 };
-// The engine's (until the engine object holds it), and the old names for its parts.
+// The program engine's (console/engine.h), and the old names for its parts.
 SearchShared& MainShared();
 extern SearchLimits& limits;
 extern SearchRequest& request;
 extern std::atomic<bool>& stopSearch;
+inline void ResetSearchRequest() { ResetSearchRequest(request); }
 inline bool StopRequested() { return stopSearch.load(std::memory_order_relaxed); }
 
 // True when the limits are the defaults of a search told no depth, node or time limit: such a
 // search only ends on "stop", so it also ends when input ends.
-bool SearchHasNoLimit();
+bool SearchHasNoLimit(const SearchLimits& limits);
+inline bool SearchHasNoLimit() { return SearchHasNoLimit(limits); }
 
 // The part of the limits a new game resets: the time limit and the table's age.
 void ResetLimitsForNewGame(SearchLimits& limits);
@@ -73,10 +106,11 @@ void ResetLimitsForNewGame(SearchLimits& limits);
 // limits as they stand (a clock or a ponder search checks more often).
 void AdvanceLimits(SearchLimits& limits, bool pondering);
 
-// Resets the per-search state (the main worker's counters among it); the first thing every
-// search does.
-void PrepareSearch();
+// Resets the per-search state (every worker's counters among it); the first thing every
+// search does. `w` leads the search.
+void PrepareSearch(Worker& w);
+void PrepareSearch();  // on the program engine's main worker
 
 // A helper thread's check at the same interval: the node limit counts every thread's nodes.
-void CheckHelperLimits();
+void CheckHelperLimits(Worker& w);
 

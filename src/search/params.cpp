@@ -52,20 +52,25 @@ std::span<const TunableParam> TunableParams() { return kParams; }
 
 const SearchParams& SpecifiedParams() { return specifiedSet; }
 const SearchParams& NetworkParams() { return networkSet; }
-const SearchParams& ParamsInForce() { return NetworkEnabled ? networkSet : specifiedSet; }
+SearchParams& ProgramNetworkParams() { return networkSet; }
+const SearchParams& ParamsInForce(bool network) { return network ? networkSet : specifiedSet; }
+const SearchParams& ParamsInForce() { return ParamsInForce(NetworkEnabled); }
 
-bool SetNetworkParam(std::string_view name, int64_t value) {
+bool SetNetworkParam(std::string_view name, int64_t value) { return SetNetworkParam(networkSet, name, value); }
+
+bool SetNetworkParam(SearchParams& set, std::string_view name, int64_t value) {
   const std::string lower = ToLower(std::string(name));
   for (const TunableParam& t : kParams) {
     if (ToLower(t.name) != lower) continue;
-    networkSet.*t.field = static_cast<int>(std::clamp<int64_t>(value, t.min, t.max));
-    BuildSearchTables(networkSet);
+    set.*t.field = static_cast<int>(std::clamp<int64_t>(value, t.min, t.max));
+    BuildSearchTables(set);
     return true;
   }
   return false;
 }
 
 void ResetNetworkParams() { SetStartValues(networkSet); }
+void ResetNetworkParams(SearchParams& set) { SetStartValues(set); }
 
 void BuildSearchTables(SearchParams& p) {
   SearchTables& t = p.tables;

@@ -19,8 +19,6 @@
 
 namespace {
 
-SolutionCheck solutionCheck = nullptr;
-
 inline int64_t RoundEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
 // The limits are 32-bit fields; a clock of any size still gives a limit that fits.
@@ -30,10 +28,17 @@ inline int32_t ClampTime(int64_t ms) {
 
 }  // namespace
 
-void SetSolutionCheck(SolutionCheck check) { solutionCheck = check; }
+void SetSolutionCheck(SearchShared& shared, void (*check)(void*), void* context) {
+  shared.solutionCheck = check;
+  shared.solutionContext = context;
+}
 
 void AllocateTime(int64_t t, int64_t inc, int64_t mtg, int gamePly) {
-  const int64_t mo = MOVE_OVERHEAD;
+  AllocateTime(limits, MOVE_OVERHEAD, t, inc, mtg, gamePly);
+}
+
+void AllocateTime(SearchLimits& limits, int moveOverhead, int64_t t, int64_t inc, int64_t mtg, int gamePly) {
+  const int64_t mo = moveOverhead;
   const int64_t h = mtg == 0 ? 50 : std::min<int64_t>(mtg, 50);
   // Clocks are read into 64 bits and kept within a few years, so nothing below overflows.
   t = std::clamp<int64_t>(t, INT32_MIN, int64_t{1} << 40);
@@ -59,7 +64,9 @@ int ScoreToCentipawns(const Position& pos, int s) {
   return static_cast<int>(RoundEven(s > 0 ? x * 1.13 : x / 1.3));
 }
 
-std::string PvToText(const Position& pos, PvLine& line) {
+std::string PvToText(const Position& pos, PvLine& line) { return PvToText(pos, line, Chess960Option); }
+
+std::string PvToText(const Position& pos, PvLine& line, bool chess960) {
   if (line.count <= 0) {
     line.count = 0;
     return "";
@@ -78,7 +85,7 @@ std::string PvToText(const Position& pos, PvLine& line) {
   PvLine rest;
   rest.count = std::min(line.count - 1, PvCapacity - 1);
   for (int i = 0; i < rest.count; ++i) rest.moves[i] = line.moves[i + 1];
-  return UciMoveText(pos, first) + " " + PvToText(after, rest);
+  return UciMoveText(pos, first, chess960) + " " + PvToText(after, rest, chess960);
 }
 
 void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int depth) {
@@ -86,7 +93,7 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int de
   // Mate scores are shown at once and as they stand, without a bound. The final line keeps its
   // code, so it always shows the table's fill and is never taken for a repeat.
   if ((score > MateThreshold || score < -MateThreshold) && bound != InfoFinal) bound = InfoExactNow;
-  const int64_t elapsed = ElapsedMs();
+  const int64_t elapsed = w.shared.clock.ElapsedMs();
   if (bound <= InfoUpperBound && (!w.reports || (MIN_TIME_TO_SHOW_STATS >= 0 && elapsed < MIN_TIME_TO_SHOW_STATS)))
     return;
   const int firstMove = line.count > 0 ? line.moves[0] : 0;
@@ -99,9 +106,11 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int de
     w.lastInfoScore = score;
   }
   if (!w.reports) return;
-  if (limits.testSuiteMode && bound != InfoLowerBound && solutionCheck) solutionCheck();
+  SearchShared& shared = w.shared;
+  if (w.limits.testSuiteMode && bound != InfoLowerBound && shared.solutionCheck)
+    shared.solutionCheck(shared.solutionContext);
 
-  const uint64_t nodes = SearchNodes();
+  const uint64_t nodes = w.pool->Nodes();
   const uint64_t nps = elapsed != 0 ? nodes * 1000 / static_cast<uint64_t>(elapsed) : 9999999;
   std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(w.selDepth);
   if (multiPv > 0) text += " multipv " + std::to_string(multiPv);
@@ -116,7 +125,7 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv, int de
   if (bound == InfoUpperBound) text += " upperbound";
   text += " time " + std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
           std::to_string(nps);
-  if (bound == InfoFinal) text += " hashfull " + std::to_string(HashFull());
-  text += " pv " + PvToText(w.pos, line);
-  SendLine(text);
+  if (bound == InfoFinal) text += " hashfull " + std::to_string(w.tt->HashFull(w.limits.hashAge));
+  text += " pv " + PvToText(w.pos, line, shared.options.chess960);
+  shared.out->SendLine(text);
 }

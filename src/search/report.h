@@ -9,7 +9,11 @@ struct Position;
 class Worker;
 
 // Sets timeLimit and maxTime from the own clock, the own increment and the moves to go, at
-// the game's ply `gamePly`.
+// the game's ply `gamePly`, keeping `moveOverhead` ms back per move.
+struct SearchLimits;
+void AllocateTime(SearchLimits& limits, int moveOverhead, int64_t time, int64_t increment, int64_t movesToGo,
+                  int gamePly);
+// On the program engine's limits, with the MOVE_OVERHEAD setting.
 void AllocateTime(int64_t time, int64_t increment, int64_t movesToGo, int gamePly);
 
 // Bound codes of an "info" line.
@@ -23,8 +27,10 @@ void SendInfo(Worker& w, int score, PvLine& line, int bound, int multiPv = 0, in
 int ScoreToCentipawns(const Position& pos, int score);
 // The line's moves in coordinates, each followed by a blank; stops before the first move that
 // is not legal where it stands (and cuts the line there).
-std::string PvToText(const Position& pos, PvLine& line);
+std::string PvToText(const Position& pos, PvLine& line, bool chess960);
+std::string PvToText(const Position& pos, PvLine& line);  // in the program engine's notation
 
-// The test suite's solution check, called from SendInfo for the lines of its searches.
-using SolutionCheck = void (*)();
-void SetSolutionCheck(SolutionCheck check);
+// The test suite's solution check, called from SendInfo for the lines of its searches (with
+// `context`).
+struct SearchShared;
+void SetSolutionCheck(SearchShared& shared, void (*check)(void* context), void* context);

@@ -29,12 +29,12 @@ namespace {
 // Holds the "bestmove" of a search that ended by itself but must wait for the front end:
 // until "stop", "ponderhit" or the end of input (and, while pondering, a "go"). Lines are
 // answered or kept as during the search, so nothing is lost and nothing runs early.
-void WaitForStop() {
+void WaitForStop(Worker& w) {
   // Stopping the helpers raised the flag; from here on it is the front end's "stop".
-  stopSearch = false;
-  while (!stopSearch && !request.ponderHit) {
-    if (TakeSearchInput()) continue;
-    if (inputClosed) return;  // no one left to say "stop"
+  w.stopSearch = false;
+  while (!w.stopSearch && !w.request.ponderHit) {
+    if (TakeSearchInput(w)) continue;
+    if (w.shared.input.closed) return;  // no one left to say "stop"
     WaitForInput(1000);
   }
 }
@@ -90,8 +90,8 @@ int Worker::RootSearch(int alpha, int beta, int depth, int first, int n, PvLine&
     const Square from = FromOf(move), to = ToOf(move);
     const Piece pc = pos.board[from];
     searchPly = 0;
-    if (main && reports && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
-      SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(pos, move) +
+    if (main && reports && (MIN_TIME_TO_SHOW_MOVE_STATS < 0 || shared.clock.ElapsedMs() >= MIN_TIME_TO_SHOW_MOVE_STATS))
+      shared.out->SendLine("info depth " + std::to_string(iterationDepth) + " currmove " + UciMoveText(pos, move, shared.options.chess960) +
                " currmovenumber " + std::to_string(j + 1));
 
     const bool givesCheck = GivesCheck(pos, move, ci);
@@ -251,7 +251,7 @@ void Worker::KeepCompletedLines(int done, int count) {
 }
 
 int Worker::LineCount() const {
-  return IsMainThread() && reports ? std::min(MultiPv, std::max(rootMoveCount, 1)) : 1;
+  return IsMainThread() && reports ? std::min(shared.options.multiPv, std::max(rootMoveCount, 1)) : 1;
 }
 
 void Worker::IterativeDeepening() {
@@ -323,7 +323,7 @@ void Worker::IterativeDeepening() {
 
     limits.timeLimit = passBest == previousBest ? limits.baseTime : limits.maxTime;
     previousBest = passBest;
-    if (limits.timeLimit != limits.maxTime && ElapsedMs() > 0.7 * limits.timeLimit) return;
+    if (limits.timeLimit != limits.maxTime && shared.clock.ElapsedMs() > 0.7 * limits.timeLimit) return;
 
     // A mate close to the root will not change with more depth; with several lines the
     // others still may.
@@ -342,10 +342,10 @@ namespace {
 // a better score. (Measured against the main thread's answer alone in games; see the notes.)
 // Returns the depth of the helper's line taken, or -1 when the main thread's stays.
 int TakeBestThread(Worker& w) {
-  const HelperResult* results = HelperResults();
+  const HelperResult* results = w.pool->Results();
   int depth = w.completedDepth, score = w.bestScore;
   const HelperResult* chosen = nullptr;
-  for (int i = 0; i < SearchThreadCount() - 1; ++i) {
+  for (int i = 0; i < w.pool->ThreadCount() - 1; ++i) {
     const HelperResult& r = results[i];
     if (r.bestMove == 0 || r.pv.count < 1 || r.pv.moves[0] != r.bestMove) continue;
     if ((r.depth > depth && r.score >= score) || (r.depth == depth && r.score > score)) {
@@ -377,11 +377,17 @@ void SendFinalLines(Worker& w, int depth) {
 
 }  // namespace
 
-void StartSearch(bool untilStop) {
-  Worker& w = MainWorker();
+void StartSearch(bool untilStop) { StartSearch(MainWorker(), untilStop); }
+
+void StartSearch(Worker& w, bool untilStop) {
+  SearchShared& shared = w.shared;
+  Output& out = *shared.out;
+  SearchLimits& limits = w.limits;
+  SearchRequest& request = w.request;
+  ThreadPool& pool = *w.pool;
   // No huge page may be first touched inside the search, where its zeroing costs the clock.
   SettleTablePages();
-  PrepareSearch();
+  PrepareSearch(w);
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
   const int legalCount = w.rootMoveCount;
   w.RestrictRootMoves();
@@ -390,34 +396,35 @@ void StartSearch(bool untilStop) {
   if (w.rootMoveCount == 0) {
     const std::string info = std::string("info depth 0 score ") + (w.pos.checkers ? "mate" : "cp") + " 0";
     if (untilStop) {
-      SendText(info + "\r\n");
-      WaitForStop();
-      SendLine("bestmove (none)");
+      out.SendText(info + "\r\n");
+      WaitForStop(w);
+      out.SendLine("bestmove (none)");
     } else {
-      SendLine(info + "\r\nbestmove (none)");
+      out.SendLine(info + "\r\nbestmove (none)");
     }
-    ResetSearchRequest();  // a request holds for one search
-    ReturnHeldLines();
+    ResetSearchRequest(request);  // a request holds for one search
+    ReturnHeldLines(shared.input);
     return;
   }
   // A forced move needs no thought, unless the front end wants analysis until it says stop.
   if (legalCount == 1 && !untilStop) limits.timeLimit = limits.maxTime = limits.baseTime = 0;
 
-  w.params = &ParamsInForce();
-  StartHelpers();
+  w.params = &ParamsInForce(w.eval.useNetwork, *shared.networkParams);
+  pool.StartHelpers();
   w.IterativeDeepening();
   // Stopped by a command or a limit, rather than ended by itself.
-  const bool stopped = stopSearch;
-  StopHelpers();
-  const int helperDepth = w.LineCount() == 1 && SearchHelpersRan() ? TakeBestThread(w) : -1;
+  const bool stopped = w.stopSearch;
+  pool.StopHelpers();
+  const int helperDepth = w.LineCount() == 1 && pool.HelpersRan() ? TakeBestThread(w) : -1;
   SendFinalLines(w, helperDepth);
   if (w.bestMove == 0) w.bestMove = w.rootMoves[0].move;
   // A ponder search that ended by itself still waits, unless "ponderhit" has come.
-  if (untilStop && !stopped && !request.ponderHit) WaitForStop();
-  std::string text = "bestmove " + UciMoveText(w.pos, w.bestMove);
-  if (PonderOption)
-    if (const Move reply = w.ExpectedReply()) text += " ponder " + UciMoveText(w.pos, reply);
-  SendLine(text);
-  ResetSearchRequest();
-  ReturnHeldLines();
+  if (untilStop && !stopped && !request.ponderHit) WaitForStop(w);
+  const bool chess960 = shared.options.chess960;
+  std::string text = "bestmove " + UciMoveText(w.pos, w.bestMove, chess960);
+  if (shared.options.ponder)
+    if (const Move reply = w.ExpectedReply()) text += " ponder " + UciMoveText(w.pos, reply, chess960);
+  out.SendLine(text);
+  ResetSearchRequest(request);
+  ReturnHeldLines(shared.input);
 }

@@ -26,9 +26,9 @@ constexpr int FutilityPieceValue[16] = {0, 206, 854, 915, 1380, 2682, 0, 0,
 
 void Worker::CheckLimits() {
   if (!IsMainThread()) {
-    CheckHelperLimits();
+    CheckHelperLimits(*this);
   } else if (reports) {
-    PollInput();
+    PollInput(*this);
   } else if (limits.timeLimit < 0 ||
              static_cast<int64_t>(counters.nodes.load(std::memory_order_relaxed)) >= limits.nodeLimit) {
     stopSearch = true;

@@ -6,8 +6,8 @@
 
 #include "search/limits.h"
 
-bool LimitStrength = false;
-int StrengthElo = MaxStrengthElo;
+bool& LimitStrength = MainShared().options.limitStrength;
+int& StrengthElo = MainShared().options.strengthElo;
 
 namespace {
 
@@ -17,8 +17,6 @@ namespace {
 constexpr double kLowestNodes = 120;
 constexpr double kEloPerDoubling = 90;
 
-std::mt19937_64 strengthRandom{std::random_device{}()};
-
 }  // namespace
 
 int64_t StrengthNodes(int elo) {
@@ -26,13 +24,15 @@ int64_t StrengthNodes(int elo) {
   return static_cast<int64_t>(std::llround(kLowestNodes * std::exp2((elo - MinStrengthElo) / kEloPerDoubling)));
 }
 
-void ApplyStrengthLimit() {
-  if (!LimitStrength || request.pondering || SearchHasNoLimit()) return;
+void ApplyStrengthLimit(SearchShared& shared) {
+  SearchLimits& limits = shared.limits;
+  const SearchOptions& options = shared.options;
+  if (!options.limitStrength || shared.request.pondering || SearchHasNoLimit(limits)) return;
   // A quarter more or less from move to move, so the same position is not always misjudged
   // the same way.
-  const int64_t base = StrengthNodes(StrengthElo);
+  const int64_t base = StrengthNodes(options.strengthElo);
   const int64_t nodes = std::max<int64_t>(
-      1, base * 3 / 4 + static_cast<int64_t>(strengthRandom() % static_cast<uint64_t>(base / 2 + 1)));
+      1, base * 3 / 4 + static_cast<int64_t>(shared.strengthRandom() % static_cast<uint64_t>(base / 2 + 1)));
   // Not a multiple of the poll interval's mask, which would make the interval 0.
   limits.nodeLimit = std::min(limits.nodeLimit, (nodes & 16383) == 0 ? nodes + 1 : nodes);
 }

@@ -6,12 +6,15 @@
 constexpr int MinStrengthElo = 1350;
 constexpr int MaxStrengthElo = 2850;
 
-extern bool LimitStrength;  // off: full strength, and nothing below changes any search
-extern int StrengthElo;     // MinStrengthElo..MaxStrengthElo
+struct SearchShared;
+// The program engine's (SearchOptions): off, full strength, and nothing below changes any
+// search; the rating, MinStrengthElo..MaxStrengthElo.
+extern bool& LimitStrength;
+extern int& StrengthElo;
 
 // The nodes a move may take at this rating (before the small variation each move gets).
 int64_t StrengthNodes(int elo);
 // Called as a search starts: with the strength limited, a search with a limit of its own
 // (a clock, depth or nodes; not an analysis or a ponder search, which wait for "stop") gets
 // at most the rating's nodes.
-void ApplyStrengthLimit();
+void ApplyStrengthLimit(SearchShared& shared);

@@ -38,10 +38,24 @@ struct RootLine {
   PvLine pv;
 };
 
+class ThreadPool;
+
+// The game keys of a worker that is given none: a search from a position with no game before.
+inline const std::vector<uint64_t> NoGameKeys;
+
 class Worker {
  public:
-  explicit Worker(int index = 0, SearchShared& shared = MainShared(), TranspositionTable& table = MainTable())
-      : limits(shared.limits), request(shared.request), stopSearch(shared.stop), tt(&table), index(index) {}
+  // `pool`: the pool the worker belongs to (none for one that searches alone, as a datagen
+  // game's does).
+  explicit Worker(int index = 0, SearchShared& shared = MainShared(), TranspositionTable& table = MainTable(),
+                  ThreadPool* pool = nullptr)
+      : limits(shared.limits),
+        request(shared.request),
+        stopSearch(shared.stop),
+        tt(&table),
+        index(index),
+        shared(shared),
+        pool(pool) {}
   ~Worker() { Release(); }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
@@ -179,7 +193,7 @@ class Worker {
   bool reports = true;
   // The game's positions before the root, for the repetition rule (shared with the game,
   // read-only during the search).
-  const std::vector<uint64_t>* gameKeys = &GameKeys;
+  const std::vector<uint64_t>* gameKeys = &NoGameKeys;
   // The numbers the search uses, chosen as it starts (ParamsInForce); the set outlives it.
   const SearchParams* params = &SpecifiedParams();
 
@@ -229,6 +243,11 @@ class Worker {
   int lastInfoScore = 0;
 
   const int index;  // 0: the worker that leads its search
+  // The rest of what the search shares (options, clock, input, output), and the pool; read
+  // when the search starts, checks its limits and prints, never per node (so they sit apart
+  // from the fields the search reads at every node).
+  SearchShared& shared;
+  ThreadPool* pool;
 
  private:
   // The periodic check: input and clock for the reporting worker, the node limit otherwise.

@@ -42,7 +42,7 @@ void BenchCommand(void (*execute)(const std::string& line)) {
     execute("ucinewgame");
     execute(std::string("position fen ") + p.fen);
     execute("go depth " + std::to_string(p.depth));
-    times[i] = ElapsedMs();  // the search's own stopwatch
+    times[i] = MainShared().clock.ElapsedMs();  // the search's own stopwatch
     moves[i] = bestMove;
     total += times[i];
   }

@@ -90,7 +90,7 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
   const int seconds = AskSeconds();
   if (seconds == 0) return;
 
-  SetSolutionCheck(CheckSolution);
+  SetSolutionCheck(MainShared(), [](void*) { CheckSolution(); }, nullptr);
   const OwnSearchLimits ownLimits;  // each position gets its seconds, even as input ends
   SuiteTotals totals;
   std::string line;
@@ -127,7 +127,7 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
     limits.timeLimit = limits.maxTime = limits.baseTime = seconds * 1000;
     limits.testSuiteMode = true;
     StartSearch();
-    const int64_t elapsed = ElapsedMs();
+    const int64_t elapsed = MainShared().clock.ElapsedMs();
     ConsoleLine("");
 
     // Solved when the last depth counted still held a solution.

@@ -1,0 +1,99 @@
+#include "console/engine.h"
+
+#include "board/notation.h"
+#include "board/position.h"
+#include "console/dispatcher.h"
+#include "core/pages.h"
+#include "core/settings.h"
+#include "search/gamekeys.h"
+
+Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, SearchParams& networkParams)
+    : out(out),
+      network(network),
+      networkParams(networkParams),
+      hashSize(hashSize),
+      moveOverhead(moveOverhead),
+      pool(shared, table) {
+  shared.out = &out;
+  shared.networkParams = &networkParams;
+  pool.Main().gameKeys = &gameKeys;
+  pool.Main().eval.network = &network;
+}
+
+bool Engine::IsProgramEngine() const { return this == &ProgramEngine(); }
+
+void Engine::Execute(const std::string& line) { ExecuteCommand(*this, line); }
+
+void Engine::Run() {
+  NewGame();
+  // The lines come from here: once they end, whoever sent them waits for no result.
+  shared.input.endStopsSearch = true;
+  for (;;) {
+    size_t n = InputWaiting();
+    if (n == 0) {
+      if (InputEnded()) return;  // every line received has been run
+      // Idle time first makes the big tables resident, a slice between two looks at the input.
+      if (PrepareTableSlice()) continue;
+      // Then sleeps in poll, so an idle engine costs nothing and still answers at once.
+      WaitForInput(1000);
+      continue;
+    }
+    std::string line = ReadInput(n);
+    if (IsQuitLine(line)) return;
+    Execute(line);
+  }
+}
+
+int Engine::ResizeTable(int megabytes) {
+  table.Init(megabytes, &out);
+  return table.Megabytes();
+}
+
+bool Engine::SetGamePosition(const std::string& fen) {
+  Worker& w = MainWorker();
+  const std::string message = SetPositionOrStart(w.pos, fen);
+  if (!message.empty()) out.SendLine(SetBoardErrorText(message, fen));
+  // The game and the stack's root keys belong to the new position.
+  w.ResetRootStackKeys();
+  gameKeys.clear();
+  history.entries.clear();
+  return message.empty();
+}
+
+void Engine::NewGame(const std::string& fen) {
+  if (IsProgramEngine()) {
+    // Its game also has the console's parts (a loaded PGN game) that the reset hooks clear.
+    SetBoard(Pos(), fen, true);
+  } else {
+    SetGamePosition(fen);
+  }
+  hashSize = ResizeTable(hashSize);
+  ResetLimitsForNewGame(shared.limits);
+  pool.ForEachWorker([](Worker& w) { w.ClearHistory(); });
+  history.entries.clear();
+}
+
+void Engine::ClearHash() {
+  hashSize = ResizeTable(hashSize);  // the same size: emptied in place
+  ResetLimitsForNewGame(shared.limits);
+  pool.ForEachWorker([](Worker& w) {
+    w.ClearHistory();
+    w.eval.Clear();
+  });
+}
+
+Engine& ProgramEngine() {
+  // Never destroyed: the program may end (on "quit", even during a search) while its threads
+  // still wait on the pool.
+  static Engine& engine = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork(), ProgramNetworkParams());
+  return engine;
+}
+
+// The program engine's parts by the names the code not yet handed an engine uses.
+SearchShared& MainShared() { return ProgramEngine().shared; }
+TranspositionTable& MainTable() { return ProgramEngine().table; }
+ThreadPool& MainPool() { return ProgramEngine().pool; }
+std::vector<uint64_t>& GameKeys = ProgramEngine().gameKeys;
+GameHistoryRecord& GameHistory = ProgramEngine().history;
+bool& Chess960Option = ProgramEngine().shared.options.chess960;
+bool& NetworkEnabled = ProgramEngine().MainWorker().eval.useNetwork;

@@ -1,0 +1,97 @@
+// An engine: everything one running engine has (its output, options, table, search threads,
+// network and game), so that a program or a test can run several side by side and read their
+// output. Two engines share the tables built once at start-up and the Tuvrik.ini settings other
+// than the hash size and move overhead (read-only during a search); each has its own copy of
+// those two.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/game_history.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "eval/kpk.h"
+#include "eval/nnue.h"
+#include "search/params.h"
+#include "search/hash.h"
+#include "search/limits.h"
+#include "search/threads.h"
+#include "search/worker.h"
+
+class Engine {
+ public:
+  // Prints on `out`. `hashSize` and `moveOverhead` are the settings it keeps and changes with
+  // "setoption" (the program engine's are the Tuvrik.ini settings HASH_SIZE and MOVE_OVERHEAD);
+  // `network` is the network it evaluates with when EvalNetwork is on, and `networkParams` the
+  // search's numbers then, which "setoption" tunes.
+  Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, SearchParams& networkParams);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Runs one command line and returns when it is finished (for a search, after its
+  // "bestmove").
+  void Execute(const std::string& line);
+  // A new game, then lines from standard input until "quit"/"q" or the end of input.
+  void Run();
+
+  // The start position with an emptied table, statistics and game ("ucinewgame"), or another
+  // start position (a Chess960 one).
+  void NewGame(const std::string& fen = StartFen);
+  // Empties the table and every thread's statistics, pawn and material tables, as a new game
+  // would, and leaves the position as it is.
+  void ClearHash();
+  // Sets the position for a command: a rejected FEN is reported and the start position is set
+  // instead. The game (its moves and keys) starts again at it.
+  bool SetGamePosition(const std::string& fen);
+  // Resizes the table to `megabytes` and returns what it got.
+  int ResizeTable(int megabytes);
+
+  Worker& MainWorker() { return pool.Main(); }
+  Position& Pos() { return pool.Main().pos; }
+  // Whether this is the program's engine (the one on standard input and output), on which the
+  // console's commands for a person and the tools run.
+  bool IsProgramEngine() const;
+
+  Output& out;
+  Network& network;
+  SearchParams& networkParams;
+  int& hashSize;
+  int& moveOverhead;
+  SearchShared shared;
+  TranspositionTable table;
+  ThreadPool pool;  // after the table and the shared state it is made with
+  // The game: the moves since the position was set (to take them back) and the keys of the
+  // positions before the current one (read by the search for repetitions).
+  GameHistoryRecord history;
+  std::vector<uint64_t> gameKeys;
+};
+
+// The program's engine: standard output, the Tuvrik.ini settings. Made on first use.
+Engine& ProgramEngine();
+
+// An engine with output and settings of its own, driven by calls alone (no input ever comes
+// while it searches): its lines collect in a string. Made after the program's start-up
+// (InitUnits).
+class EngineOwnParts {
+ protected:
+  Output sink_;
+  int hashSize_ = DefaultHashMegabytes;
+  int moveOverhead_ = 1;
+  Network network_;
+  SearchParams networkParams_;
+};
+class StringOutputEngine : private EngineOwnParts, public Engine {
+ public:
+  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_, network_, networkParams_) {
+    ResetNetworkParams(networkParams);
+    shared.input.source = NoPollInput();
+    MainWorker().Allocate();
+    // The endgame table is built on first use otherwise, which two engines searching at once
+    // could both start.
+    InitKpk();
+    NewGame();
+  }
+  // The text printed since the last call.
+  std::string TakeOutput() { return sink_.TakeText(); }
+};

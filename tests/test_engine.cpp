@@ -1,0 +1,199 @@
+// Engines side by side in one process: each has its own output, table, threads and game.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/engine.h"
+#include "core/settings.h"
+#include "eval/nnue.h"
+#include "search/hash.h"
+#include "search/params.h"
+#include "test_support.h"
+#include "transcript.h"
+
+namespace {
+
+// Every line shown, whatever the search's speed, and no current-move lines (which come only
+// after seconds): what an engine prints then depends on its searches alone.
+class AllSearchLines {
+ public:
+  AllSearchLines() : stats_(MIN_TIME_TO_SHOW_STATS), moveStats_(MIN_TIME_TO_SHOW_MOVE_STATS) {
+    MIN_TIME_TO_SHOW_STATS = 0;
+    MIN_TIME_TO_SHOW_MOVE_STATS = 3600000;
+  }
+  ~AllSearchLines() {
+    MIN_TIME_TO_SHOW_STATS = stats_;
+    MIN_TIME_TO_SHOW_MOVE_STATS = moveStats_;
+  }
+
+ private:
+  int stats_, moveStats_;
+};
+
+// The output without the figures of the clock.
+std::string WithoutClock(const std::string& text) {
+  return std::regex_replace(text, std::regex(" (time|nps) [0-9]+"), "");
+}
+
+struct EngineRun {
+  const char* name;
+  std::vector<const char*> setup;  // options and position
+  const char* go;
+};
+const EngineRun kRuns[] = {
+    {"one line",
+     {"position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
+     "go depth 9"},
+    {"three lines by the network, another position",
+     {"setoption name MultiPV value 3", "setoption name Hash value 16", "setoption name EvalNetwork value true",
+      "position startpos moves e2e4 c7c5 g1f3 d7d6"},
+     "go depth 8"},
+};
+
+void Prepare(TestEngine& e, const EngineRun& run) {
+  for (const char* line : run.setup) e.Execute(line);
+  e.TakeOutput();
+}
+
+std::string Search(TestEngine& e, const EngineRun& run) {
+  e.Execute(run.go);
+  return WithoutClock(e.TakeOutput());
+}
+
+}  // namespace
+
+TEST(EngineThreads, TwoSearchingAtOnceSayWhatEachSaysAlone) {
+  InitEngineTablesOnce();
+  const AllSearchLines allLines;
+  std::string alone[2];
+  for (int i = 0; i < 2; ++i) {
+    TestEngine e;
+    Prepare(e, kRuns[i]);
+    alone[i] = Search(e, kRuns[i]);
+    ASSERT_NE(alone[i].find("bestmove "), std::string::npos) << kRuns[i].name << ":\n" << alone[i];
+  }
+  ASSERT_NE(alone[1].find(" multipv 3 "), std::string::npos) << alone[1];
+
+  TestEngine engines[2];
+  std::string together[2];
+  for (int i = 0; i < 2; ++i) Prepare(engines[i], kRuns[i]);
+  std::thread second([&] { together[1] = Search(engines[1], kRuns[1]); });
+  together[0] = Search(engines[0], kRuns[0]);
+  second.join();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(together[i], alone[i]) << kRuns[i].name;
+}
+
+namespace {
+
+uint64_t Digest(const void* data, size_t bytes) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+// What a command on another engine must leave alone: the table's size and entries, the
+// statistics, the position, the game, the options and the network.
+uint64_t EngineDigest(TestEngine& e) {
+  const TranspositionTable& t = e.table;
+  const Worker& w = e.MainWorker();
+  uint64_t h = Digest(t.Slots(), (t.Mask() + 1) * BucketEntries * sizeof(HashSlot));
+  h = h * 3 + Digest(&w.History[0][0], sizeof w.History);
+  h = h * 3 + Digest(&w.Killers[0][0], sizeof w.Killers);
+  h = h * 3 + w.pos.key + e.history.count();
+  h = h * 3 + Digest(e.gameKeys.data(), e.gameKeys.size() * sizeof(uint64_t));
+  h = h * 3 + static_cast<uint64_t>(e.hashSize) * 7 + e.moveOverhead;
+  h = h * 3 + static_cast<uint64_t>(e.shared.options.multiPv) + (e.shared.options.ponder ? 1000 : 0) +
+      (e.shared.options.chess960 ? 2000 : 0);
+  h = h * 3 + (w.eval.useNetwork ? 1 : 0) + e.network.id * 2;
+  h = h * 3 + static_cast<uint64_t>(e.networkParams.RazorMargin);
+  return h * 3 + static_cast<uint64_t>(e.shared.limits.hashAge);
+}
+
+}  // namespace
+
+TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
+  InitEngineTablesOnce();
+  const char* const kCommands[] = {
+      "ucinewgame",
+      "setoption name Clear Hash",
+      "setoption name Hash value 32",
+      "setoption name MultiPV value 4",
+      "setoption name Ponder value true",
+      "setoption name MoveOverhead value 50",
+      "setoption name UCI_Chess960 value true",
+      "setoption name EvalNetwork value true",
+      "setoption name RazorMargin value 300",
+      "position startpos moves e2e4 e7e5 g1f3",
+      "go depth 5",
+  };
+  TestEngine one, other;
+  for (TestEngine* e : {&one, &other}) {
+    e->Execute("position startpos moves d2d4 d7d5");
+    e->Execute("go depth 7");
+    e->TakeOutput();
+  }
+  // The built-in network's own file, loaded as a file: a network of that engine's own.
+  const std::string loadFile =
+      std::string("setoption name EvalFile value ") + TUVRIK_SOURCE_DIR + "/src/eval/tuvrik.nnue";
+  std::vector<std::string> commands(std::begin(kCommands), std::end(kCommands));
+  commands.push_back(loadFile);
+  for (const std::string& command : commands) {
+    const uint64_t before = EngineDigest(other);
+    one.Execute(command);
+    EXPECT_EQ(EngineDigest(other), before) << command;
+    EXPECT_EQ(other.TakeOutput(), "") << command;
+  }
+  EXPECT_NE(one.TakeOutput().find("info string EvalFile " + std::string(TUVRIK_SOURCE_DIR)), std::string::npos);
+  EXPECT_EQ(one.network.name, std::string(TUVRIK_SOURCE_DIR) + "/src/eval/tuvrik.nnue");
+  EXPECT_EQ(other.network.name, BuiltInNetworkName);
+  EXPECT_EQ(one.networkParams.RazorMargin, 300);
+  EXPECT_NE(other.networkParams.RazorMargin, 300);
+  EXPECT_EQ(one.hashSize, 32);
+  EXPECT_EQ(other.hashSize, DefaultHashMegabytes);
+}
+
+TEST(Engines, TheConsoleCommandsStayOnTheProgramEngine) {
+  InitEngineTablesOnce();
+  TestEngine e;
+  e.Execute("board");
+  EXPECT_EQ(e.TakeOutput(), "info string board runs on the program's own engine only\n");
+  e.Execute("isready");
+  EXPECT_EQ(e.TakeOutput(), "readyok\n");
+}
+
+// No one can say "stop" to an engine driven by calls: a search that waits for it ends at once,
+// as on the end of the program's input.
+TEST(Engines, WithoutInputASearchForStopEndsAtOnce) {
+  InitEngineTablesOnce();
+  TestEngine e;
+  for (const char* go : {"go infinite", "go", "go ponder depth 3"}) {
+    e.Execute(go);
+    EXPECT_EQ(CountOf(e.TakeOutput(), "bestmove "), 1) << go;
+  }
+}
+
+// A string sink keeps the order of the two kinds of output, drops hidden search lines, counts
+// every write and is never a terminal, so no colour escape reaches it.
+TEST(OutputSink, StringSinkKeepsOrderAndNeverColours) {
+  Output out;
+  out.ConsoleWrite("board ");
+  out.SetConsoleColor(ColorHighlight);
+  out.SetConsoleAttribute(LightSquareAttribute);
+  out.SendLine("readyok");
+  out.HideSearchLines(true);
+  out.SendLine("info depth 1");
+  out.SendText("bestmove e2e4\n");
+  out.SendLine("id name x");
+  out.HideSearchLines(false);
+  out.ConsoleLine("done");
+  EXPECT_FALSE(out.IsTerminal());
+  EXPECT_EQ(out.Text(), "board readyok\nid name x\ndone\r\n");
+  EXPECT_EQ(out.Writes(), 4u);
+  EXPECT_EQ(out.TakeText(), "board readyok\nid name x\ndone\r\n");
+  EXPECT_EQ(out.Text(), "");
+}
