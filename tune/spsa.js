@@ -14,6 +14,7 @@
 //   --iterations N     stop after N more iterations (never)
 //   --seed N           the generator's seed for a new run (a random one, kept in the state)
 //   --spsa-A N         the gains' A for a new run (100)
+//   --spsa-gain X      the gains' G for a new run (0.25)
 //   --openings FILE    (../shared/data/openings.epd, or the same file in tests/data)
 //   --option NAME=VAL  a UCI option for both engines, again for more (EvalNetwork=true)
 //   --match COMMAND    what plays the games (scripts/referee)
@@ -25,11 +26,13 @@
 //
 // Gains, with k the iteration from 0, y = (score A - score B) / games in [-1, 1]:
 //   c_k = step / (k+1)^0.101                       the perturbation
-//   a_k = a / (A+k+1)^0.602, a = 2 * step^2 * sqrt(games) * (A+1)^0.602
+//   a_k = a / (A+k+1)^0.602, a = G * step^2 * sqrt(games) * (A+1)^0.602
 //   theta += a_k * y / (2 * c_k * delta), clamped to [min, max]
 // The exponents are the usual ones. A batch's y is mostly noise of about 1/sqrt(games) at
-// first, so a chosen this way moves a parameter by about one step in the first iterations,
-// and by less as a_k falls. A (default 100, about a tenth of a run of 1000 iterations) keeps
+// first, so a chosen this way moves a parameter by about G/2 of a step in the first
+// iterations, and by less as a_k falls. G (--spsa-gain, 0.25 for a new run) keeps that noise
+// small beside the steps: over hundreds of iterations the moves add up as a random walk, and
+// with G = 2 a parameter drifts by several steps on noise alone. A (default 100, about a tenth of a run of 1000 iterations) keeps
 // the early steps from being much larger than the later ones. Values stay real numbers in
 // the state and are rounded only when handed to an engine.
 //
@@ -100,6 +103,7 @@ function parseArgs(argv) {
     iterations: Infinity,
     seed: null,
     spsaA: null,
+    spsaGain: null,
     // The project's openings; the repository keeps the same file for a checkout on its own.
     openings: fs.existsSync(shared) ? shared : path.join(TOP, 'tests', 'data', 'openings.epd'),
     options: [['EvalNetwork', 'true']],  // the tuned set is the network's
@@ -129,6 +133,11 @@ function parseArgs(argv) {
     else if (a === '--iterations') opts.iterations = count(a, next(), 1);
     else if (a === '--seed') opts.seed = count(a, next(), 0) >>> 0;
     else if (a === '--spsa-A') opts.spsaA = count(a, next(), 0);
+    else if (a === '--spsa-gain') {
+      const text = next();
+      if (!/^\d*\.?\d+$/.test(text) || !(Number(text) > 0)) throw new TuneError(`--spsa-gain wants a positive number, not ${text}`);
+      opts.spsaGain = Number(text);
+    }
     else if (a === '--openings') opts.openings = path.resolve(next());
     else if (a === '--option') {
       const text = next(), eq = text.indexOf('=');
@@ -170,6 +179,7 @@ function newState(params, opts) {
     seed,
     games: opts.games !== null ? opts.games : 16,
     A: opts.spsaA !== null ? opts.spsaA : 100,
+    gain: opts.spsaGain !== null ? opts.spsaGain : 0.25,
     params,
     values: Object.fromEntries(params.map((p) => [p.name, p.start])),
     iteration: 0,
@@ -188,6 +198,7 @@ function resumeState(text, params, opts, file) {
     throw new TuneError(`${file} cannot be read (${e.message}); move it away to start again`);
   }
   if (state.version !== STATE_VERSION) throw new TuneError(`${file} has version ${state.version}, this tuner writes ${STATE_VERSION}`);
+  if (state.gain === undefined) state.gain = 2;  // runs saved before G was kept had G = 2
   const fresh = `: start a new run with another --state directory, or restore the parameter file`;
   const had = state.params.map((p) => p.name).join(' '), now = params.map((p) => p.name).join(' ');
   if (had !== now) throw new TuneError(`${file} was started with the parameters ${had}, the file now has ${now}${fresh}`);
@@ -199,7 +210,7 @@ function resumeState(text, params, opts, file) {
     state.params[i] = { ...old, min: p.min, max: p.max };
   });
   for (const [option, given, kept] of [['--games', opts.games, state.games], ['--seed', opts.seed, state.seed],
-                                       ['--spsa-A', opts.spsaA, state.A]])
+                                       ['--spsa-A', opts.spsaA, state.A], ['--spsa-gain', opts.spsaGain, state.gain]])
     if (given !== null && given !== kept)
       throw new TuneError(`${file} was started with ${option} ${kept}, not ${given}: keep it, or start a new run with another --state directory`);
   return state;
@@ -261,12 +272,12 @@ async function iterate(state, opts) {
   const rows = state.params.map((p) => {
     const delta = nextRandom(state) < 0.5 ? -1 : 1;
     const c = p.step / Math.pow(k + 1, GAMMA);
-    const a = 2 * p.step * p.step * Math.sqrt(state.games) * Math.pow(state.A + 1, ALPHA) / Math.pow(state.A + k + 1, ALPHA);
+    const a = state.gain * p.step * p.step * Math.sqrt(state.games) * Math.pow(state.A + 1, ALPHA) / Math.pow(state.A + k + 1, ALPHA);
     const old = state.values[p.name];
     return { p, delta, c, a, old, plus: Math.round(clamp(old + c * delta, p)), minus: Math.round(clamp(old - c * delta, p)) };
   });
   console.log(`iteration ${k + 1}: ${state.games} games at ${opts.tc}, seed ${seed}`);
-  console.log(`  rule: k = ${k}, A = ${state.A}, c = step/(k+1)^${GAMMA}, a = 2*step^2*sqrt(games)*(A+1)^${ALPHA}/(A+k+1)^${ALPHA}, ` +
+  console.log(`  rule: k = ${k}, A = ${state.A}, c = step/(k+1)^${GAMMA}, a = ${state.gain}*step^2*sqrt(games)*(A+1)^${ALPHA}/(A+k+1)^${ALPHA}, ` +
               `y = (score A - score B)/games, gradient = y/(2*c*delta), new = clamp(old + a*gradient, min, max)`);
   const [scoreA, scoreB] = await runMatch(opts, state, seed, rows.map((r) => r.plus), rows.map((r) => r.minus));
   const y = (scoreA - scoreB) / state.games;

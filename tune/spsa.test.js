@@ -86,7 +86,7 @@ test('one iteration moves each parameter by the rule it prints', () => {
   assert.ok(fs.existsSync(after('--openings')[0]));
   const valueOf = (flag, name) => Number(after(flag).find((o) => o.startsWith(`${name}=`)).split('=')[1]);
 
-  // k = 0: c = step, a = 2 step^2 sqrt(games), y = (6 - 2) / 8, so new = start + step sqrt(8) y delta.
+  // k = 0: c = step, a = G step^2 sqrt(games) with G = 0.25, y = (6 - 2) / 8, so new = start + (G/2) step sqrt(8) y delta.
   const y = 0.5, state = readState(dir), deltas = new Set();
   assert.strictEqual(state.iteration, 1);
   assert.ok(!fs.existsSync(path.join(dir, 'state.json.tmp')));
@@ -95,7 +95,7 @@ test('one iteration moves each parameter by the rule it prints', () => {
     const plus = valueOf('--option-a', p.name), minus = valueOf('--option-b', p.name);
     const delta = plus > minus ? 1 : -1;
     if (p.min !== p.max) deltas.add(delta);
-    const expected = p.min === p.max ? p.start : p.start + p.step * Math.sqrt(8) * y * delta;
+    const expected = p.min === p.max ? p.start : p.start + 0.125 * p.step * Math.sqrt(8) * y * delta;
     if (p.min !== p.max) {
       assert.strictEqual(plus, Math.round(p.start + p.step * delta), p.name);
       assert.strictEqual(minus, Math.round(p.start - p.step * delta), p.name);
@@ -109,7 +109,7 @@ test('one iteration moves each parameter by the rule it prints', () => {
     assert.deepStrictEqual([a, b, old], [plus, minus, p.start], p.name);
     if (p.min !== p.max) assert.strictEqual(d, delta, p.name);
     assert.ok(Math.abs(c - p.step) < 1e-9 && Math.abs(gradient - y / (2 * c * d)) < 1e-5 * Math.abs(gradient), p.name);
-    assert.ok(Math.abs(gain - 2 * p.step * p.step * Math.sqrt(8)) < 1e-3 * gain, p.name);
+    assert.ok(Math.abs(gain - 0.25 * p.step * p.step * Math.sqrt(8)) < 1e-3 * gain, p.name);
     assert.ok(Math.abs(Math.min(p.max, Math.max(p.min, old + gain * gradient)) - now) < 1e-3, p.name);
     assert.strictEqual(now.toFixed(4), state.values[p.name].toFixed(4), p.name);
   }
