@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/position.h"
 #include "console/engine.h"
 #include "core/settings.h"
 #include "eval/nnue.h"
@@ -157,13 +158,60 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
   EXPECT_EQ(other.hashSize, DefaultHashMegabytes);
 }
 
-TEST(Engines, TheConsoleCommandsStayOnTheProgramEngine) {
+TEST(Engines, CommandsNotYetHandedAnEngineStayOnTheProgramEngine) {
   InitEngineTablesOnce();
   TestEngine e;
-  e.Execute("board");
-  EXPECT_EQ(e.TakeOutput(), "info string board runs on the program's own engine only\n");
+  e.Execute("perft 1");
+  EXPECT_EQ(e.TakeOutput(), "info string perft runs on the program's own engine only\n");
   e.Execute("isready");
   EXPECT_EQ(e.TakeOutput(), "readyok\n");
+}
+
+// The console's commands for a person work on the engine they are given: its position, its
+// game, its options, its output; the program engine is left as it was.
+TEST(Engines, ConsoleCommandsRunOnTheEngineGiven) {
+  InitEngineTablesOnce();
+  const std::string programFen = PositionToFen(ProgramEngine().Pos());
+  const bool programLimit = ProgramEngine().shared.options.limitStrength;
+  TestEngine e;
+  const std::string kiwi = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+  e.Execute("kiwi");
+  const std::string shown = e.TakeOutput();
+  EXPECT_EQ(shown.rfind("Kiwipete: ", 0), 0u) << shown;
+  EXPECT_NE(shown.find("Stats\r\nPly 1\r\nStatic Eval "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" cp\r\nHash " + std::to_string(e.hashSize) + " MB\r\nHash Full 0%\n"), std::string::npos);
+  e.Execute("fen");
+  EXPECT_EQ(e.TakeOutput(), "FEN of current position: " + kiwi + "\n");
+  e.Execute("board");
+  EXPECT_EQ(e.TakeOutput(), shown.substr(shown.find('\n') + 1));  // the same diagram
+
+  e.Execute("list");
+  const std::string list = e.TakeOutput();
+  EXPECT_EQ(list.rfind("Legal moves:\n", 0), 0u);
+  EXPECT_EQ(CountOf(list, "\n"), 1 + 48);  // Kiwipete's 48 moves
+  EXPECT_EQ(PositionToFen(e.Pos()), kiwi);  // listing leaves the position as it was
+
+  e.Execute("setboard 8/8/8/8/8/8/8/k6K w - - 0 1");
+  EXPECT_NE(e.TakeOutput().find("Stats"), std::string::npos);
+  e.Execute("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(e.TakeOutput().rfind("info setboard error ", 0), 0u);
+
+  e.Execute("level 2000");
+  EXPECT_EQ(e.TakeOutput(), "Level: about 2000 Elo\n");
+  EXPECT_TRUE(e.shared.options.limitStrength);
+  EXPECT_EQ(e.shared.options.strengthElo, 2000);
+  e.Execute("level off");
+  EXPECT_EQ(e.TakeOutput(), "Level: full strength\n");
+
+  e.Execute("new960 518");  // the standard start position's number
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
+  e.Execute("help go");
+  EXPECT_EQ(e.TakeOutput().rfind("GO COMMAND\n", 0), 0u);
+
+  EXPECT_EQ(PositionToFen(ProgramEngine().Pos()), programFen);
+  EXPECT_EQ(ProgramEngine().shared.options.limitStrength, programLimit);
 }
 
 // No one can say "stop" to an engine driven by calls: a search that waits for it ends at once,

@@ -61,8 +61,8 @@ struct CommandRow {
   bool (*available)();
   // The command on the engine it is given.
   EngineCommandHandler runOn;
-  // The console's commands for a person and the tools, which run on the program engine
-  // alone; another engine answers them with a line that says so.
+  // The commands not yet handed an engine (they work on the program engine's parts); another
+  // engine answers them with a line that says so.
   CommandHandler run;
 };
 
@@ -79,24 +79,24 @@ const CommandRow kCommands[] = {
     {{"perft", "p"}, nullptr, nullptr, PerftRow},
     {{"divide", "d"}, nullptr, nullptr, DivideRow},
     {{"bench", "be"}, nullptr, nullptr, BenchRow},
-    {{"board", "b"}, nullptr, nullptr, BoardCommand},
-    {{"kiwi", "k"}, nullptr, nullptr, KiwiCommand},
-    {{"setboard", "s"}, nullptr, nullptr, SetBoardCommand},
+    {{"board", "b"}, nullptr, BoardCommand, nullptr},
+    {{"kiwi", "k"}, nullptr, KiwiCommand, nullptr},
+    {{"setboard", "s"}, nullptr, SetBoardCommand, nullptr},
     {{"uci"}, nullptr, UciCommand, nullptr},
-    {{"list", "l"}, nullptr, nullptr, ListCommand},
+    {{"list", "l"}, nullptr, ListCommand, nullptr},
     {{"valsuite", "v"}, nullptr, nullptr, ValSuiteRow},
     {{"testsuite", "t"}, nullptr, nullptr, TestSuiteRow},
-    {{"new", "n"}, nullptr, nullptr, NewCommand},
+    {{"new", "n"}, nullptr, NewCommand, nullptr},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
     {{"unmake", "u"}, HistoryNotEmpty, nullptr, UnmakeCommand},
-    {{"fen", "f"}, nullptr, nullptr, FenCommand},
+    {{"fen", "f"}, nullptr, FenCommand, nullptr},
     {{"move", "m"}, nullptr, nullptr, MoveCommand},
-    {{"help", "h", "?"}, nullptr, nullptr, HelpCommand},
-    {{"new960"}, nullptr, nullptr, New960Command},
+    {{"help", "h", "?"}, nullptr, HelpCommand, nullptr},
+    {{"new960"}, nullptr, New960Command, nullptr},
     {{"datagen"}, nullptr, nullptr, DatagenRow},
     {{"savepgn"}, nullptr, nullptr, SavePgnCommand},
     {{"loadpgn"}, nullptr, nullptr, LoadPgnCommand},
-    {{"level"}, nullptr, nullptr, LevelCommand},
+    {{"level"}, nullptr, LevelCommand, nullptr},
     // For a person at a terminal only; through a pipe these words stay move texts.
     {{"back"}, AtTerminal, nullptr, BackCommand},
     {{"play"}, AtTerminal, nullptr, PlayCommand},

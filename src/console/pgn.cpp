@@ -22,24 +22,17 @@
 #include "console/terminal.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "console/engine.h"
 #include "search/main_worker.h"
 
 namespace {
 
 using Tags = std::vector<std::pair<std::string, std::string>>;
 
-// The tags of the game last loaded, written again when it is saved; forgotten when another
-// position is set. loadedPlies: the moves it had, so its result holds until play goes on.
-struct LoadedGame {
-  Tags tags;
-  int plies = -1;
-};
-LoadedGame loaded;
+// The program engine's loaded game (Engine::loadedGame).
+Engine::LoadedGame& loaded = ProgramEngine().loadedGame;
 
-void ForgetLoadedGame() {
-  loaded.tags.clear();
-  loaded.plies = -1;
-}
+void ForgetLoadedGame() { loaded = Engine::LoadedGame(); }
 
 // Files beyond this are no game anyone typed or exported; reading stops there.
 constexpr size_t kMaxPgnBytes = 32u << 20;

@@ -23,9 +23,6 @@
 #include "search/score.h"
 #include "search/strength.h"
 
-Color EngineSide = NoSide;
-bool ShowThinking = false;
-
 const char* const TerminalHelpLines[] = {
     "",
     "MORE COMMANDS",

@@ -24,9 +24,9 @@ void ExplainRefusedWord(const std::string& word);
 
 // The side the engine plays by itself after a typed move (NoSide: neither).
 constexpr Color NoSide = -1;
-extern Color EngineSide;
+extern Color& EngineSide;  // the program engine's (console/engine.h)
 // Show the search's raw "info" and "bestmove" lines when the engine plays at a terminal.
-extern bool ShowThinking;
+extern bool& ShowThinking;
 
 // The engine thinks DEFAULT_MOVE_TIME seconds, plays, and says what it played.
 void EngineMoveAtTerminal();
