@@ -207,6 +207,20 @@ TEST(Engines, ConsoleCommandsRunOnTheEngineGiven) {
   e.Execute("new960 518");  // the standard start position's number
   EXPECT_EQ(e.TakeOutput(), "");
   EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
+  // Typed moves and take-backs are the engine's game, with the keys its search reads.
+  e.Execute("e4");
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(PositionToFen(e.Pos()), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  EXPECT_EQ(e.history.count(), 1);
+  EXPECT_EQ(e.gameKeys.size(), 1u);
+  e.Execute("u");
+  EXPECT_NE(e.TakeOutput().find("Stats"), std::string::npos);
+  EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
+  EXPECT_EQ(e.history.count(), 0);
+  EXPECT_TRUE(e.gameKeys.empty());
+  e.Execute("u");  // with no game move it is a move text, and names none
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
   e.Execute("help go");
   EXPECT_EQ(e.TakeOutput().rfind("GO COMMAND\n", 0), 0u);
 

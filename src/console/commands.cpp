@@ -173,9 +173,9 @@ void New960Command(Engine& e, const std::string&, std::string& args) {
   if (TypedAtConsole(e)) ShowBoard(e);
 }
 
-void UnmakeCommand(const std::string&, std::string&) {
-  TakeBack();
-  ShowBoard();
+void UnmakeCommand(Engine& e, const std::string&, std::string&) {
+  e.TakeBack();
+  ShowBoard(e);
 }
 
 void HelpCommand(Engine& e, const std::string&, std::string& args) {
@@ -189,15 +189,15 @@ void HelpCommand(Engine& e, const std::string&, std::string& args) {
     for (int i = 0; i < TerminalHelpLineCount; ++i) e.out.SendLine(TerminalHelpLines[i]);
 }
 
-void TypedMoveCommand(const std::string& word, std::string&) {
-  if (AtTerminal()) {
+void TypedMoveCommand(Engine& e, const std::string& word, std::string&) {
+  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
     if (PlayMoveText(word))
       AfterMoveAtTerminal();
     else
       ExplainRefusedWord(word);
     return;
   }
-  if (PlayMoveText(word) && inputIsConsole) ShowBoard();
+  if (e.PlayMoveText(word) && TypedAtConsole(e)) ShowBoard(e);
 }
 
 void LevelCommand(Engine& e, const std::string&, std::string& args) {

@@ -19,12 +19,12 @@ void NewCommand(Engine& engine, const std::string& word, std::string& args);
 void New960Command(Engine& engine, const std::string& word, std::string& args);
 // Takes back the last game move and shows the board; the dispatcher only calls it while the
 // game history holds a move.
-void UnmakeCommand(const std::string& word, std::string& args);
+void UnmakeCommand(Engine& engine, const std::string& word, std::string& args);
 void HelpCommand(Engine& engine, const std::string& word, std::string& args);
 // «level <Elo>» plays at about that rating, «level off» at full strength, «level» tells which.
 void LevelCommand(Engine& engine, const std::string& word, std::string& args);
 // A first word that is no command: played as a move; the board follows at a terminal.
-void TypedMoveCommand(const std::string& word, std::string& args);
+void TypedMoveCommand(Engine& engine, const std::string& word, std::string& args);
 
 // The legal moves, best first by the static evaluation after each move, with SAN and score.
 void ListMoves(Engine& engine);

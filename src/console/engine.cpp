@@ -1,5 +1,6 @@
 #include "console/engine.h"
 
+#include "board/makemove.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "console/dispatcher.h"
@@ -71,6 +72,16 @@ bool Engine::SetBoard(const std::string& fen, bool report) {
   history.entries.clear();
   loadedGame = LoadedGame();
   return message.empty();
+}
+
+bool Engine::PlayMoveText(const std::string& text) { return ::PlayMoveText(Pos(), history, gameKeys, text); }
+
+void Engine::TakeBack() {
+  if (history.entries.empty()) return;
+  const GameHistoryEntry entry = history.entries.back();
+  history.entries.pop_back();
+  UnmakeMove(Pos(), entry.move, entry.undo);
+  if (!gameKeys.empty()) gameKeys.pop_back();
 }
 
 void Engine::NewGame(const std::string& fen) {

@@ -83,6 +83,11 @@ class Engine {
   // Sets the position for a console command: a rejected FEN is reported (when `report`) and
   // the start position is set instead. The game, its keys and a loaded game's tags start again.
   bool SetBoard(const std::string& fen, bool report);
+  // Plays the legal move a text names (coordinates or SAN) as a game move; false, with nothing
+  // changed, when it names none.
+  bool PlayMoveText(const std::string& text);
+  // Takes back the last game move, when there is one.
+  void TakeBack();
 };
 
 // The program's engine: standard output, the Tuvrik.ini settings. Made on first use.
