@@ -161,8 +161,8 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
 TEST(Engines, CommandsNotYetHandedAnEngineStayOnTheProgramEngine) {
   InitEngineTablesOnce();
   TestEngine e;
-  e.Execute("perft 1");
-  EXPECT_EQ(e.TakeOutput(), "info string perft runs on the program's own engine only\n");
+  e.Execute("savepgn");
+  EXPECT_EQ(e.TakeOutput(), "info string savepgn runs on the program's own engine only\n");
   e.Execute("isready");
   EXPECT_EQ(e.TakeOutput(), "readyok\n");
 }
@@ -191,6 +191,16 @@ TEST(Engines, ConsoleCommandsRunOnTheEngineGiven) {
   EXPECT_EQ(list.rfind("Legal moves:\n", 0), 0u);
   EXPECT_EQ(CountOf(list, "\n"), 1 + 48);  // Kiwipete's 48 moves
   EXPECT_EQ(PositionToFen(e.Pos()), kiwi);  // listing leaves the position as it was
+
+  e.Execute("perft 2");
+  const std::string perft = e.TakeOutput();
+  EXPECT_NE(perft.find("PERFT " + kiwi + "\n"), std::string::npos) << perft;
+  EXPECT_NE(perft.find("\n    2           2,039"), std::string::npos) << perft;
+  e.Execute("divide 2");
+  const std::string divide = e.TakeOutput();
+  EXPECT_NE(divide.find("e2a6 "), std::string::npos) << divide;
+  EXPECT_NE(divide.find("\n    2           2,039"), std::string::npos) << divide;
+  EXPECT_EQ(PositionToFen(e.Pos()), kiwi);
 
   e.Execute("setboard 8/8/8/8/8/8/8/k6K w - - 0 1");
   EXPECT_NE(e.TakeOutput().find("Stats"), std::string::npos);

@@ -35,8 +35,8 @@ void NewGameCommand(Engine& e, const std::string&, std::string&) {
 }
 // Only the input loop ends the program on these; here they are just known words.
 void QuitCommand(Engine&, const std::string&, std::string&) {}
-void PerftRow(const std::string&, std::string& args) { PerftCommand(args); }
-void DivideRow(const std::string&, std::string& args) { DivideCommand(args); }
+void PerftRow(Engine& e, const std::string&, std::string& args) { PerftCommand(e.Pos(), e.out, args); }
+void DivideRow(Engine& e, const std::string&, std::string& args) { DivideCommand(e.Pos(), e.out, args); }
 bool HistoryNotEmpty(const Engine& e) { return e.history.count() > 0; }
 // For a person at a terminal only; the program engine's standard output alone can be one.
 bool AtItsTerminal(const Engine& e) { return e.out.IsTerminal(); }
@@ -78,8 +78,8 @@ const CommandRow kCommands[] = {
     {{"go"}, nullptr, GoCommand, nullptr},
     {{"quit", "q"}, nullptr, QuitCommand, nullptr},
     {{"perftsuite", "pe"}, nullptr, nullptr, PerftSuiteRow},
-    {{"perft", "p"}, nullptr, nullptr, PerftRow},
-    {{"divide", "d"}, nullptr, nullptr, DivideRow},
+    {{"perft", "p"}, nullptr, PerftRow, nullptr},
+    {{"divide", "d"}, nullptr, DivideRow, nullptr},
     {{"bench", "be"}, nullptr, nullptr, BenchRow},
     {{"board", "b"}, nullptr, BoardCommand, nullptr},
     {{"kiwi", "k"}, nullptr, KiwiCommand, nullptr},
