@@ -1,6 +1,7 @@
 // Engines side by side in one process: each has its own output, table, threads and game.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -161,8 +162,8 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
 TEST(Engines, CommandsNotYetHandedAnEngineStayOnTheProgramEngine) {
   InitEngineTablesOnce();
   TestEngine e;
-  e.Execute("savepgn");
-  EXPECT_EQ(e.TakeOutput(), "info string savepgn runs on the program's own engine only\n");
+  e.Execute("valsuite");
+  EXPECT_EQ(e.TakeOutput(), "info string valsuite runs on the program's own engine only\n");
   e.Execute("isready");
   EXPECT_EQ(e.TakeOutput(), "readyok\n");
 }
@@ -231,6 +232,26 @@ TEST(Engines, ConsoleCommandsRunOnTheEngineGiven) {
   e.Execute("u");  // with no game move it is a move text, and names none
   EXPECT_EQ(e.TakeOutput(), "");
   EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
+  // Its game as PGN, saved and loaded back.
+  e.Execute("e4");
+  e.Execute("e5");
+  e.Execute("savepgn");
+  const std::string pgn = e.TakeOutput();
+  EXPECT_NE(pgn.find("[White \"?\"]\n"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("\n1. e4 e5 *\n"), std::string::npos) << pgn;
+  const std::string file = testing::TempDir() + "engine_game.pgn";
+  e.Execute("savepgn " + file);
+  EXPECT_EQ(e.TakeOutput(), "Game saved to " + file + "\n");
+  e.Execute("kiwi");
+  e.TakeOutput();
+  e.Execute("loadpgn " + file);
+  EXPECT_EQ(e.TakeOutput(), "Loaded " + file + ": 2 half-moves, White to move, move 2\n");
+  EXPECT_EQ(e.history.count(), 2);
+  EXPECT_EQ(e.gameKeys.size(), 2u);
+  std::remove(file.c_str());
+  e.Execute("new");
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(e.history.count(), 0);
   e.Execute("help go");
   EXPECT_EQ(e.TakeOutput().rfind("GO COMMAND\n", 0), 0u);
 

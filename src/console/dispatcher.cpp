@@ -43,7 +43,9 @@ bool AtItsTerminal(const Engine& e) { return e.out.IsTerminal(); }
 
 // The tools get what they need of the console handed in, so they stay below it.
 void PerftSuiteRow(const std::string&, std::string&) { PerftSuiteCommand(ShowBoard); }
-void BenchRow(const std::string&, std::string&) { BenchCommand(ExecuteCommand); }
+void BenchRow(Engine& e, const std::string&, std::string&) {
+  BenchCommand(e.pool, [&e](const std::string& line) { ExecuteCommand(e, line); });
+}
 void ValSuiteRow(const std::string&, std::string&) { ValSuiteCommand(ShowBoard); }
 void TestSuiteRow(const std::string&, std::string&) { TestSuiteCommand(ShowBoard, NewGame); }
 void DatagenRow(const std::string&, std::string& args) {
@@ -80,7 +82,7 @@ const CommandRow kCommands[] = {
     {{"perftsuite", "pe"}, nullptr, nullptr, PerftSuiteRow},
     {{"perft", "p"}, nullptr, PerftRow, nullptr},
     {{"divide", "d"}, nullptr, DivideRow, nullptr},
-    {{"bench", "be"}, nullptr, nullptr, BenchRow},
+    {{"bench", "be"}, nullptr, BenchRow, nullptr},
     {{"board", "b"}, nullptr, BoardCommand, nullptr},
     {{"kiwi", "k"}, nullptr, KiwiCommand, nullptr},
     {{"setboard", "s"}, nullptr, SetBoardCommand, nullptr},
@@ -96,8 +98,8 @@ const CommandRow kCommands[] = {
     {{"help", "h", "?"}, nullptr, HelpCommand, nullptr},
     {{"new960"}, nullptr, New960Command, nullptr},
     {{"datagen"}, nullptr, nullptr, DatagenRow},
-    {{"savepgn"}, nullptr, nullptr, SavePgnCommand},
-    {{"loadpgn"}, nullptr, nullptr, LoadPgnCommand},
+    {{"savepgn"}, nullptr, SavePgnCommand, nullptr},
+    {{"loadpgn"}, nullptr, LoadPgnCommand, nullptr},
     {{"level"}, nullptr, LevelCommand, nullptr},
     // For a person at a terminal only; through a pipe these words stay move texts.
     {{"back"}, AtItsTerminal, nullptr, BackCommand},
