@@ -208,6 +208,18 @@ TEST(Engines, ConsoleCommandsRunOnTheEngineGiven) {
   e.Execute("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
   EXPECT_EQ(e.TakeOutput().rfind("info setboard error ", 0), 0u);
 
+  // "move" searches and plays on the engine (one legal move: it answers at once).
+  const int moveTime = DEFAULT_MOVE_TIME;
+  e.Execute("setboard 7k/8/8/8/8/8/6q1/7K w - -");
+  e.TakeOutput();
+  e.Execute("m 2");
+  const std::string moved = e.TakeOutput();
+  EXPECT_NE(moved.find("bestmove h1g2\n"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("Stats\r\n"), std::string::npos) << moved;
+  EXPECT_EQ(PositionToFen(e.Pos()), "7k/8/8/8/8/8/6K1/8 b - - 0 1");
+  EXPECT_EQ(e.history.count(), 1);
+  DEFAULT_MOVE_TIME = moveTime;
+
   e.Execute("level 2000");
   EXPECT_EQ(e.TakeOutput(), "Level: about 2000 Elo\n");
   EXPECT_TRUE(e.shared.options.limitStrength);

@@ -129,25 +129,27 @@ void FenCommand(Engine& e, const std::string&, std::string&) {
 
 void ListCommand(Engine& e, const std::string&, std::string&) { ListMoves(e); }
 
-void MoveCommand(const std::string&, std::string& args) {
+void MoveCommand(Engine& e, const std::string&, std::string& args) {
   // A number beyond 32 bits is still a number: it saturates rather than falling back to 5.
   if (!args.empty())
     DEFAULT_MOVE_TIME = static_cast<int>(ParseClamped(args, 5, INT32_MIN, INT32_MAX));
-  if (AtTerminal()) {
+  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
     EngineMoveAtTerminal();
     return;
   }
+  SearchLimits& limits = e.shared.limits;
   limits.depthLimit = DefaultDepthLimit;
   limits.nodeLimit = DefaultNodeLimit;
   limits.timeLimit = limits.maxTime = MoveTimeMs(DEFAULT_MOVE_TIME);
   limits.baseTime = limits.timeLimit;
+  Worker& w = e.MainWorker();
   {
-    const OwnSearchLimits thinkTime;  // the move gets its time even when input ends
-    StartSearch();
+    const OwnSearchLimits thinkTime(e.shared.input.endStopsSearch);  // the move gets its time even when input ends
+    StartSearch(w);
   }
   // With no legal move the search leaves bestMove as an earlier search left it.
-  if (rootMoveCount > 0 && bestMove != 0) PlayMoveText(MoveToText(pos, bestMove));
-  ShowBoard();
+  if (w.rootMoveCount > 0 && w.bestMove != 0) e.PlayMoveText(MoveToText(w.pos, w.bestMove));
+  ShowBoard(e);
 }
 
 void NewCommand(Engine& e, const std::string&, std::string&) {

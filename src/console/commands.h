@@ -13,7 +13,7 @@ void KiwiCommand(Engine& engine, const std::string& word, std::string& args);
 void SetBoardCommand(Engine& engine, const std::string& word, std::string& args);
 void FenCommand(Engine& engine, const std::string& word, std::string& args);
 void ListCommand(Engine& engine, const std::string& word, std::string& args);
-void MoveCommand(const std::string& word, std::string& args);
+void MoveCommand(Engine& engine, const std::string& word, std::string& args);
 void NewCommand(Engine& engine, const std::string& word, std::string& args);
 // «new960 N»: Chess960 start position N (0..959), «new960» a random one; then as "new".
 void New960Command(Engine& engine, const std::string& word, std::string& args);

@@ -94,7 +94,7 @@ const CommandRow kCommands[] = {
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
     {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand, nullptr},
     {{"fen", "f"}, nullptr, FenCommand, nullptr},
-    {{"move", "m"}, nullptr, nullptr, MoveCommand},
+    {{"move", "m"}, nullptr, MoveCommand, nullptr},
     {{"help", "h", "?"}, nullptr, HelpCommand, nullptr},
     {{"new960"}, nullptr, New960Command, nullptr},
     {{"datagen"}, nullptr, nullptr, DatagenRow},
