@@ -102,9 +102,9 @@ const CommandRow kCommands[] = {
     {{"loadpgn"}, nullptr, LoadPgnCommand, nullptr},
     {{"level"}, nullptr, LevelCommand, nullptr},
     // For a person at a terminal only; through a pipe these words stay move texts.
-    {{"back"}, AtItsTerminal, nullptr, BackCommand},
-    {{"play"}, AtItsTerminal, nullptr, PlayCommand},
-    {{"thinking"}, AtItsTerminal, nullptr, ThinkingCommand},
+    {{"back"}, AtItsTerminal, BackCommand, nullptr},
+    {{"play"}, AtItsTerminal, PlayCommand, nullptr},
+    {{"thinking"}, AtItsTerminal, ThinkingCommand, nullptr},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 

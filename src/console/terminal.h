@@ -34,9 +34,11 @@ void EngineMoveAtTerminal();
 // the side now to move.
 void AfterMoveAtTerminal();
 
-void BackCommand(const std::string& word, std::string& args);
-void PlayCommand(const std::string& word, std::string& args);
-void ThinkingCommand(const std::string& word, std::string& args);
+// At a terminal only, so on the program engine, whose reply they may start.
+class Engine;
+void BackCommand(Engine& engine, const std::string& word, std::string& args);
+void PlayCommand(Engine& engine, const std::string& word, std::string& args);
+void ThinkingCommand(Engine& engine, const std::string& word, std::string& args);
 // The lines "help" adds at a terminal, after the standard list.
 extern const char* const TerminalHelpLines[];
 extern const int TerminalHelpLineCount;
