@@ -11,6 +11,7 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "console/commands.h"
+#include "console/engine.h"
 #include "console/display.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
@@ -302,7 +303,7 @@ TEST_F(ConsoleTest, MoveKeepsItsTime) {
     ASSERT_TRUE(SetBoard(pos, forced, false));
     std::string args = s.args;
     CaptureOutput out;
-    MoveCommand("m", args);
+    MoveCommand(ProgramEngine(), "m", args);
     EXPECT_EQ(DEFAULT_MOVE_TIME, s.time) << "m " << s.args;
     EXPECT_NE(out.Text().find("bestmove h1g2\n"), std::string::npos) << out.Text();
     ASSERT_EQ(GameHistory.count(), 1);
@@ -318,13 +319,13 @@ TEST_F(ConsoleTest, MoveWithoutLegalMoves) {
   std::string args = "0";
   {
     CaptureOutput out;
-    MoveCommand("m", args);
+    MoveCommand(ProgramEngine(), "m", args);
   }
   ASSERT_TRUE(SetBoard(pos, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false));
   const std::string fen = PositionToFen(pos);
   args = "0";
   CaptureOutput out;
-  MoveCommand("m", args);
+  MoveCommand(ProgramEngine(), "m", args);
   EXPECT_NE(out.Text().find("bestmove (none)\n"), std::string::npos) << out.Text();
   EXPECT_NE(out.Text().find("Stats\r\n"), std::string::npos);
   EXPECT_EQ(PositionToFen(pos), fen);

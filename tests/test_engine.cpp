@@ -1,12 +1,14 @@
 // Engines side by side in one process: each has its own output, table, threads and game.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/position.h"
 #include "console/engine.h"
 #include "core/settings.h"
 #include "eval/nnue.h"
@@ -157,13 +159,116 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
   EXPECT_EQ(other.hashSize, DefaultHashMegabytes);
 }
 
-TEST(Engines, TheConsoleCommandsStayOnTheProgramEngine) {
+TEST(Engines, CommandsNotYetHandedAnEngineStayOnTheProgramEngine) {
   InitEngineTablesOnce();
   TestEngine e;
-  e.Execute("board");
-  EXPECT_EQ(e.TakeOutput(), "info string board runs on the program's own engine only\n");
+  e.Execute("valsuite");
+  EXPECT_EQ(e.TakeOutput(), "info string valsuite runs on the program's own engine only\n");
   e.Execute("isready");
   EXPECT_EQ(e.TakeOutput(), "readyok\n");
+}
+
+// The console's commands for a person work on the engine they are given: its position, its
+// game, its options, its output; the program engine is left as it was.
+TEST(Engines, ConsoleCommandsRunOnTheEngineGiven) {
+  InitEngineTablesOnce();
+  const std::string programFen = PositionToFen(ProgramEngine().Pos());
+  const bool programLimit = ProgramEngine().shared.options.limitStrength;
+  TestEngine e;
+  const std::string kiwi = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+  e.Execute("kiwi");
+  const std::string shown = e.TakeOutput();
+  EXPECT_EQ(shown.rfind("Kiwipete: ", 0), 0u) << shown;
+  EXPECT_NE(shown.find("Stats\r\nPly 1\r\nStatic Eval "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" cp\r\nHash " + std::to_string(e.hashSize) + " MB\r\nHash Full 0%\n"), std::string::npos);
+  e.Execute("fen");
+  EXPECT_EQ(e.TakeOutput(), "FEN of current position: " + kiwi + "\n");
+  e.Execute("board");
+  EXPECT_EQ(e.TakeOutput(), shown.substr(shown.find('\n') + 1));  // the same diagram
+
+  e.Execute("list");
+  const std::string list = e.TakeOutput();
+  EXPECT_EQ(list.rfind("Legal moves:\n", 0), 0u);
+  EXPECT_EQ(CountOf(list, "\n"), 1 + 48);  // Kiwipete's 48 moves
+  EXPECT_EQ(PositionToFen(e.Pos()), kiwi);  // listing leaves the position as it was
+
+  e.Execute("perft 2");
+  const std::string perft = e.TakeOutput();
+  EXPECT_NE(perft.find("PERFT " + kiwi + "\n"), std::string::npos) << perft;
+  EXPECT_NE(perft.find("\n    2           2,039"), std::string::npos) << perft;
+  e.Execute("divide 2");
+  const std::string divide = e.TakeOutput();
+  EXPECT_NE(divide.find("e2a6 "), std::string::npos) << divide;
+  EXPECT_NE(divide.find("\n    2           2,039"), std::string::npos) << divide;
+  EXPECT_EQ(PositionToFen(e.Pos()), kiwi);
+
+  e.Execute("setboard 8/8/8/8/8/8/8/k6K w - - 0 1");
+  EXPECT_NE(e.TakeOutput().find("Stats"), std::string::npos);
+  e.Execute("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(e.TakeOutput().rfind("info setboard error ", 0), 0u);
+
+  // "move" searches and plays on the engine (one legal move: it answers at once).
+  const int moveTime = DEFAULT_MOVE_TIME;
+  e.Execute("setboard 7k/8/8/8/8/8/6q1/7K w - -");
+  e.TakeOutput();
+  e.Execute("m 2");
+  const std::string moved = e.TakeOutput();
+  EXPECT_NE(moved.find("bestmove h1g2\n"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("Stats\r\n"), std::string::npos) << moved;
+  EXPECT_EQ(PositionToFen(e.Pos()), "7k/8/8/8/8/8/6K1/8 b - - 0 1");
+  EXPECT_EQ(e.history.count(), 1);
+  DEFAULT_MOVE_TIME = moveTime;
+
+  e.Execute("level 2000");
+  EXPECT_EQ(e.TakeOutput(), "Level: about 2000 Elo\n");
+  EXPECT_TRUE(e.shared.options.limitStrength);
+  EXPECT_EQ(e.shared.options.strengthElo, 2000);
+  e.Execute("level off");
+  EXPECT_EQ(e.TakeOutput(), "Level: full strength\n");
+
+  e.Execute("new960 518");  // the standard start position's number
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
+  // Typed moves and take-backs are the engine's game, with the keys its search reads.
+  e.Execute("e4");
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(PositionToFen(e.Pos()), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  EXPECT_EQ(e.history.count(), 1);
+  EXPECT_EQ(e.gameKeys.size(), 1u);
+  e.Execute("u");
+  EXPECT_NE(e.TakeOutput().find("Stats"), std::string::npos);
+  EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
+  EXPECT_EQ(e.history.count(), 0);
+  EXPECT_TRUE(e.gameKeys.empty());
+  e.Execute("u");  // with no game move it is a move text, and names none
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(PositionToFen(e.Pos()), std::string(StartFen));
+  // Its game as PGN, saved and loaded back.
+  e.Execute("e4");
+  e.Execute("e5");
+  e.Execute("savepgn");
+  const std::string pgn = e.TakeOutput();
+  EXPECT_NE(pgn.find("[White \"?\"]\n"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("\n1. e4 e5 *\n"), std::string::npos) << pgn;
+  const std::string file = testing::TempDir() + "engine_game.pgn";
+  e.Execute("savepgn " + file);
+  EXPECT_EQ(e.TakeOutput(), "Game saved to " + file + "\n");
+  e.Execute("kiwi");
+  e.TakeOutput();
+  e.Execute("loadpgn " + file);
+  EXPECT_EQ(e.TakeOutput(), "Loaded " + file + ": 2 half-moves, White to move, move 2\n");
+  EXPECT_EQ(e.history.count(), 2);
+  EXPECT_EQ(e.gameKeys.size(), 2u);
+  std::remove(file.c_str());
+  e.Execute("new");
+  EXPECT_EQ(e.TakeOutput(), "");
+  EXPECT_EQ(e.history.count(), 0);
+  e.Execute("help go");
+  EXPECT_EQ(e.TakeOutput().rfind("GO COMMAND\n", 0), 0u);
+
+  EXPECT_EQ(PositionToFen(ProgramEngine().Pos()), programFen);
+  EXPECT_EQ(ProgramEngine().shared.options.limitStrength, programLimit);
 }
 
 // No one can say "stop" to an engine driven by calls: a search that waits for it ends at once,

@@ -10,6 +10,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "console/engine.h"
 #include "console/mainloop.h"
 #include "core/settings.h"
 #include "core/timer.h"
@@ -334,21 +335,21 @@ TEST(ValSuite, ShowsEachPositionUntilQ) {
   EXPECT_EQ(shown[1].substr(0, 20), "r3k2r/p1ppqpb1/bn2pn");
 }
 
-// Stands in for the dispatcher: records the lines and "finds" the expected moves, but for the
-// second position another one.
-std::vector<std::string> benchLines;
-void FakeExecute(const std::string& line) {
-  benchLines.push_back(line);
-  if (line.rfind("go depth ", 0) != 0) return;
-  MainShared().clock.Start();  // the search's stopwatch, as a search would
-  const Move found[5] = {MakeMoveWord(B7, E4), MakeMoveWord(G1, G2), MakeMoveWord(D8, C7),
-                         MakeMoveWord(H2, C7), MakeMoveWord(F5, F6)};
-  bestMove = found[benchLines.size() / 3 - 1];
-}
-
+// The dispatcher's stand-in records the lines and "finds" the expected moves, but for the
+// second position another one; the block comes on the engine's output.
 TEST(Bench, CommandsAndResultBlock) {
-  benchLines.clear();
-  const std::string text = Output([] { BenchCommand(FakeExecute); });
+  InitEngineTablesOnce();
+  TestEngine e;
+  std::vector<std::string> benchLines;
+  BenchCommand(e.pool, [&](const std::string& line) {
+    benchLines.push_back(line);
+    if (line.rfind("go depth ", 0) != 0) return;
+    e.shared.clock.Start();  // the search's stopwatch, as a search would
+    const Move found[5] = {MakeMoveWord(B7, E4), MakeMoveWord(G1, G2), MakeMoveWord(D8, C7),
+                           MakeMoveWord(H2, C7), MakeMoveWord(F5, F6)};
+    e.MainWorker().bestMove = found[benchLines.size() / 3 - 1];
+  });
+  const std::string text = e.TakeOutput();
   ASSERT_EQ(benchLines.size(), 15u);
   EXPECT_EQ(benchLines[0], "ucinewgame");
   EXPECT_EQ(benchLines[1], "position fen 1r1q2k1/pBp3p1/4p2B/4br2/3n2Q1/6P1/P4P1P/R4RK1 w - -");

@@ -11,6 +11,7 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "console/display.h"
+#include "console/engine.h"
 #include "console/game_history.h"
 #include "console/mainloop.h"
 #include "console/terminal.h"
@@ -59,19 +60,25 @@ const char* const GoHelpLines[] = {
     "go nodes <nodes>: analyze the specified number of nodes (approximate)",
 };
 
+// Lines typed by a person come only to the program engine, on its standard input.
+bool TypedAtConsole(const Engine& e) { return e.IsProgramEngine() && inputIsConsole; }
+
 }  // namespace
 
-void ListMoves() {
+void ListMoves() { ListMoves(ProgramEngine()); }
+
+void ListMoves(Engine& e) {
+  Output& out = e.out;
+  Worker& w = e.MainWorker();
   MoveList list;
-  const int count = GenerateLegal(pos, 0, list);
-  SendLine("Legal moves:");
+  const int count = GenerateLegal(w.pos, 0, list);
+  out.SendLine("Legal moves:");
   if (count == 0) {
-    SendLine("No moves");
+    out.SendLine("No moves");
     return;
   }
   // The search's make, so the network's log serves the children; but listing is not
   // searching, so the ply counters stay where they were.
-  Worker& w = MainWorker();
   const Worker::PlyGuard keep(w);
   UndoInfo undo;
   SaveState(w.pos, undo);
@@ -86,15 +93,15 @@ void ListMoves() {
 
   // Insertion sort: equal scores keep the generator's order.
   for (int i = 1; i < count; ++i) {
-    const MoveEntry e = list[i];
+    const MoveEntry entry = list[i];
     int j = i;
-    for (; j > 0 && list[j - 1].score < e.score; --j) list[j] = list[j - 1];
-    list[j] = e;
+    for (; j > 0 && list[j - 1].score < entry.score; --j) list[j] = list[j - 1];
+    list[j] = entry;
   }
-  const std::vector<std::string> san = MovesToSan(pos, list, count);
+  const std::vector<std::string> san = MovesToSan(w.pos, list, count);
   for (int i = 0; i < count; ++i)
-    SendLine(std::to_string(i + 1) + ". " + MoveToText(pos, list[i].move) + " " + san[i] + " " +
-             std::to_string(list[i].score));
+    out.SendLine(std::to_string(i + 1) + ". " + MoveToText(w.pos, list[i].move) + " " + san[i] + " " +
+                 std::to_string(list[i].score));
 }
 
 int32_t MoveTimeMs(int64_t seconds) {
@@ -103,110 +110,113 @@ int32_t MoveTimeMs(int64_t seconds) {
   return static_cast<int32_t>(std::clamp<int64_t>(seconds * 1000, INT32_MIN, NoTimeLimit));
 }
 
-void BoardCommand(const std::string&, std::string&) { ShowBoard(); }
+void BoardCommand(Engine& e, const std::string&, std::string&) { ShowBoard(e); }
 
-void KiwiCommand(const std::string&, std::string&) {
-  SetBoard(pos, KiwipeteFen, true);
-  SendLine(std::string("Kiwipete: ") + KiwipeteFen);
-  ShowBoard();
+void KiwiCommand(Engine& e, const std::string&, std::string&) {
+  e.SetBoard(KiwipeteFen, true);
+  e.out.SendLine(std::string("Kiwipete: ") + KiwipeteFen);
+  ShowBoard(e);
 }
 
-void SetBoardCommand(const std::string&, std::string& args) {
+void SetBoardCommand(Engine& e, const std::string&, std::string& args) {
   if (args.empty()) return;
-  if (SetBoard(pos, args, true)) ShowBoard();
+  if (e.SetBoard(args, true)) ShowBoard(e);
 }
 
-void FenCommand(const std::string&, std::string&) {
-  SendLine("FEN of current position: " + PositionToFen(pos));
+void FenCommand(Engine& e, const std::string&, std::string&) {
+  e.out.SendLine("FEN of current position: " + PositionToFen(e.Pos()));
 }
 
-void ListCommand(const std::string&, std::string&) { ListMoves(); }
+void ListCommand(Engine& e, const std::string&, std::string&) { ListMoves(e); }
 
-void MoveCommand(const std::string&, std::string& args) {
+void MoveCommand(Engine& e, const std::string&, std::string& args) {
   // A number beyond 32 bits is still a number: it saturates rather than falling back to 5.
   if (!args.empty())
     DEFAULT_MOVE_TIME = static_cast<int>(ParseClamped(args, 5, INT32_MIN, INT32_MAX));
-  if (AtTerminal()) {
+  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
     EngineMoveAtTerminal();
     return;
   }
+  SearchLimits& limits = e.shared.limits;
   limits.depthLimit = DefaultDepthLimit;
   limits.nodeLimit = DefaultNodeLimit;
   limits.timeLimit = limits.maxTime = MoveTimeMs(DEFAULT_MOVE_TIME);
   limits.baseTime = limits.timeLimit;
+  Worker& w = e.MainWorker();
   {
-    const OwnSearchLimits thinkTime;  // the move gets its time even when input ends
-    StartSearch();
+    const OwnSearchLimits thinkTime(e.shared.input.endStopsSearch);  // the move gets its time even when input ends
+    StartSearch(w);
   }
   // With no legal move the search leaves bestMove as an earlier search left it.
-  if (rootMoveCount > 0 && bestMove != 0) PlayMoveText(MoveToText(pos, bestMove));
-  ShowBoard();
+  if (w.rootMoveCount > 0 && w.bestMove != 0) e.PlayMoveText(MoveToText(w.pos, w.bestMove));
+  ShowBoard(e);
 }
 
-void NewCommand(const std::string&, std::string&) {
-  NewGame();
-  if (AtTerminal()) {
-    ShowBoard();
-    if (EngineSide == pos.sideToMove) EngineMoveAtTerminal();
-  } else if (inputIsConsole) {
-    ShowBoard();
+void NewCommand(Engine& e, const std::string&, std::string&) {
+  e.NewGame();
+  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
+    ShowBoard(e);
+    if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal();
+  } else if (TypedAtConsole(e)) {
+    ShowBoard(e);
   }
 }
 
-void New960Command(const std::string&, std::string& args) {
+void New960Command(Engine& e, const std::string&, std::string& args) {
   const std::string word = NextToken(args, ' ');
   int64_t number = word.empty() ? static_cast<int64_t>(std::random_device{}() % 960) : -1;
   if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos)
     number = ParseClamped(word, -1, 0, 960);
   if (number < 0 || number > 959) {
-    SendLine("Usage: new960 [0..959]");
+    e.out.SendLine("Usage: new960 [0..959]");
     return;
   }
-  NewGameFrom(Chess960StartFen(static_cast<int>(number)));
-  if (inputIsConsole) ShowBoard();
+  e.NewGame(Chess960StartFen(static_cast<int>(number)));
+  if (TypedAtConsole(e)) ShowBoard(e);
 }
 
-void UnmakeCommand(const std::string&, std::string&) {
-  TakeBack();
-  ShowBoard();
+void UnmakeCommand(Engine& e, const std::string&, std::string&) {
+  e.TakeBack();
+  ShowBoard(e);
 }
 
-void HelpCommand(const std::string&, std::string& args) {
+void HelpCommand(Engine& e, const std::string&, std::string& args) {
   if (ToLower(NextToken(args, ' ')) == "go") {
-    for (const char* line : GoHelpLines) SendLine(line);
+    for (const char* line : GoHelpLines) e.out.SendLine(line);
     return;
   }
-  PrintBanner();
-  for (const char* line : HelpLines) SendLine(line);
-  if (AtTerminal())
-    for (int i = 0; i < TerminalHelpLineCount; ++i) SendLine(TerminalHelpLines[i]);
+  PrintBanner(e.out);
+  for (const char* line : HelpLines) e.out.SendLine(line);
+  if (e.out.IsTerminal())
+    for (int i = 0; i < TerminalHelpLineCount; ++i) e.out.SendLine(TerminalHelpLines[i]);
 }
 
-void TypedMoveCommand(const std::string& word, std::string&) {
-  if (AtTerminal()) {
+void TypedMoveCommand(Engine& e, const std::string& word, std::string&) {
+  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
     if (PlayMoveText(word))
       AfterMoveAtTerminal();
     else
       ExplainRefusedWord(word);
     return;
   }
-  if (PlayMoveText(word) && inputIsConsole) ShowBoard();
+  if (e.PlayMoveText(word) && TypedAtConsole(e)) ShowBoard(e);
 }
 
-void LevelCommand(const std::string&, std::string& args) {
+void LevelCommand(Engine& e, const std::string&, std::string& args) {
+  SearchOptions& options = e.shared.options;
   const std::string word = ToLower(NextToken(args, ' '));
   if (word == "off") {
-    LimitStrength = false;
+    options.limitStrength = false;
   } else if (!word.empty()) {
     const int64_t elo = ParseInt64(word, 0);
     if (elo < MinStrengthElo || elo > MaxStrengthElo) {
-      SendLine("Usage: level <Elo from " + std::to_string(MinStrengthElo) + " to " +
-               std::to_string(MaxStrengthElo) + "> or level off");
+      e.out.SendLine("Usage: level <Elo from " + std::to_string(MinStrengthElo) + " to " +
+                     std::to_string(MaxStrengthElo) + "> or level off");
       return;
     }
-    LimitStrength = true;
-    StrengthElo = static_cast<int>(elo);
+    options.limitStrength = true;
+    options.strengthElo = static_cast<int>(elo);
   }
-  SendLine(LimitStrength ? "Level: about " + std::to_string(StrengthElo) + " Elo"
-                         : std::string("Level: full strength"));
+  e.out.SendLine(options.limitStrength ? "Level: about " + std::to_string(options.strengthElo) + " Elo"
+                                       : std::string("Level: full strength"));
 }

@@ -35,13 +35,17 @@ void NewGameCommand(Engine& e, const std::string&, std::string&) {
 }
 // Only the input loop ends the program on these; here they are just known words.
 void QuitCommand(Engine&, const std::string&, std::string&) {}
-void PerftRow(const std::string&, std::string& args) { PerftCommand(args); }
-void DivideRow(const std::string&, std::string& args) { DivideCommand(args); }
-bool HistoryNotEmpty() { return GameHistory.count() > 0; }
+void PerftRow(Engine& e, const std::string&, std::string& args) { PerftCommand(e.Pos(), e.out, args); }
+void DivideRow(Engine& e, const std::string&, std::string& args) { DivideCommand(e.Pos(), e.out, args); }
+bool HistoryNotEmpty(const Engine& e) { return e.history.count() > 0; }
+// For a person at a terminal only; the program engine's standard output alone can be one.
+bool AtItsTerminal(const Engine& e) { return e.out.IsTerminal(); }
 
 // The tools get what they need of the console handed in, so they stay below it.
 void PerftSuiteRow(const std::string&, std::string&) { PerftSuiteCommand(ShowBoard); }
-void BenchRow(const std::string&, std::string&) { BenchCommand(ExecuteCommand); }
+void BenchRow(Engine& e, const std::string&, std::string&) {
+  BenchCommand(e.pool, [&e](const std::string& line) { ExecuteCommand(e, line); });
+}
 void ValSuiteRow(const std::string&, std::string&) { ValSuiteCommand(ShowBoard); }
 void TestSuiteRow(const std::string&, std::string&) { TestSuiteCommand(ShowBoard, NewGame); }
 void DatagenRow(const std::string&, std::string& args) {
@@ -58,11 +62,11 @@ void DatagenRow(const std::string&, std::string& args) {
 struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
   // When set and false, the word is not taken by this row and falls through to the next ones.
-  bool (*available)();
+  bool (*available)(const Engine& engine);
   // The command on the engine it is given.
   EngineCommandHandler runOn;
-  // The console's commands for a person and the tools, which run on the program engine
-  // alone; another engine answers them with a line that says so.
+  // The commands not yet handed an engine (they work on the program engine's parts); another
+  // engine answers them with a line that says so.
   CommandHandler run;
 };
 
@@ -76,42 +80,42 @@ const CommandRow kCommands[] = {
     {{"go"}, nullptr, GoCommand, nullptr},
     {{"quit", "q"}, nullptr, QuitCommand, nullptr},
     {{"perftsuite", "pe"}, nullptr, nullptr, PerftSuiteRow},
-    {{"perft", "p"}, nullptr, nullptr, PerftRow},
-    {{"divide", "d"}, nullptr, nullptr, DivideRow},
-    {{"bench", "be"}, nullptr, nullptr, BenchRow},
-    {{"board", "b"}, nullptr, nullptr, BoardCommand},
-    {{"kiwi", "k"}, nullptr, nullptr, KiwiCommand},
-    {{"setboard", "s"}, nullptr, nullptr, SetBoardCommand},
+    {{"perft", "p"}, nullptr, PerftRow, nullptr},
+    {{"divide", "d"}, nullptr, DivideRow, nullptr},
+    {{"bench", "be"}, nullptr, BenchRow, nullptr},
+    {{"board", "b"}, nullptr, BoardCommand, nullptr},
+    {{"kiwi", "k"}, nullptr, KiwiCommand, nullptr},
+    {{"setboard", "s"}, nullptr, SetBoardCommand, nullptr},
     {{"uci"}, nullptr, UciCommand, nullptr},
-    {{"list", "l"}, nullptr, nullptr, ListCommand},
+    {{"list", "l"}, nullptr, ListCommand, nullptr},
     {{"valsuite", "v"}, nullptr, nullptr, ValSuiteRow},
     {{"testsuite", "t"}, nullptr, nullptr, TestSuiteRow},
-    {{"new", "n"}, nullptr, nullptr, NewCommand},
+    {{"new", "n"}, nullptr, NewCommand, nullptr},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
-    {{"unmake", "u"}, HistoryNotEmpty, nullptr, UnmakeCommand},
-    {{"fen", "f"}, nullptr, nullptr, FenCommand},
-    {{"move", "m"}, nullptr, nullptr, MoveCommand},
-    {{"help", "h", "?"}, nullptr, nullptr, HelpCommand},
-    {{"new960"}, nullptr, nullptr, New960Command},
+    {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand, nullptr},
+    {{"fen", "f"}, nullptr, FenCommand, nullptr},
+    {{"move", "m"}, nullptr, MoveCommand, nullptr},
+    {{"help", "h", "?"}, nullptr, HelpCommand, nullptr},
+    {{"new960"}, nullptr, New960Command, nullptr},
     {{"datagen"}, nullptr, nullptr, DatagenRow},
-    {{"savepgn"}, nullptr, nullptr, SavePgnCommand},
-    {{"loadpgn"}, nullptr, nullptr, LoadPgnCommand},
-    {{"level"}, nullptr, nullptr, LevelCommand},
+    {{"savepgn"}, nullptr, SavePgnCommand, nullptr},
+    {{"loadpgn"}, nullptr, LoadPgnCommand, nullptr},
+    {{"level"}, nullptr, LevelCommand, nullptr},
     // For a person at a terminal only; through a pipe these words stay move texts.
-    {{"back"}, AtTerminal, nullptr, BackCommand},
-    {{"play"}, AtTerminal, nullptr, PlayCommand},
-    {{"thinking"}, AtTerminal, nullptr, ThinkingCommand},
+    {{"back"}, AtItsTerminal, BackCommand, nullptr},
+    {{"play"}, AtItsTerminal, PlayCommand, nullptr},
+    {{"thinking"}, AtItsTerminal, ThinkingCommand, nullptr},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
 // Any other first word is a move to play; the rest of the line is ignored.
-const CommandHandler kMoveEntry = TypedMoveCommand;
+const EngineCommandHandler kMoveEntry = TypedMoveCommand;
 
 // Index into kCommands, or kRowCount for the fall-through.
-int FindRow(const std::string& lowerWord) {
+int FindRow(const Engine& e, const std::string& lowerWord) {
   for (int i = 0; i < kRowCount; ++i) {
     const CommandRow& row = kCommands[i];
-    if (row.available && !row.available()) continue;
+    if (row.available && !row.available(e)) continue;
     for (const char* const* w = row.words; *w; ++w)
       if (lowerWord == *w) return i;
   }
@@ -120,7 +124,7 @@ int FindRow(const std::string& lowerWord) {
 
 }  // namespace
 
-int CommandRowOf(const std::string& word) { return FindRow(ToLower(word)) + 1; }
+int CommandRowOf(const std::string& word) { return FindRow(ProgramEngine(), ToLower(word)) + 1; }
 
 void ExecuteCommand(const std::string& line) { ExecuteCommand(ProgramEngine(), line); }
 
@@ -128,9 +132,9 @@ void ExecuteCommand(Engine& e, const std::string& line) {
   std::string args = line;
   std::string word = NextToken(args, ' ');
   if (word.empty()) return;
-  int row = FindRow(ToLower(word));
-  EngineCommandHandler runOn = row < kRowCount ? kCommands[row].runOn : nullptr;
-  CommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
+  int row = FindRow(e, ToLower(word));
+  EngineCommandHandler runOn = row < kRowCount ? kCommands[row].runOn : kMoveEntry;
+  CommandHandler run = row < kRowCount ? kCommands[row].run : nullptr;
   // An option's value is taken as sent: a path may hold runs of blanks.
   if (runOn == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
   const uint64_t writes = e.out.Writes();

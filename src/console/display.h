@@ -3,10 +3,15 @@
 
 // Eight rows of figurines on light and dark squares (a8 and h1 light), then the "Stats" block
 // (ply, static evaluation, hash size and fill) as one protocol line.
-void ShowBoard();
+class Engine;
+class Output;
+void ShowBoard(Engine& engine);
+void ShowBoard();  // the program engine's
+
 // The name in large letters, the version line, what the program is and where to report
 // problems. Printed by "help".
-void PrintBanner();
+void PrintBanner(Output& out);
+void PrintBanner();  // on standard output
 
 // The table fill in per mille as a whole percentage, halves to the even neighbour.
 int HashFullPercent(int permille);

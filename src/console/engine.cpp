@@ -1,10 +1,12 @@
 #include "console/engine.h"
 
+#include "board/makemove.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "console/dispatcher.h"
 #include "core/pages.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "search/gamekeys.h"
 
 Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, SearchParams& networkParams)
@@ -60,13 +62,30 @@ bool Engine::SetGamePosition(const std::string& fen) {
   return message.empty();
 }
 
+bool Engine::SetBoard(const std::string& fen, bool report) {
+  if (Trim(fen).empty()) return false;
+  Worker& w = MainWorker();
+  const std::string message = SetPositionOrStart(w.pos, fen);
+  if (!message.empty() && report) out.SendLine(SetBoardErrorText(message, fen));
+  w.ResetRootStackKeys();
+  gameKeys.clear();
+  history.entries.clear();
+  loadedGame = LoadedGame();
+  return message.empty();
+}
+
+bool Engine::PlayMoveText(const std::string& text) { return ::PlayMoveText(Pos(), history, gameKeys, text); }
+
+void Engine::TakeBack() {
+  if (history.entries.empty()) return;
+  const GameHistoryEntry entry = history.entries.back();
+  history.entries.pop_back();
+  UnmakeMove(Pos(), entry.move, entry.undo);
+  if (!gameKeys.empty()) gameKeys.pop_back();
+}
+
 void Engine::NewGame(const std::string& fen) {
-  if (IsProgramEngine()) {
-    // Its game also has the console's parts (a loaded PGN game) that the reset hooks clear.
-    SetBoard(Pos(), fen, true);
-  } else {
-    SetGamePosition(fen);
-  }
+  SetBoard(fen, true);
   hashSize = ResizeTable(hashSize);
   ResetLimitsForNewGame(shared.limits);
   pool.ForEachWorker([](Worker& w) { w.ClearHistory(); });
@@ -97,3 +116,6 @@ std::vector<uint64_t>& GameKeys = ProgramEngine().gameKeys;
 GameHistoryRecord& GameHistory = ProgramEngine().history;
 bool& Chess960Option = ProgramEngine().shared.options.chess960;
 bool& NetworkEnabled = ProgramEngine().MainWorker().eval.useNetwork;
+Color& EngineSide = ProgramEngine().engineSide;
+bool& ShowThinking = ProgramEngine().showThinking;
+bool& CommandFailed = ProgramEngine().commandFailed;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/game_history.h"
@@ -65,6 +66,28 @@ class Engine {
   // positions before the current one (read by the search for repetitions).
   GameHistoryRecord history;
   std::vector<uint64_t> gameKeys;
+  // The tags of the PGN game last loaded, written again when it is saved; forgotten when
+  // another position is set. plies: the moves it had, so its result holds until play goes on.
+  struct LoadedGame {
+    std::vector<std::pair<std::string, std::string>> tags;
+    int plies = -1;
+  } loadedGame;
+
+  // The console's part, for a person at a terminal.
+  Color engineSide = -1;      // the side the engine plays by itself after a typed move (NoSide)
+  bool showThinking = false;  // show the search's raw lines when the engine plays at a terminal
+  // Set by a command that failed (datagen that could not make or write its data): the program
+  // then ends with exit status 1, so a script sees it.
+  bool commandFailed = false;
+
+  // Sets the position for a console command: a rejected FEN is reported (when `report`) and
+  // the start position is set instead. The game, its keys and a loaded game's tags start again.
+  bool SetBoard(const std::string& fen, bool report);
+  // Plays the legal move a text names (coordinates or SAN) as a game move; false, with nothing
+  // changed, when it names none.
+  bool PlayMoveText(const std::string& text);
+  // Takes back the last game move, when there is one.
+  void TakeBack();
 };
 
 // The program's engine: standard output, the Tuvrik.ini settings. Made on first use.

@@ -16,7 +16,9 @@ namespace {
 
 }  // namespace
 
-bool InsufficientMaterial() {
+bool InsufficientMaterial() { return InsufficientMaterial(pos); }
+
+bool InsufficientMaterial(const Position& pos) {
   if (pos.TypeBB(Pawn) | pos.TypeBB(Rook) | pos.TypeBB(Queen)) return false;
   const Bitboard knights = pos.TypeBB(Knight), bishops = pos.TypeBB(Bishop);
   if (PopCount(knights | bishops) <= 1) return true;
@@ -24,7 +26,9 @@ bool InsufficientMaterial() {
   return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & ~LightSquares) == 0);
 }
 
-GameEnd CurrentGameEnd() {
+GameEnd CurrentGameEnd() { return CurrentGameEnd(pos, GameKeys); }
+
+GameEnd CurrentGameEnd(const Position& pos, const std::vector<uint64_t>& gameKeys) {
   GameEnd end;
   if (CountLegalMoves(pos) == 0) {
     if (pos.checkers) {
@@ -38,11 +42,11 @@ GameEnd CurrentGameEnd() {
   }
   end.result = "1/2-1/2";
   const uint64_t key = RepetitionKey(pos);
-  if (std::count(GameKeys.begin(), GameKeys.end(), key) >= 2)
+  if (std::count(gameKeys.begin(), gameKeys.end(), key) >= 2)
     end.kind = GameEndKind::Repetition;
   else if (pos.rule50 >= 100)
     end.kind = GameEndKind::FiftyMoves;
-  else if (InsufficientMaterial())
+  else if (InsufficientMaterial(pos))
     end.kind = GameEndKind::DeadMaterial;
   else
     end.result = "*";

@@ -98,8 +98,6 @@ void NewGameFrom(const std::string& fen) { ProgramEngine().NewGame(fen); }
 
 void ClearHash() { ProgramEngine().ClearHash(); }
 
-bool CommandFailed = false;
-
 void MainLoop() { ProgramEngine().Run(); }
 
 int RunProgram(int argc, char** argv) { return RunProgram(ProgramEngine(), argc, argv); }
@@ -110,7 +108,7 @@ int RunProgram(Engine& engine, int argc, char** argv) {
     InitConsole();
     ReadSettings();
     engine.Run();
-    return CommandFailed ? 1 : 0;
+    return engine.commandFailed ? 1 : 0;
   }
   // Command-line use: the arguments are the input lines. No greeting, since nothing will be
   // typed; otherwise the start-up is the usual one.
@@ -122,5 +120,5 @@ int RunProgram(Engine& engine, int argc, char** argv) {
     if (IsQuitLine(line)) break;
     engine.Execute(line);
   }
-  return CommandFailed ? 1 : 0;
+  return engine.commandFailed ? 1 : 0;
 }

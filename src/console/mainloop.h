@@ -23,9 +23,8 @@ void ClearHash();
 // The program engine's input loop (Engine::Run).
 void MainLoop();
 
-// Set by a command that failed (datagen that could not make or write its data): the program
-// then ends with exit status 1, so a script sees it.
-extern bool CommandFailed;
+// The program engine's Engine::commandFailed.
+extern bool& CommandFailed;
 
 // The whole program: start-up, then the input loop, or the command-line arguments as input
 // lines when there are any. Returns the exit code: 1 after a failed command, else 0.

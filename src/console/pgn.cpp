@@ -22,24 +22,16 @@
 #include "console/terminal.h"
 #include "core/platform.h"
 #include "core/text.h"
-#include "search/main_worker.h"
+#include "console/engine.h"
 
 namespace {
 
 using Tags = std::vector<std::pair<std::string, std::string>>;
 
-// The tags of the game last loaded, written again when it is saved; forgotten when another
-// position is set. loadedPlies: the moves it had, so its result holds until play goes on.
-struct LoadedGame {
-  Tags tags;
-  int plies = -1;
-};
-LoadedGame loaded;
+// The program engine's loaded game (Engine::loadedGame).
+Engine::LoadedGame& loaded = ProgramEngine().loadedGame;
 
-void ForgetLoadedGame() {
-  loaded.tags.clear();
-  loaded.plies = -1;
-}
+void ForgetLoadedGame() { loaded = Engine::LoadedGame(); }
 
 // Files beyond this are no game anyone typed or exported; reading stops there.
 constexpr size_t kMaxPgnBytes = 32u << 20;
@@ -54,7 +46,7 @@ struct GameRecord {
 };
 
 // A castling right whose king or rook does not stand where standard chess has them.
-bool HasChess960Castling() {
+bool HasChess960Castling(const Position& pos) {
   for (int i = 0; i < 4; ++i) {
     const Square rook = pos.castlingRookSquare[i];
     if (rook < 0) continue;
@@ -64,7 +56,7 @@ bool HasChess960Castling() {
   return false;
 }
 
-std::string SanOf(Move move) {
+std::string SanOf(Position& pos, Move move) {
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
   const std::vector<std::string> texts = MovesToSan(pos, list, n);
@@ -75,16 +67,17 @@ std::string SanOf(Move move) {
 
 // Walks the history back to the start and forward again, naming each move on the way; the
 // position and the history end as they were.
-GameRecord RecordGame() {
+GameRecord RecordGame(Engine& e) {
+  Position& pos = e.Pos();
   GameRecord record;
-  std::vector<GameHistoryEntry>& entries = GameHistory.entries;
+  std::vector<GameHistoryEntry>& entries = e.history.entries;
   for (size_t i = entries.size(); i-- > 0;) UnmakeMove(pos, entries[i].move, entries[i].undo);
   record.startFen = PositionToFen(pos);
   record.startSide = pos.sideToMove;
   record.startNumber = pos.MoveNumber();
-  record.chess960 = Chess960Option || HasChess960Castling();
+  record.chess960 = e.shared.options.chess960 || HasChess960Castling(pos);
   for (GameHistoryEntry& entry : entries) {
-    record.san.push_back(SanOf(entry.move));
+    record.san.push_back(SanOf(pos, entry.move));
     record.coordinates.push_back(MoveToText(pos, entry.move));
     CheckInfo ci;
     ComputeCheckInfo(pos, ci);
@@ -95,12 +88,12 @@ GameRecord RecordGame() {
   return record;
 }
 
-void RestoreGame(const GameRecord& record, const Tags& tags, int plies) {
-  SetBoard(pos, record.startFen, false);
+void RestoreGame(Engine& e, const GameRecord& record, const Tags& tags, int plies) {
+  e.SetBoard(record.startFen, false);
   for (const std::string& move : record.coordinates)
-    if (!PlayMoveText(move)) break;
-  loaded.tags = tags;
-  loaded.plies = plies;
+    if (!e.PlayMoveText(move)) break;
+  e.loadedGame.tags = tags;
+  e.loadedGame.plies = plies;
 }
 
 std::string Today() {
@@ -252,7 +245,7 @@ std::string WithoutMarks(const std::string& text) {
 
 // The legal move a PGN move names: its SAN without check marks, castling written with zeros
 // too, and coordinates as a last resort.
-Move MatchPgnMove(const std::string& token) {
+Move MatchPgnMove(const Position& pos, const std::string& token) {
   std::string wanted = WithoutMarks(token);
   if (wanted == "0-0") wanted = "O-O";
   if (wanted == "0-0-0") wanted = "O-O-O";
@@ -261,7 +254,7 @@ Move MatchPgnMove(const std::string& token) {
   const std::vector<std::string> texts = MovesToSan(pos, list, n);
   for (int i = 0; i < n; ++i)
     if (WithoutMarks(texts[i]) == wanted) return list[i].move;
-  return MatchMoveText(token);
+  return MoveTextMatcher(pos).Match(token);
 }
 
 std::string MoveLabel(int number, Color side, const std::string& move) {
@@ -279,14 +272,16 @@ std::string Unquoted(std::string path) {
 
 void InitPgn() { AddPositionResetHook(ForgetLoadedGame); }
 
-std::string GameToPgn() {
-  const GameRecord record = RecordGame();
-  const GameEnd end = CurrentGameEnd();
-  std::string result = end.result;
-  if (end.kind == GameEndKind::None && loaded.plies == GameHistory.count())
-    if (const char* r = TagOf(loaded.tags, "Result"); r && IsResultToken(r)) result = r;
+std::string GameToPgn() { return GameToPgn(ProgramEngine()); }
 
-  const Tags& old = loaded.tags;
+std::string GameToPgn(Engine& e) {
+  const GameRecord record = RecordGame(e);
+  const GameEnd end = CurrentGameEnd(e.Pos(), e.gameKeys);
+  std::string result = end.result;
+  if (end.kind == GameEndKind::None && e.loadedGame.plies == e.history.count())
+    if (const char* r = TagOf(e.loadedGame.tags, "Result"); r && IsResultToken(r)) result = r;
+
+  const Tags& old = e.loadedGame.tags;
   auto tag = [&](const char* name, const std::string& fallback) {
     const char* value = TagOf(old, name);
     return std::string("[") + name + " " + Quoted(value ? value : fallback) + "]\n";
@@ -296,8 +291,8 @@ std::string GameToPgn() {
   text += tag("Site", "?");
   text += tag("Date", Today());
   text += tag("Round", "?");
-  text += tag("White", EngineSide == White ? "Tuvrik" : "?");
-  text += tag("Black", EngineSide == Black ? "Tuvrik" : "?");
+  text += tag("White", e.engineSide == White ? "Tuvrik" : "?");
+  text += tag("Black", e.engineSide == Black ? "Tuvrik" : "?");
   text += "[Result " + Quoted(result) + "]\n";
   if (record.startFen != StartFen) text += "[SetUp \"1\"]\n[FEN " + Quoted(record.startFen) + "]\n";
   if (record.chess960) text += "[Variant \"Chess960\"]\n";
@@ -331,7 +326,9 @@ std::string GameToPgn() {
   return text;
 }
 
-std::string LoadPgnGame(const std::string& text) {
+std::string LoadPgnGame(const std::string& text) { return LoadPgnGame(ProgramEngine(), text); }
+
+std::string LoadPgnGame(Engine& e, const std::string& text) {
   ParsedGame game;
   const std::string problem = ParsePgn(text, game);
   if (!problem.empty()) return problem;
@@ -345,25 +342,26 @@ std::string LoadPgnGame(const std::string& text) {
     if (!known) return std::string("the variant ") + v + " is not played here";
   }
 
-  const GameRecord before = RecordGame();
-  const Tags beforeTags = loaded.tags;
-  const int beforePlies = loaded.plies;
+  Position& pos = e.Pos();
+  const GameRecord before = RecordGame(e);
+  const Tags beforeTags = e.loadedGame.tags;
+  const int beforePlies = e.loadedGame.plies;
   if (std::string error = SetPosition(pos, fen); !error.empty()) {
-    RestoreGame(before, beforeTags, beforePlies);
+    RestoreGame(e, before, beforeTags, beforePlies);
     return "its FEN tag is refused: " + error;
   }
-  SetBoard(pos, fen, false);
+  e.SetBoard(fen, false);
   for (const std::string& token : game.moves) {
     const Color side = pos.sideToMove;
     const int number = pos.MoveNumber();
-    const Move move = MatchPgnMove(token);
-    if (move == 0 || !PlayMoveText(MoveToText(pos, move))) {
-      RestoreGame(before, beforeTags, beforePlies);
+    const Move move = MatchPgnMove(pos, token);
+    if (move == 0 || !e.PlayMoveText(MoveToText(pos, move))) {
+      RestoreGame(e, before, beforeTags, beforePlies);
       return "illegal move " + MoveLabel(number, side, token);
     }
   }
-  loaded.tags = game.tags;
-  loaded.plies = GameHistory.count();
+  e.loadedGame.tags = game.tags;
+  e.loadedGame.plies = e.history.count();
   return "";
 }
 
@@ -422,46 +420,46 @@ std::string WriteRegularFile(const std::string& path, const std::string& content
   return error;
 }
 
-void SavePgnCommand(const std::string&, std::string& args) {
+void SavePgnCommand(Engine& e, const std::string&, std::string& args) {
   const std::string path = Unquoted(args);
-  const std::string text = GameToPgn();
+  const std::string text = GameToPgn(e);
   if (path.empty()) {
     size_t start = 0;
     while (start < text.size()) {
       const size_t end = text.find('\n', start);
-      SendLine(text.substr(start, end - start));
+      e.out.SendLine(text.substr(start, end - start));
       start = end + 1;
     }
     return;
   }
   const std::string error = WriteRegularFile(path, text);
   if (!error.empty()) {
-    SendLine("savepgn: cannot write " + path + ": " + error);
+    e.out.SendLine("savepgn: cannot write " + path + ": " + error);
     return;
   }
-  SendLine("Game saved to " + path);
+  e.out.SendLine("Game saved to " + path);
 }
 
-void LoadPgnCommand(const std::string&, std::string& args) {
+void LoadPgnCommand(Engine& e, const std::string&, std::string& args) {
   const std::string path = Unquoted(args);
   if (path.empty()) {
-    SendLine("Usage: loadpgn <file>");
+    e.out.SendLine("Usage: loadpgn <file>");
     return;
   }
   std::string content;
   std::string error = ReadRegularFile(path, content);
-  if (error.empty()) error = LoadPgnGame(content);
+  if (error.empty()) error = LoadPgnGame(e, content);
   if (!error.empty()) {
-    SendLine("loadpgn: " + path + ": " + error + "; the game is kept");
+    e.out.SendLine("loadpgn: " + path + ": " + error + "; the game is kept");
     return;
   }
-  const int plies = GameHistory.count();
-  SendLine("Loaded " + path + ": " + std::to_string(plies) +
+  const int plies = e.history.count();
+  e.out.SendLine("Loaded " + path + ": " + std::to_string(plies) +
            (plies == 1 ? " half-move, " : " half-moves, ") +
-           (pos.sideToMove == White ? "White" : "Black") + " to move, move " +
-           std::to_string(pos.MoveNumber()));
-  if (AtTerminal()) {
-    ShowBoard();
+           (e.Pos().sideToMove == White ? "White" : "Black") + " to move, move " +
+           std::to_string(e.Pos().MoveNumber()));
+  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
+    ShowBoard(e);
     AnnounceGameEnd();
   }
 }

@@ -9,10 +9,13 @@ void InitPgn();
 
 // The current game from the position it started in: the seven tags (and SetUp/FEN, Variant
 // when they apply), the moves in SAN with numbers, and the result ("*" while it goes on).
-std::string GameToPgn();
+class Engine;
+std::string GameToPgn(Engine& engine);
+std::string GameToPgn();  // the program engine's
 // Makes the first game of a PGN text the current game. "" when it was loaded; otherwise the
 // reason, and the current game is as it was.
-std::string LoadPgnGame(const std::string& text);
+std::string LoadPgnGame(Engine& engine, const std::string& text);
+std::string LoadPgnGame(const std::string& text);  // on the program engine
 
 // Reads a whole regular file (FIFOs, devices and directories are refused, so nothing
 // blocks): "" or the reason it cannot be read.
@@ -21,6 +24,6 @@ std::string ReadRegularFile(const std::string& path, std::string& content);
 std::string WriteRegularFile(const std::string& path, const std::string& content);
 
 // «savepgn [file]»: the game to the file, or to the output without one.
-void SavePgnCommand(const std::string& word, std::string& args);
+void SavePgnCommand(Engine& engine, const std::string& word, std::string& args);
 // «loadpgn <file>»: the file's first game becomes the current game.
-void LoadPgnCommand(const std::string& word, std::string& args);
+void LoadPgnCommand(Engine& engine, const std::string& word, std::string& args);

@@ -11,6 +11,7 @@
 #include "board/queries.h"
 #include "console/commands.h"
 #include "console/display.h"
+#include "console/engine.h"
 #include "console/game_history.h"
 #include "console/gameend.h"
 #include "core/platform.h"
@@ -22,9 +23,6 @@
 #include "search/root.h"
 #include "search/score.h"
 #include "search/strength.h"
-
-Color EngineSide = NoSide;
-bool ShowThinking = false;
 
 const char* const TerminalHelpLines[] = {
     "",
@@ -256,49 +254,49 @@ void AfterMoveAtTerminal() {
   if (EngineSide == pos.sideToMove) EngineMoveAtTerminal();
 }
 
-void BackCommand(const std::string&, std::string&) {
-  if (GameHistory.count() == 0) {
-    SendLine("Nothing to take back");
+void BackCommand(Engine& e, const std::string&, std::string&) {
+  if (e.history.count() == 0) {
+    e.out.SendLine("Nothing to take back");
     return;
   }
-  TakeBack();
-  if (GameHistory.count() > 0) TakeBack();
-  ShowBoard();
+  e.TakeBack();
+  if (e.history.count() > 0) e.TakeBack();
+  ShowBoard(e);
 }
 
-void PlayCommand(const std::string&, std::string& args) {
+void PlayCommand(Engine& e, const std::string&, std::string& args) {
   const std::string word = ToLower(NextToken(args, ' '));
   if (word.empty()) {
-    EngineSide = pos.sideToMove;
+    e.engineSide = e.Pos().sideToMove;
   } else if (word == "white" || word == "w") {
-    EngineSide = White;
+    e.engineSide = White;
   } else if (word == "black" || word == "b") {
-    EngineSide = Black;
+    e.engineSide = Black;
   } else if (word == "off" || word == "none") {
-    EngineSide = NoSide;
+    e.engineSide = NoSide;
   } else {
-    SendLine("Usage: play [white|black|off]");
+    e.out.SendLine("Usage: play [white|black|off]");
     return;
   }
-  SendLine(EngineSide == NoSide ? "Tuvrik plays neither side; type m for a move"
-                                : std::string("Tuvrik plays ") + SideName(EngineSide));
-  if (EngineSide == pos.sideToMove) EngineMoveAtTerminal();
+  e.out.SendLine(e.engineSide == NoSide ? "Tuvrik plays neither side; type m for a move"
+                                        : std::string("Tuvrik plays ") + SideName(e.engineSide));
+  if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal();
 }
 
-void ThinkingCommand(const std::string&, std::string& args) {
+void ThinkingCommand(Engine& e, const std::string&, std::string& args) {
   const std::string word = ToLower(NextToken(args, ' '));
   if (word == "on") {
-    ShowThinking = true;
+    e.showThinking = true;
   } else if (word == "off") {
-    ShowThinking = false;
+    e.showThinking = false;
   } else if (word.empty()) {
-    ShowThinking = !ShowThinking;
+    e.showThinking = !e.showThinking;
   } else {
-    SendLine("Usage: thinking [on|off]");
+    e.out.SendLine("Usage: thinking [on|off]");
     return;
   }
-  SendLine(ShowThinking ? "Thinking shown: the engine's info lines appear when it plays"
-                        : "Thinking hidden: the engine says only what it plays");
+  e.out.SendLine(e.showThinking ? "Thinking shown: the engine's info lines appear when it plays"
+                                : "Thinking hidden: the engine says only what it plays");
 }
 
 void AcknowledgeSilentCommand(const std::string& lowerWord) {

@@ -24,9 +24,9 @@ void ExplainRefusedWord(const std::string& word);
 
 // The side the engine plays by itself after a typed move (NoSide: neither).
 constexpr Color NoSide = -1;
-extern Color EngineSide;
+extern Color& EngineSide;  // the program engine's (console/engine.h)
 // Show the search's raw "info" and "bestmove" lines when the engine plays at a terminal.
-extern bool ShowThinking;
+extern bool& ShowThinking;
 
 // The engine thinks DEFAULT_MOVE_TIME seconds, plays, and says what it played.
 void EngineMoveAtTerminal();
@@ -34,9 +34,11 @@ void EngineMoveAtTerminal();
 // the side now to move.
 void AfterMoveAtTerminal();
 
-void BackCommand(const std::string& word, std::string& args);
-void PlayCommand(const std::string& word, std::string& args);
-void ThinkingCommand(const std::string& word, std::string& args);
+// At a terminal only, so on the program engine, whose reply they may start.
+class Engine;
+void BackCommand(Engine& engine, const std::string& word, std::string& args);
+void PlayCommand(Engine& engine, const std::string& word, std::string& args);
+void ThinkingCommand(Engine& engine, const std::string& word, std::string& args);
 // The lines "help" adds at a terminal, after the standard list.
 extern const char* const TerminalHelpLines[];
 extern const int TerminalHelpLineCount;

@@ -43,12 +43,16 @@ extern bool& inputEndStopsSearch;
 // console's move): those run to the limits the command set, whatever the input does.
 class OwnSearchLimits {
  public:
-  OwnSearchLimits() : saved_(inputEndStopsSearch) { inputEndStopsSearch = false; }
-  ~OwnSearchLimits() { inputEndStopsSearch = saved_; }
+  // `endStopsSearch`: the engine's SearchInput::endStopsSearch (the program engine's by default).
+  explicit OwnSearchLimits(bool& endStopsSearch = inputEndStopsSearch) : flag_(endStopsSearch), saved_(endStopsSearch) {
+    flag_ = false;
+  }
+  ~OwnSearchLimits() { flag_ = saved_; }
   OwnSearchLimits(const OwnSearchLimits&) = delete;
   OwnSearchLimits& operator=(const OwnSearchLimits&) = delete;
 
  private:
+  bool& flag_;
   bool saved_;
 };
 

@@ -7,7 +7,6 @@
 #include "core/timer.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/threads.h"
 #include "tools/format.h"
 
@@ -29,32 +28,34 @@ const BenchPosition kBenchPositions[5] = {
 
 }  // namespace
 
-void BenchCommand(void (*execute)(const std::string& line)) {
+void BenchCommand(ThreadPool& pool, const std::function<void(const std::string&)>& execute) {
   int64_t times[5];
   Move moves[5];
   int64_t total = 0;
-  const MainThreadOnly oneThread;
-  const OwnSearchLimits fullDepths;  // the figures mean something only at full depth
-  ConsoleLine("");
+  Worker& main = pool.Main();
+  Output& out = *main.shared.out;
+  const MainThreadOnly oneThread(pool);
+  const OwnSearchLimits fullDepths(main.shared.input.endStopsSearch);  // the figures mean something only at full depth
+  out.ConsoleLine("");
   for (int i = 0; i < 5; ++i) {
     const BenchPosition& p = kBenchPositions[i];
     // The reset a front end asks for: empty tables, so every run searches alike.
     execute("ucinewgame");
     execute(std::string("position fen ") + p.fen);
     execute("go depth " + std::to_string(p.depth));
-    times[i] = MainShared().clock.ElapsedMs();  // the search's own stopwatch
-    moves[i] = bestMove;
+    times[i] = main.shared.clock.ElapsedMs();  // the search's own stopwatch
+    moves[i] = main.bestMove;
     total += times[i];
   }
-  ConsoleLine("");
-  SendLine("BENCHMARK RESULTS\r\n# time move expected result");
+  out.ConsoleLine("");
+  out.SendLine("BENCHMARK RESULTS\r\n# time move expected result");
   int correct = 0;
   for (int i = 0; i < 5; ++i) {
-    const std::string found = MoveToText(pos, moves[i]);
+    const std::string found = MoveToText(main.pos, moves[i]);
     const bool right = found == kBenchPositions[i].expected;
     if (right) ++correct;
-    SendLine(std::to_string(i + 1) + " " + FormatTime(times[i]) + " " + found + " " +
+    out.SendLine(std::to_string(i + 1) + " " + FormatTime(times[i]) + " " + found + " " +
              kBenchPositions[i].expected + " " + (right ? "CORRECT" : "*WRONG*"));
   }
-  SendLine(" " + FormatTime(total) + "   " + std::to_string(correct) + "/5");
+  out.SendLine(" " + FormatTime(total) + "   " + std::to_string(correct) + "/5");
 }

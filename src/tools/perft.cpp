@@ -22,19 +22,25 @@
 
 _pHash* PerftHash = nullptr;
 
-void CreatePerftHash() {
+_pHash* AllocatePerftTable() {
   constexpr size_t bytes = PerftHashSize * sizeof(_pHash);
-  if (!PerftHash) {
-    // Aligned to 2 MiB so the kernel can back the table with huge pages: the lookups are
-    // random over 16 MiB, and with small pages most of them would miss the TLB as well.
-    void* p = std::aligned_alloc(size_t(1) << 21, bytes);
-    if (!p) throw std::bad_alloc();
+  // Aligned to 2 MiB so the kernel can back the table with huge pages: the lookups are
+  // random over 16 MiB, and with small pages most of them would miss the TLB as well.
+  void* p = std::aligned_alloc(size_t(1) << 21, bytes);
+  if (!p) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    madvise(p, bytes, MADV_HUGEPAGE);
+  madvise(p, bytes, MADV_HUGEPAGE);
 #endif
-    PerftHash = static_cast<_pHash*>(p);
-  }
-  std::memset(static_cast<void*>(PerftHash), 0, bytes);
+  return static_cast<_pHash*>(p);
+}
+
+void ClearPerftTable(_pHash* table) {
+  std::memset(static_cast<void*>(table), 0, PerftHashSize * sizeof(_pHash));
+}
+
+void CreatePerftHash() {
+  if (!PerftHash) PerftHash = AllocatePerftTable();
+  ClearPerftTable(PerftHash);
 }
 
 void ReleasePerftHash() {
@@ -42,9 +48,12 @@ void ReleasePerftHash() {
   PerftHash = nullptr;
 }
 
+PerftTable::PerftTable() : entries(AllocatePerftTable()) { ClearPerftTable(entries); }
+PerftTable::~PerftTable() { std::free(entries); }
+
 namespace {
 
-uint64_t PerftNode(int depth) {
+uint64_t PerftNode(Position& pos, _pHash* table, int depth) {
   // The last ply is counted, not made (nor even written).
   if (depth < 2) return static_cast<uint64_t>(CountLegalMoves(pos));
   MoveList list;
@@ -54,7 +63,7 @@ uint64_t PerftNode(int depth) {
   _hash keys[MaxMoves];
   for (int i = 0; i < n; ++i) {
     keys[i] = KeyAfter(pos, list[i].move);
-    __builtin_prefetch(&PerftHashEntry(keys[i]));
+    __builtin_prefetch(&PerftHashEntry(table, keys[i]));
   }
 
   CheckInfo ci;
@@ -64,24 +73,24 @@ uint64_t PerftNode(int depth) {
   uint64_t sum = 0;
   for (int i = 0; i < n; ++i) {
     uint64_t c;
-    if (!PerftHashProbe(keys[i], depth, c)) {
+    if (!PerftHashProbe(table, keys[i], depth, c)) {
       const Move m = list[i].move;
       MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
-      c = PerftNode(depth - 1);
+      c = PerftNode(pos, table, depth - 1);
       UnmakeMove(pos, m, undo);
-      PerftHashStore(keys[i], depth, c);
+      PerftHashStore(table, keys[i], depth, c);
     }
     sum += c;
   }
   return sum;
 }
 
-uint64_t LeafNode(int depth) {
+uint64_t LeafNode(Position& pos, _pHash* table, int depth) {
   // Only move counts of the last ply are stored (matched at depth 1 exactly: Perft's entries,
   // depth 2 and up, count other trees), so only the nodes right above it look children up.
   if (depth == 1) {
     const uint64_t n = static_cast<uint64_t>(CountLegalMoves(pos));
-    PerftHashStore(pos.key, 1, n);
+    PerftHashStore(table, pos.key, 1, n);
     return n;
   }
 
@@ -91,7 +100,7 @@ uint64_t LeafNode(int depth) {
   if (depth == 2)
     for (int i = 0; i < n; ++i) {
       keys[i] = KeyAfter(pos, list[i].move);
-      __builtin_prefetch(&PerftHashEntry(keys[i]));
+      __builtin_prefetch(&PerftHashEntry(table, keys[i]));
     }
 
   CheckInfo ci;
@@ -101,7 +110,7 @@ uint64_t LeafNode(int depth) {
   uint64_t sum = 0;
   for (int i = 0; i < n; ++i) {
     if (depth == 2) {
-      const _pHash& e = PerftHashEntry(keys[i]);
+      const _pHash& e = PerftHashEntry(table, keys[i]);
       if (e.key == keys[i] && e.depth == 1) {
         sum += e.count;
         continue;
@@ -109,7 +118,7 @@ uint64_t LeafNode(int depth) {
     }
     const Move m = list[i].move;
     MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
-    sum += LeafNode(depth - 1);
+    sum += LeafNode(pos, table, depth - 1);
     UnmakeMove(pos, m, undo);
   }
   return sum;
@@ -134,55 +143,57 @@ int64_t DepthArgument(const std::string& args) {
 uint64_t Perft(int depth) {
   if (!PerftHash) {
     PerftHashScope scope;
-    return PerftNode(depth);
+    return PerftNode(pos, PerftHash, depth);
   }
-  return PerftNode(depth);
+  return PerftNode(pos, PerftHash, depth);
 }
 
 uint64_t PerftLeaf(int depth) {
   if (depth < 1) return 1;  // callers never ask; the empty tree has the root as its leaf
   if (!PerftHash) {
     PerftHashScope scope;
-    return LeafNode(depth);
+    return LeafNode(pos, PerftHash, depth);
   }
-  return LeafNode(depth);
+  return LeafNode(pos, PerftHash, depth);
 }
 
-void PerftCommand(const std::string& args) {
+void PerftCommand(Position& pos, Output& out, const std::string& args) {
   const int64_t depth = DepthArgument(args);
   if (depth < 1 || depth > 128) {
-    SendLine("Usage: perft <1..128>");
+    out.SendLine("Usage: perft <1..128>");
     return;
   }
-  PerftHashScope scope;
-  SendLine(kDashes);
-  SendLine("PERFT " + PositionToFen(pos));
-  SendLine(kDashes);
-  SendLine("Depth           Nodes      Time     NPS");
-  SendLine(kDashes);
+  PerftTable table;  // for this command alone
+  out.SendLine(kDashes);
+  out.SendLine("PERFT " + PositionToFen(pos));
+  out.SendLine(kDashes);
+  out.SendLine("Depth           Nodes      Time     NPS");
+  out.SendLine(kDashes);
+  Stopwatch clock;
   for (int i = 1; i <= depth; ++i) {
-    StartTimer();
-    const uint64_t n = PerftNode(i);
-    const int64_t t = ElapsedMs();
-    SendLine(CountLine(i, n, t));
+    clock.Start();
+    const uint64_t n = PerftNode(pos, table.entries, i);
+    const int64_t t = clock.ElapsedMs();
+    out.SendLine(CountLine(i, n, t));
   }
-  SendLine(kDashes);
+  out.SendLine(kDashes);
 }
 
-void DivideCommand(const std::string& args) {
+void DivideCommand(Position& pos, Output& out, const std::string& args) {
   const int64_t depth = DepthArgument(args);
   if (depth < 1 || depth > 128) {
-    SendLine("Usage: divide <1..128>");
+    out.SendLine("Usage: divide <1..128>");
     return;
   }
-  PerftHashScope scope;
-  SendLine(kDashes);
-  SendLine("DIVIDE " + PositionToFen(pos));
-  SendLine(kDashes);
-  SendLine("#      Move     Nodes");
-  SendLine(kDashes);
+  PerftTable table;
+  out.SendLine(kDashes);
+  out.SendLine("DIVIDE " + PositionToFen(pos));
+  out.SendLine(kDashes);
+  out.SendLine("#      Move     Nodes");
+  out.SendLine(kDashes);
 
-  StartTimer();
+  Stopwatch clock;
+  clock.Start();
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
   uint64_t total = static_cast<uint64_t>(n);
@@ -195,13 +206,16 @@ void DivideCommand(const std::string& args) {
     for (int i = 0; i < n; ++i) {
       const Move m = list[i].move;
       MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
-      const uint64_t c = LeafNode(static_cast<int>(depth) - 1);
+      const uint64_t c = LeafNode(pos, table.entries, static_cast<int>(depth) - 1);
       UnmakeMove(pos, m, undo);
       total += c;
-      ConsoleLine(MoveToText(pos, m) + " " + std::to_string(i + 1) + " " + std::to_string(c));
+      out.ConsoleLine(MoveToText(pos, m) + " " + std::to_string(i + 1) + " " + std::to_string(c));
     }
   }
-  const int64_t t = ElapsedMs();
-  SendLine(CountLine(static_cast<int>(depth), total, t));
-  SendLine(kDashes);
+  const int64_t t = clock.ElapsedMs();
+  out.SendLine(CountLine(static_cast<int>(depth), total, t));
+  out.SendLine(kDashes);
 }
+
+void PerftCommand(const std::string& args) { PerftCommand(pos, StandardOutput(), args); }
+void DivideCommand(const std::string& args) { DivideCommand(pos, StandardOutput(), args); }

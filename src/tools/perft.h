@@ -5,6 +5,9 @@
 
 #include "core/types.h"
 
+struct Position;
+class Output;
+
 // One perft hash entry, 16 bytes. The count is 56 bits wide and a count that does not fit
 // is never stored, so every count read back is exact; depths run to 128 and fit in 8 bits.
 struct _pHash {
@@ -33,22 +36,35 @@ struct PerftHashScope {
   PerftHashScope& operator=(const PerftHashScope&) = delete;
 };
 
-inline _pHash& PerftHashEntry(_hash key) { return PerftHash[key & (PerftHashSize - 1)]; }
+// A table of its own for one command (zeroed), so commands on two engines never share one.
+struct PerftTable {
+  PerftTable();
+  ~PerftTable();
+  PerftTable(const PerftTable&) = delete;
+  PerftTable& operator=(const PerftTable&) = delete;
+  _pHash* entries;
+};
+
+inline _pHash& PerftHashEntry(_pHash* table, _hash key) { return table[key & (PerftHashSize - 1)]; }
 // Overwrites the entry of `key`; a count beyond 56 bits is not stored at all.
-inline void PerftHashStore(_hash key, int depth, uint64_t count) {
+inline void PerftHashStore(_pHash* table, _hash key, int depth, uint64_t count) {
   if (count > PerftCountLimit) return;
-  _pHash& e = PerftHashEntry(key);
+  _pHash& e = PerftHashEntry(table, key);
   e.key = key;
   e.depth = static_cast<uint64_t>(depth);
   e.count = count;
 }
 // True and the count when the entry holds `key` at exactly `depth`.
-inline bool PerftHashProbe(_hash key, int depth, uint64_t& count) {
-  const _pHash& e = PerftHashEntry(key);
+inline bool PerftHashProbe(const _pHash* table, _hash key, int depth, uint64_t& count) {
+  const _pHash& e = table[key & (PerftHashSize - 1)];
   if (e.key != key || e.depth != static_cast<uint64_t>(depth)) return false;
   count = e.count;
   return true;
 }
+// The same on the shared table above.
+inline _pHash& PerftHashEntry(_hash key) { return PerftHashEntry(PerftHash, key); }
+inline void PerftHashStore(_hash key, int depth, uint64_t count) { PerftHashStore(PerftHash, key, depth, count); }
+inline bool PerftHashProbe(_hash key, int depth, uint64_t& count) { return PerftHashProbe(PerftHash, key, depth, count); }
 
 // Leaf counts of the current position (left as it was found). Both need the perft hash and
 // create one for the call when there is none. `Perft` caches the count of every child it
@@ -58,5 +74,9 @@ uint64_t PerftLeaf(int depth);
 
 
 // The "perft" / "p" and "divide" / "d" commands; `args` is the rest of the command line.
+// On `pos`, printed on `out`, with a table made for the command.
+void PerftCommand(Position& pos, Output& out, const std::string& args);
+void DivideCommand(Position& pos, Output& out, const std::string& args);
+// On the program engine.
 void PerftCommand(const std::string& args);
 void DivideCommand(const std::string& args);
