@@ -51,17 +51,6 @@ int Engine::ResizeTable(int megabytes) {
   return table.Megabytes();
 }
 
-bool Engine::SetGamePosition(const std::string& fen) {
-  Worker& w = MainWorker();
-  const std::string message = SetPositionOrStart(w.pos, fen);
-  if (!message.empty()) out.SendLine(SetBoardErrorText(message, fen));
-  // The game and the stack's root keys belong to the new position.
-  w.ResetRootStackKeys();
-  gameKeys.clear();
-  history.entries.clear();
-  return message.empty();
-}
-
 bool Engine::SetBoard(const std::string& fen, bool report) {
   if (Trim(fen).empty()) return false;
   Worker& w = MainWorker();
@@ -89,7 +78,6 @@ void Engine::NewGame(const std::string& fen) {
   hashSize = ResizeTable(hashSize);
   ResetLimitsForNewGame(shared.limits);
   pool.ForEachWorker([](Worker& w) { w.ClearHistory(); });
-  history.entries.clear();
 }
 
 void Engine::ClearHash() {

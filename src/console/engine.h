@@ -42,9 +42,6 @@ class Engine {
   // Empties the table and every thread's statistics, pawn and material tables, as a new game
   // would, and leaves the position as it is.
   void ClearHash();
-  // Sets the position for a command: a rejected FEN is reported and the start position is set
-  // instead. The game (its moves and keys) starts again at it.
-  bool SetGamePosition(const std::string& fen);
   // Resizes the table to `megabytes` and returns what it got.
   int ResizeTable(int megabytes);
 
@@ -80,8 +77,9 @@ class Engine {
   // then ends with exit status 1, so a script sees it.
   bool commandFailed = false;
 
-  // Sets the position for a console command: a rejected FEN is reported (when `report`) and
-  // the start position is set instead. The game, its keys and a loaded game's tags start again.
+  // Sets the position ("position", the console's commands): a rejected FEN is reported (when
+  // `report`) and the start position is set instead; an empty one changes nothing. The game,
+  // its keys and a loaded game's tags start again.
   bool SetBoard(const std::string& fen, bool report);
   // Plays the legal move a text names (coordinates or SAN) as a game move; false, with nothing
   // changed, when it names none.

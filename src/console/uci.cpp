@@ -246,16 +246,12 @@ void PositionCommand(Engine& e, const std::string&, std::string& args) {
   } else {
     return;
   }
-  Position& pos = e.Pos();
-  if (e.IsProgramEngine())
-    SetBoard(pos, fen, true);  // its reset hooks also clear the console's part of the game
-  else
-    e.SetGamePosition(fen);
+  e.SetBoard(fen, true);
   WordReader words(rest);
   if (ToLower(words.Next()) != "moves") return;
   while (!words.AtEnd()) {
     // The list ends at the first illegal move.
-    if (!PlayMoveText(pos, e.history, e.gameKeys, words.Next())) break;
+    if (!e.PlayMoveText(words.Next())) break;
   }
 }
 
