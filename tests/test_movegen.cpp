@@ -9,10 +9,12 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
+
+// The board these tests set up and query: a value of their own.
+Position pos{};
 
 const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const kKiwipete =

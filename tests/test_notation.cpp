@@ -6,7 +6,6 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
@@ -25,12 +24,15 @@ TEST(Notation, MoveToText) {
       {MakeMoveWord(E8, C8), "e8c8"},
       {MakeMoveWord(H8, A1, 0, true), "h8a1"},
   };
+  Position pos{};
+  ASSERT_EQ(SetPosition(pos, StartFen), "");
   for (const Case& c : cases) EXPECT_EQ(MoveToText(pos, c.move), c.text) << c.move;
 }
 
 // The SAN texts of the whole legal list, blank separated.
 std::string San(const std::string& fen) {
   InitEngineTablesOnce();
+  Position pos{};
   EXPECT_EQ(SetPosition(pos, fen), "") << fen;
   const uint64_t key = pos.key;
   MoveList list;

@@ -9,7 +9,6 @@
 #include "board/psqt.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
@@ -65,10 +64,12 @@ const FenCase kFenCases[] = {
 };
 
 TEST(Fen, AcceptsOrRejectsWithMessage) {
+  Position pos{};
   for (const auto& c : kFenCases) EXPECT_EQ(SetPosition(pos, c.fen), c.message) << c.fen;
 }
 
 TEST(Fen, ReadsClocks) {
+  Position pos{};
   struct ClockCase {
     const char* fen;
     int rule50, gamePly;
@@ -94,6 +95,7 @@ TEST(Fen, ReadsClocks) {
 }
 
 TEST(Fen, WritesBack) {
+  Position pos{};
   const char* cases[][2] = {
       {StartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 7",
@@ -109,6 +111,7 @@ TEST(Fen, WritesBack) {
 }
 
 TEST(Fen, SetBoardFallsBackToStartPosition) {
+  Position pos{};
   ASSERT_TRUE(SetBoard(pos, "k7/8/8/8/8/8/8/K7 w -", true));
   const uint64_t keyBefore = pos.key;
   EXPECT_FALSE(SetBoard(pos, "   ", true));
@@ -122,6 +125,7 @@ TEST(Fen, SetBoardFallsBackToStartPosition) {
 }
 
 TEST(Fen, StartPositionInvariants) {
+  Position pos{};
   ASSERT_EQ(SetPosition(pos, StartFen), "");
   EXPECT_EQ(pos.psqMg, 0);
   EXPECT_EQ(pos.psqEg, 0);
@@ -165,7 +169,7 @@ void ExpectSamePosition(const Position& a, const Position& b, const std::string&
 }
 
 // Incremental state equals the state computed from scratch.
-void ExpectConsistent(const std::string& where) {
+void ExpectConsistent(const Position& pos, const std::string& where) {
   EXPECT_EQ(pos.key, ComputeKey(pos)) << where;
   EXPECT_EQ(pos.pawnKey, ComputePawnKey(pos)) << where;
   EXPECT_EQ(pos.materialKey, ComputeMaterialKey(pos)) << where;
@@ -190,7 +194,7 @@ struct MakeCase {
   const char* after;  // FEN after the move
 };
 
-bool GivesCheckFromScratch(Move m) {
+bool GivesCheckFromScratch(Position& pos, Move m) {
   // Play the move on a copy to find out; the real test is elsewhere.
   Position saved = pos;
   UndoInfo u;
@@ -228,15 +232,16 @@ const MakeCase kMakeCases[] = {
 };
 
 TEST(MakeUnmake, PlaysAndRestores) {
+  Position pos{};
   for (const auto& c : kMakeCases) {
     ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
     const Position before = pos;
-    const bool check = GivesCheckFromScratch(c.move);
+    const bool check = GivesCheckFromScratch(pos, c.move);
     UndoInfo u;
     SaveState(pos, u);
     MakeMove(pos, c.move, u, check);
     EXPECT_EQ(PositionToFen(pos), c.after) << c.fen;
-    ExpectConsistent(c.fen);
+    ExpectConsistent(pos, c.fen);
     EXPECT_EQ(pos.gamePly, before.gamePly + 1);
     UnmakeMove(pos, c.move, u);
     ExpectSamePosition(pos, before, c.fen);
@@ -244,6 +249,7 @@ TEST(MakeUnmake, PlaysAndRestores) {
 }
 
 TEST(MakeUnmake, EnPassantKeyAndCastlingKey) {
+  Position pos{};
   ASSERT_EQ(SetPosition(pos, StartFen), "");
   UndoInfo u1, u2;
   SaveState(pos, u1);
@@ -267,6 +273,7 @@ TEST(MakeUnmake, EnPassantKeyAndCastlingKey) {
 }
 
 TEST(MakeUnmake, NullMoveRestoresKey) {
+  Position pos{};
   for (const char* fen : {StartFen, "k7/8/8/8/4P3/8/8/K7 b - e3 0 1"}) {
     ASSERT_EQ(SetPosition(pos, fen), "");
     const Position before = pos;
@@ -284,6 +291,7 @@ TEST(MakeUnmake, NullMoveRestoresKey) {
 // Random games: every make keeps the incremental state equal to a fresh computation, and
 // unmaking the whole game restores the record bit for bit.
 TEST(MakeUnmake, RandomGamesRestoreEverything) {
+  Position pos{};
   const char* starts[] = {
       StartFen,
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -306,9 +314,9 @@ TEST(MakeUnmake, RandomGamesRestoreEverything) {
         const Move m = list[rng() % n].move;
         stack[ply] = pos;
         SaveState(pos, undo[ply]);
-        MakeMove(pos, m, undo[ply], GivesCheckFromScratch(m));
+        MakeMove(pos, m, undo[ply], GivesCheckFromScratch(pos, m));
         played[ply] = m;
-        ExpectConsistent(fen);
+        ExpectConsistent(pos, fen);
         if (::testing::Test::HasFailure()) return;
       }
       while (ply-- > 0) {

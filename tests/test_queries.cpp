@@ -10,10 +10,12 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "core/text.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
+
+// The board these tests set up and query: a value of their own.
+Position pos{};
 
 void Set(const std::string& fen) {
   InitEngineTablesOnce();
