@@ -11,17 +11,28 @@
 
 #include "board/position.h"
 #include "eval/attackinfo.h"
+#include "eval/evalstate.h"
 #include "eval/kingsafety.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
-#include "search/main_worker.h"
 
 inline std::ostream& operator<<(std::ostream& os, PackedScore s) {
   return os << "(" << MgHalf(s) << ", " << EgHalf(s) << ")";
 }
 
-inline ::testing::AssertionResult Loaded(const std::string& fen) {
+// A board and an evaluation state of a test's own, its tables allocated: what an evaluation
+// reads and writes, and nothing any search thread uses.
+struct EvalSetup {
+  Position pos{};
+  EvalState eval;
+  EvalSetup() { eval.Allocate(); }
+  ~EvalSetup() { eval.Release(); }
+  EvalSetup(const EvalSetup&) = delete;
+  EvalSetup& operator=(const EvalSetup&) = delete;
+};
+
+inline ::testing::AssertionResult Loaded(Position& pos, const std::string& fen) {
   const std::string error = SetPosition(pos, fen);
   if (error.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << error << " in " << fen;
@@ -67,23 +78,23 @@ struct EvalTerms {
   TermScores passed, threats, space;
 };
 
-inline EvalTerms ComputeTerms() {
+inline EvalTerms ComputeTerms(Position& pos, EvalState& eval) {
   EvalTerms t;
-  ProbeMaterial(pos, threadEval);
-  const PawnEntry* pe = ProbePawns(pos, threadEval);
+  ProbeMaterial(pos, eval);
+  const PawnEntry* pe = ProbePawns(pos, eval);
   t.structure[White] = pe->structureScore[White];
   t.structure[Black] = pe->structureScore[Black];
-  InitAttackInfo(pos, threadEval);
-  t.knights = EvaluateKnights(pos, threadEval);
-  t.bishops = EvaluateBishops(pos, threadEval);
-  t.rooks = EvaluateRooks(pos, threadEval);
-  t.queens = EvaluateQueens(pos, threadEval);
-  t.mobility[White] = threadEval.attackInfo.mobility[White];
-  t.mobility[Black] = threadEval.attackInfo.mobility[Black];
-  t.king[White] = EvaluateKing(pos, threadEval, White);
-  t.king[Black] = EvaluateKing(pos, threadEval, Black);
-  t.passed = EvaluatePassedPawns(pos, threadEval);
-  t.threats = EvaluateThreats(pos, threadEval);
-  t.space = EvaluateSpace(pos, threadEval);
+  InitAttackInfo(pos, eval);
+  t.knights = EvaluateKnights(pos, eval);
+  t.bishops = EvaluateBishops(pos, eval);
+  t.rooks = EvaluateRooks(pos, eval);
+  t.queens = EvaluateQueens(pos, eval);
+  t.mobility[White] = eval.attackInfo.mobility[White];
+  t.mobility[Black] = eval.attackInfo.mobility[Black];
+  t.king[White] = EvaluateKing(pos, eval, White);
+  t.king[Black] = EvaluateKing(pos, eval, Black);
+  t.passed = EvaluatePassedPawns(pos, eval);
+  t.threats = EvaluateThreats(pos, eval);
+  t.space = EvaluateSpace(pos, eval);
   return t;
 }

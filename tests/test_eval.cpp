@@ -13,13 +13,12 @@
 #include "eval/common.h"
 #include "eval/evaluate.h"
 #include "eval_support.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
 
 // Steps after the blend: truncation to a multiple of 16, the side to move, fifty-move damping.
-int Finish(int blended) {
+int Finish(const Position& pos, int blended) {
   int v = blended / 16 * 16;
   v = pos.sideToMove == White ? v + 28 : -v + 28;
   return v * std::max(0, 100 - pos.rule50) / 100;
@@ -38,14 +37,14 @@ std::vector<std::string> ReadFens(const std::string& file) {
 // Visits the loaded position and the positions one and two plies into its tree; at the second
 // ply only every `keep`-th one, counted on `counter` across calls.
 template <typename Visit>
-void VisitTwoPlies(int keep, int& counter, Visit visit) {
+void VisitTwoPlies(Position& pos, int keep, int& counter, Visit visit) {
   visit();
   MoveList moves;
   const int n = GenerateLegal(pos, 0, moves);
   for (int i = 0; i < n; ++i) {
     UndoInfo u1;
     SaveState(pos, u1);
-    MakeMove(moves[i].move, u1, true);
+    MakeMove(pos, moves[i].move, u1, true);
     visit();
     MoveList replies;
     const int m = GenerateLegal(pos, 0, replies);
@@ -53,11 +52,11 @@ void VisitTwoPlies(int keep, int& counter, Visit visit) {
       if (++counter % keep) continue;
       UndoInfo u2;
       SaveState(pos, u2);
-      MakeMove(replies[j].move, u2, true);
+      MakeMove(pos, replies[j].move, u2, true);
       visit();
-      UnmakeMove(replies[j].move, u2);
+      UnmakeMove(pos, replies[j].move, u2);
     }
-    UnmakeMove(moves[i].move, u1);
+    UnmakeMove(pos, moves[i].move, u1);
   }
 }
 
@@ -66,8 +65,9 @@ void VisitTwoPlies(int keep, int& counter, Visit visit) {
 std::vector<std::string> TreePositions(const std::vector<std::string>& roots, int keep) {
   std::vector<std::string> out;
   int counter = 0;
+  Position pos{};
   for (const std::string& fen : roots)
-    if (Loaded(fen)) VisitTwoPlies(keep, counter, [&] { out.push_back(PositionToFen(pos)); });
+    if (Loaded(pos, fen)) VisitTwoPlies(pos, keep, counter, [&] { out.push_back(PositionToFen(pos)); });
   return out;
 }
 
@@ -106,66 +106,81 @@ constexpr uint64_t RecordedSum = 8127480738626381344ULL;
 
 TEST(Evaluate, StartPositionIsTheTempoBonus) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
-    ASSERT_TRUE(Loaded(fen));
-    EXPECT_EQ(Evaluate(pos, threadEval), 28) << fen;
+    ASSERT_TRUE(Loaded(pos, fen));
+    EXPECT_EQ(Evaluate(pos, eval), 28) << fen;
   }
 }
 
 TEST(Evaluate, FiftyMoveDamping) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   // White without its h1 rook, so the undamped value is far from zero and negative for Black.
   const char* fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w Qkq - 0 1";
-  ASSERT_TRUE(Loaded(fen));
-  const int full = Evaluate(pos, threadEval);
+  ASSERT_TRUE(Loaded(pos, fen));
+  const int full = Evaluate(pos, eval);
   ASSERT_LT(full, -500);
   const struct {
     int rule50, expected;
   } cases[] = {{0, full}, {50, full * 50 / 100}, {99, full * 1 / 100}, {100, 0}, {130, 0}, {1000, 0}};
   for (const auto& c : cases) {
     pos.rule50 = c.rule50;
-    EXPECT_EQ(Evaluate(pos, threadEval), c.expected) << "rule50 " << c.rule50;
+    EXPECT_EQ(Evaluate(pos, eval), c.expected) << "rule50 " << c.rule50;
   }
   pos.rule50 = 51;
-  EXPECT_EQ(Evaluate(pos, threadEval), full * 49 / 100);  // truncated toward zero, not down
+  EXPECT_EQ(Evaluate(pos, eval), full * 49 / 100);  // truncated toward zero, not down
 }
 
 TEST(Evaluate, LazyExitSkipsThePieceTerms) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   // White is a queen up: only material, imbalance, piece-square and pawn terms may count.
-  ASSERT_TRUE(Loaded("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-  const int v = Evaluate(pos, threadEval);
-  const MaterialEntry* me = threadEval.currentMaterial;
-  const PawnEntry* pe = threadEval.currentPawns;
+  ASSERT_TRUE(Loaded(pos, "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  const int v = Evaluate(pos, eval);
+  const MaterialEntry* me = eval.currentMaterial;
+  const PawnEntry* pe = eval.currentPawns;
   const PackedScore base = PackScore(pos.psqMg + me->imbalance, pos.psqEg + me->imbalance) +
                            pe->structureScore[White] - pe->structureScore[Black];
-  EXPECT_TRUE(LazyExit(pos, threadEval, 1300));
-  EXPECT_EQ(threadEval.evalScore, base);
-  EXPECT_EQ(v, Finish(ScaleAndTaper(pos, threadEval, base)));
+  EXPECT_TRUE(LazyExit(pos, eval, 1300));
+  EXPECT_EQ(eval.evalScore, base);
+  EXPECT_EQ(v, Finish(pos, ScaleAndTaper(pos, eval, base)));
 
   // A balanced position takes the full route and differs from its lazy value.
-  ASSERT_TRUE(Loaded("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"));
-  Evaluate(pos, threadEval);
-  EXPECT_FALSE(LazyExit(pos, threadEval, 1300));
-  const PackedScore lazy = PackScore(pos.psqMg + threadEval.currentMaterial->imbalance, pos.psqEg + threadEval.currentMaterial->imbalance) +
-                           threadEval.currentPawns->structureScore[White] - threadEval.currentPawns->structureScore[Black];
-  EXPECT_NE(threadEval.evalScore, lazy);
+  ASSERT_TRUE(Loaded(pos, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"));
+  Evaluate(pos, eval);
+  EXPECT_FALSE(LazyExit(pos, eval, 1300));
+  const PackedScore lazy = PackScore(pos.psqMg + eval.currentMaterial->imbalance, pos.psqEg + eval.currentMaterial->imbalance) +
+                           eval.currentPawns->structureScore[White] - eval.currentPawns->structureScore[Black];
+  EXPECT_NE(eval.evalScore, lazy);
 }
 
 TEST(Evaluate, ScaleFactorZeroLeavesOnlyTheTempo) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   // A lone minor piece cannot win: scale factor 0 and phase 0, so 0 before the tempo bonus.
   for (const char* fen : {"8/8/8/4k3/8/8/8/2B1K3 w - - 0 1", "8/8/8/4k3/8/8/8/2B1K3 b - - 0 1",
                           "8/8/8/4k3/8/8/8/1N2K3 w - - 0 1", "8/8/8/4k3/8/8/8/1n2K3 b - - 0 1"}) {
-    ASSERT_TRUE(Loaded(fen));
-    EXPECT_EQ(Evaluate(pos, threadEval), 28) << fen;
-    EXPECT_EQ(threadEval.currentMaterial->phase, 0) << fen;
+    ASSERT_TRUE(Loaded(pos, fen));
+    EXPECT_EQ(Evaluate(pos, eval), 28) << fen;
+    EXPECT_EQ(eval.currentMaterial->phase, 0) << fen;
   }
 }
 
 TEST(Evaluate, DefaultScaleRules) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   struct Case {
     const char* fen;
     int scale;
@@ -188,18 +203,18 @@ TEST(Evaluate, DefaultScaleRules) {
       {"4k3/3r4/8/8/8/8/PPPPP3/3RK3 w - - 0 1", 64, "pawns, capped"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(Loaded(c.fen)) << c.why;
-    Evaluate(pos, threadEval);
-    ASSERT_EQ(EndgameScale(pos, threadEval, White), 64) << c.why;
+    ASSERT_TRUE(Loaded(pos, c.fen)) << c.why;
+    Evaluate(pos, eval);
+    ASSERT_EQ(EndgameScale(pos, eval, White), 64) << c.why;
     // Rebuild the blend by hand with the expected factor and compare.
-    const int mg = MgHalf(threadEval.evalScore), eg = EgHalf(threadEval.evalScore);
+    const int mg = MgHalf(eval.evalScore), eg = EgHalf(eval.evalScore);
     ASSERT_GT(eg, 0) << c.why;
     const int complexity =
-        9 * PopCount(threadEval.currentPawns->passedPawns[White] | threadEval.currentPawns->passedPawns[Black]) - 80;
+        9 * PopCount(eval.currentPawns->passedPawns[White] | eval.currentPawns->passedPawns[Black]) - 80;
     const int mgAdj = mg + (mg > 0 ? 1 : mg < 0 ? -1 : 0) * std::max(std::min(complexity + 50, 0), -std::abs(mg));
     const int egAdj = eg + std::max(complexity, -eg);
-    const int phase = threadEval.currentMaterial->phase;
-    EXPECT_EQ(ScaleAndTaper(pos, threadEval, threadEval.evalScore), (mgAdj * phase + egAdj * (128 - phase) * c.scale / 64) / 128) << c.why;
+    const int phase = eval.currentMaterial->phase;
+    EXPECT_EQ(ScaleAndTaper(pos, eval, eval.evalScore), (mgAdj * phase + egAdj * (128 - phase) * c.scale / 64) / 128) << c.why;
   }
 }
 
@@ -207,6 +222,9 @@ TEST(Evaluate, DefaultScaleRules) {
 // alike, term by term. Along the way the final steps are checked against the blend.
 TEST(Evaluate, ColourMirrorSymmetry) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   std::vector<std::string> roots = ReadFens("perftsuite.epd");
   std::vector<std::string> openings = ReadFens("openings.epd");
   std::vector<std::string> sample;
@@ -219,20 +237,20 @@ TEST(Evaluate, ColourMirrorSymmetry) {
 
   int fullRoute = 0, negativeTruncated = 0;
   for (const std::string& fen : fens) {
-    ASSERT_TRUE(Loaded(fen));
-    const int v = Evaluate(pos, threadEval);
-    if (!threadEval.currentMaterial->specialEval) {
-      const int blended = ScaleAndTaper(pos, threadEval, threadEval.evalScore);
-      ASSERT_EQ(v, Finish(blended)) << fen;
+    ASSERT_TRUE(Loaded(pos, fen));
+    const int v = Evaluate(pos, eval);
+    if (!eval.currentMaterial->specialEval) {
+      const int blended = ScaleAndTaper(pos, eval, eval.evalScore);
+      ASSERT_EQ(v, Finish(pos, blended)) << fen;
       if (blended < 0 && blended % 16) ++negativeTruncated;
-      if (!LazyExit(pos, threadEval, 1300)) ++fullRoute;
+      if (!LazyExit(pos, eval, 1300)) ++fullRoute;
     }
-    const EvalTerms t = ComputeTerms();
+    const EvalTerms t = ComputeTerms(pos, eval);
 
     const std::string mirror = MirrorFen(fen);
-    ASSERT_TRUE(Loaded(mirror));
-    ASSERT_EQ(Evaluate(pos, threadEval), v) << fen << "\nmirror " << mirror;
-    const EvalTerms m = ComputeTerms();
+    ASSERT_TRUE(Loaded(pos, mirror));
+    ASSERT_EQ(Evaluate(pos, eval), v) << fen << "\nmirror " << mirror;
+    const EvalTerms m = ComputeTerms(pos, eval);
     for (Color c : {White, Black}) {
       const Color o = c ^ 1;
       ASSERT_EQ(t.structure[c], m.structure[o]) << fen;
@@ -279,6 +297,9 @@ TEST(Evaluate, WideScoresWrapLikePackedScores) {
 // recorded here.
 TEST(Evaluate, RecordedValues) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   auto hashOf = [](uint64_t h, uint32_t v) {
     for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ULL;
     return h;
@@ -287,9 +308,9 @@ TEST(Evaluate, RecordedValues) {
   size_t positions = 0;
   auto record = [&] {
     uint64_t h = 14695981039346656037ULL;
-    h = hashOf(h, static_cast<uint32_t>(Evaluate(pos, threadEval)));
-    if (!threadEval.currentMaterial->specialEval) {
-      const EvalTerms t = ComputeTerms();
+    h = hashOf(h, static_cast<uint32_t>(Evaluate(pos, eval)));
+    if (!eval.currentMaterial->specialEval) {
+      const EvalTerms t = ComputeTerms(pos, eval);
       for (Color c : {White, Black})
         for (PackedScore v : {t.structure[c], t.knights.side[c], t.bishops.side[c], t.rooks.side[c], t.queens.side[c],
                               t.mobility[c], t.king[c], t.passed.side[c], t.threats.side[c], t.space.side[c]})
@@ -300,8 +321,8 @@ TEST(Evaluate, RecordedValues) {
   };
   int counter = 0;
   for (const char* fen : kRecordedRoots) {
-    ASSERT_TRUE(Loaded(fen));
-    VisitTwoPlies(1, counter, record);
+    ASSERT_TRUE(Loaded(pos, fen));
+    VisitTwoPlies(pos, 1, counter, record);
   }
   EXPECT_EQ(positions, RecordedPositions);
   EXPECT_EQ(sum, RecordedSum) << "new sum " << sum << " over " << positions << " positions";
@@ -310,19 +331,22 @@ TEST(Evaluate, RecordedValues) {
 // The pawn table moved to its start-up mapping answers as the table in the program did.
 TEST(Evaluate, MappedPawnTableGivesTheSameValues) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   const std::vector<std::string> fens = TreePositions({"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                                                         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
                                                        3);
   std::vector<int> before;
   for (const std::string& fen : fens) {
-    ASSERT_TRUE(Loaded(fen));
-    before.push_back(Evaluate(pos, threadEval));
+    ASSERT_TRUE(Loaded(pos, fen));
+    before.push_back(Evaluate(pos, eval));
   }
-  InitEvaluation();
-  InitEvaluation();  // a second call keeps the table it has
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(threadEval.pawnTable) % alignof(PawnEntry), 0u);
+  eval.Allocate();
+  eval.Allocate();  // a second call keeps the table it has
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(eval.pawnTable) % alignof(PawnEntry), 0u);
   for (size_t i = 0; i < fens.size(); ++i) {
-    ASSERT_TRUE(Loaded(fens[i]));
-    ASSERT_EQ(Evaluate(pos, threadEval), before[i]) << fens[i];
+    ASSERT_TRUE(Loaded(pos, fens[i]));
+    ASSERT_EQ(Evaluate(pos, eval), before[i]) << fens[i];
   }
 }

@@ -15,7 +15,6 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval_support.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
@@ -48,16 +47,22 @@ std::string FenOf(std::initializer_list<std::pair<char, Square>> pieces, bool wh
 
 TEST(Material, Phase) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   const struct {
     int npm, phase;
   } cases[] = {{16604, 128}, {15258, 128}, {9000, 57}, {3916, 0}, {3915, 0}, {0, 0}};
   for (const auto& c : cases) EXPECT_EQ(GamePhase(c.npm), c.phase) << c.npm;
-  ASSERT_TRUE(Loaded("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-  EXPECT_EQ(ProbeMaterial(pos, threadEval)->phase, 128);
+  ASSERT_TRUE(Loaded(pos, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  EXPECT_EQ(ProbeMaterial(pos, eval)->phase, 128);
 }
 
 TEST(Material, Imbalance) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   const struct {
     const char* fen;
     int imbalance;
@@ -68,14 +73,17 @@ TEST(Material, Imbalance) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, "equal material"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(Loaded(c.fen));
+    ASSERT_TRUE(Loaded(pos, c.fen));
     EXPECT_EQ(Imbalance(pos), c.imbalance) << c.what;
-    EXPECT_EQ(ProbeMaterial(pos, threadEval)->imbalance, c.imbalance) << c.what;
+    EXPECT_EQ(ProbeMaterial(pos, eval)->imbalance, c.imbalance) << c.what;
   }
 }
 
 TEST(Material, ScaleFactors) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   const struct {
     const char* fen;
     int white, black;  // EndgameScale with that side strong
@@ -94,16 +102,16 @@ TEST(Material, ScaleFactors) {
       {"8/8/8/Pk6/8/P7/8/4K3 w - - 0 1", 64, 0, false, "a pawn level with the king is not in its path"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(Loaded(c.fen));
-    const MaterialEntry* e = ProbeMaterial(pos, threadEval);
+    ASSERT_TRUE(Loaded(pos, c.fen));
+    const MaterialEntry* e = ProbeMaterial(pos, eval);
     EXPECT_EQ(e->specialEval != nullptr, c.special) << c.what;
     if (c.special) {
       EXPECT_EQ(e->scaleFactor[White], 64) << c.what;
       EXPECT_EQ(e->scaleFactor[Black], 64) << c.what;
       continue;
     }
-    EXPECT_EQ(EndgameScale(pos, threadEval, White), c.white) << c.what;
-    EXPECT_EQ(EndgameScale(pos, threadEval, Black), c.black) << c.what;
+    EXPECT_EQ(EndgameScale(pos, eval, White), c.white) << c.what;
+    EXPECT_EQ(EndgameScale(pos, eval, Black), c.black) << c.what;
   }
 }
 
@@ -117,6 +125,9 @@ TEST(Endgames, PushToEdge) {
 
 TEST(Endgames, Values) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   const struct {
     const char* fen;
     int value;
@@ -135,8 +146,8 @@ TEST(Endgames, Values) {
       {"7Q/8/8/8/8/3K4/1p6/k7 w - - 0 1", 140 - 60 + 2476, "KQKP: knight pawn"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(Loaded(c.fen)) << c.what;
-    EXPECT_EQ(Evaluate(pos, threadEval), c.value) << c.what;
+    ASSERT_TRUE(Loaded(pos, c.fen)) << c.what;
+    EXPECT_EQ(Evaluate(pos, eval), c.value) << c.what;
   }
 }
 
@@ -166,6 +177,9 @@ TEST(Endgames, KbnkMeasureLeadsToTheBishopsCorners) {
 
 TEST(Endgames, KpkClassicPositions) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   const struct {
     const char* fen;
     bool win;
@@ -186,9 +200,9 @@ TEST(Endgames, KpkClassicPositions) {
       {"8/8/8/4p3/4k3/8/4K3/8 w - - 0 1", true, "Black's pawn, White must give way"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(Loaded(c.fen)) << c.what;
-    ASSERT_NE(ProbeMaterial(pos, threadEval)->specialEval, nullptr) << c.what;
-    const int v = Evaluate(pos, threadEval);
+    ASSERT_TRUE(Loaded(pos, c.fen)) << c.what;
+    ASSERT_NE(ProbeMaterial(pos, eval)->specialEval, nullptr) << c.what;
+    const int v = Evaluate(pos, eval);
     if (c.win)
       EXPECT_GT(std::abs(v), 10000) << c.what;
     else
@@ -202,6 +216,9 @@ TEST(Endgames, KpkClassicPositions) {
 // position has every move losing and a drawn one has a move that holds.
 TEST(Endgames, KpkAgreesWithTheMoveGenerator) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   const Square pawns[] = {A2, A6, B7, C4, D2, E5, E6, G7, H3};
   int wins = 0, draws = 0;
   for (Square p : pawns)
@@ -211,7 +228,7 @@ TEST(Endgames, KpkAgreesWithTheMoveGenerator) {
           if (wk == p || bk == p || wk == bk) continue;
           const std::string fen = FenOf({{'K', wk}, {'k', bk}, {'P', p}}, whiteToMove);
           if (!SetPosition(pos, fen).empty()) continue;
-          const int v = Evaluate(pos, threadEval);
+          const int v = Evaluate(pos, eval);
           const bool won = whiteToMove ? v > 10000 : v < -10000;
           ASSERT_TRUE(won || v == 0) << fen << " " << v;
           (won ? wins : draws)++;
@@ -223,7 +240,7 @@ TEST(Endgames, KpkAgreesWithTheMoveGenerator) {
             const Move m = moves[i].move;
             UndoInfo u;
             SaveState(pos, u);
-            MakeMove(m, u, true);
+            MakeMove(pos, m, u, true);
             bool childWon;
             if (IsPromotion(m)) {
               MoveList replies;
@@ -234,10 +251,10 @@ TEST(Endgames, KpkAgreesWithTheMoveGenerator) {
             } else if (IsCapture(m)) {
               childWon = false;  // the pawn is gone
             } else {
-              const int cv = Evaluate(pos, threadEval);
+              const int cv = Evaluate(pos, eval);
               childWon = whiteToMove ? cv < -10000 : cv > 10000;
             }
-            UnmakeMove(m, u);
+            UnmakeMove(pos, m, u);
             if (whiteToMove)
               expected = expected || childWon;
             else

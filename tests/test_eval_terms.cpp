@@ -9,7 +9,6 @@
 #include "eval/kingsafety.h"
 #include "eval/pawns.h"
 #include "eval_support.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
@@ -101,21 +100,27 @@ const TermCase kTermCases[] = {
 
 TEST(EvalTerms, HandWorkedValues) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   for (const TermCase& c : kTermCases) {
-    ASSERT_TRUE(Loaded(c.fen));
-    const EvalTerms t = ComputeTerms();
+    ASSERT_TRUE(Loaded(pos, c.fen));
+    const EvalTerms t = ComputeTerms(pos, eval);
     EXPECT_EQ(WhiteTerm(t, c.term), PackScore(c.mg, c.eg)) << c.what << "\n" << c.fen;
   }
 }
 
 TEST(EvalTerms, StartPositionKingZones) {
   InitEngineTablesOnce();
-  ASSERT_TRUE(Loaded("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
-  ComputeTerms();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
+  ASSERT_TRUE(Loaded(pos, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  ComputeTerms(pos, eval);
   const Bitboard white = SquareBB[D1] | SquareBB[E1] | SquareBB[F1] | SquareBB[D2] | SquareBB[E2] | SquareBB[F2];
   const Bitboard black = SquareBB[D8] | SquareBB[E8] | SquareBB[F8] | SquareBB[D7] | SquareBB[E7] | SquareBB[F7];
-  EXPECT_EQ(threadEval.attackInfo.kingZone[White], white);
-  EXPECT_EQ(threadEval.attackInfo.kingZone[Black], black);
+  EXPECT_EQ(eval.attackInfo.kingZone[White], white);
+  EXPECT_EQ(eval.attackInfo.kingZone[Black], black);
 }
 
 TEST(EvalTerms, KingDangerPenalty) {
@@ -129,41 +134,50 @@ TEST(EvalTerms, KingDangerPenalty) {
 
 TEST(EvalTerms, PawnlessKingFlank) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   // No enemy attackers, so the king term is the shelter plus the flank penalty alone.
   const struct {
     const char* fen;
     int mg, eg;
   } cases[] = {{"k7/8/8/8/8/8/P7/6K1 w - - 0 1", -17, -95}, {"k7/8/8/8/8/8/7P/6K1 w - - 0 1", 0, 0}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(Loaded(c.fen));
-    const EvalTerms t = ComputeTerms();
-    EXPECT_EQ(t.king[White] - KingShelter(pos, threadEval, White), PackScore(c.mg, c.eg)) << c.fen;
+    ASSERT_TRUE(Loaded(pos, c.fen));
+    const EvalTerms t = ComputeTerms(pos, eval);
+    EXPECT_EQ(t.king[White] - KingShelter(pos, eval, White), PackScore(c.mg, c.eg)) << c.fen;
   }
 }
 
 TEST(EvalTerms, ShelterCacheFollowsKingAndCastlingRights) {
   InitEngineTablesOnce();
-  ASSERT_TRUE(Loaded("4k3/8/8/8/8/8/PPP2PPP/R3K2R w KQ - 0 1"));
-  ProbePawns(pos, threadEval);
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
+  ASSERT_TRUE(Loaded(pos, "4k3/8/8/8/8/8/PPP2PPP/R3K2R w KQ - 0 1"));
+  ProbePawns(pos, eval);
   const PackedScore atE1 = Shelter(pos, White, E1), atG1 = Shelter(pos, White, G1), atC1 = Shelter(pos, White, C1);
   ASSERT_GT(MgHalf(atC1), MgHalf(atE1));
   ASSERT_GT(MgHalf(atG1), MgHalf(atE1));
   const PackedScore best = MgHalf(atC1) > MgHalf(atG1) ? atC1 : atG1;
   const PackedScore pawnDistance = PackScore(0, -16);  // f2 is next to the king
-  EXPECT_EQ(KingShelter(pos, threadEval, White), best + pawnDistance);
+  EXPECT_EQ(KingShelter(pos, eval, White), best + pawnDistance);
   pos.castling &= ~CastleWQ;
-  EXPECT_EQ(KingShelter(pos, threadEval, White), atG1 + pawnDistance);
+  EXPECT_EQ(KingShelter(pos, eval, White), atG1 + pawnDistance);
   pos.castling = 0;
-  EXPECT_EQ(KingShelter(pos, threadEval, White), atE1 + pawnDistance);
+  EXPECT_EQ(KingShelter(pos, eval, White), atE1 + pawnDistance);
 }
 
 TEST(EvalTerms, FreshPawnEntryHoldsNoShelter) {
   InitEngineTablesOnce();
+  EvalSetup setup;
+  Position& pos = setup.pos;
+  EvalState& eval = setup.eval;
   // A never-written entry: key 0, which is also the key of every pawnless position, and a
   // shelter cache that reads as king a1 without castling rights.
-  std::memset(static_cast<void*>(&threadEval.pawnTable[0]), 0, sizeof(PawnEntry));
-  ASSERT_TRUE(Loaded("8/8/8/8/8/8/8/K6k w - - 0 1"));
-  ProbePawns(pos, threadEval);
+  std::memset(static_cast<void*>(&eval.pawnTable[0]), 0, sizeof(PawnEntry));
+  ASSERT_TRUE(Loaded(pos, "8/8/8/8/8/8/8/K6k w - - 0 1"));
+  ProbePawns(pos, eval);
   // Three files without pawns: 5 - 6 - 43 - 10 - 85 - 46 + 6; no pawn: distance 6.
-  EXPECT_EQ(KingShelter(pos, threadEval, White), PackScore(-179, 5 - 96));
+  EXPECT_EQ(KingShelter(pos, eval, White), PackScore(-179, 5 - 96));
 }
