@@ -8,7 +8,6 @@
 #include "board/position.h"
 #include "core/text.h"
 #include "search/history.h"
-#include "search/main_worker.h"
 #include "search/params.h"
 #include "test_support.h"
 
@@ -16,11 +15,9 @@ namespace {
 
 class HistoryTables : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEngineTablesOnce();
-    ClearHistory();
-  }
-  void TearDown() override { ClearHistory(); }
+  void SetUp() override { InitEngineTablesOnce(); }
+  OwnWorker own;
+  Worker& w = own.worker;
 };
 
 Move Quiet(const char* text) {
@@ -46,26 +43,26 @@ TEST_F(HistoryTables, BonusAndCaptureTables) {
 }
 
 TEST_F(HistoryTables, GravityKeepsEntriesWithinTheirBounds) {
-  for (int i = 0; i < 200; ++i) MainWorker().UpdateHistory(WN, F3, 12800);
-  EXPECT_EQ(History[WN][F3], 16384);
-  for (int i = 0; i < 200; ++i) MainWorker().UpdateHistory(WN, F3, -12800);
-  EXPECT_EQ(History[WN][F3], -16384);
+  for (int i = 0; i < 200; ++i) w.UpdateHistory(WN, F3, 12800);
+  EXPECT_EQ(w.History[WN][F3], 16384);
+  for (int i = 0; i < 200; ++i) w.UpdateHistory(WN, F3, -12800);
+  EXPECT_EQ(w.History[WN][F3], -16384);
 
   // Mixed bonuses of every size never overshoot either.
   int worst = 0;
   for (int i = 0; i < 5000; ++i) {
-    MainWorker().UpdateHistory(WB, C4, (i * 7919 % 25601) - 12800);
-    worst = std::max(worst, std::abs(History[WB][C4]));
+    w.UpdateHistory(WB, C4, (i * 7919 % 25601) - 12800);
+    worst = std::max(worst, std::abs(w.History[WB][C4]));
   }
   EXPECT_LE(worst, 16384);
 
   // Continuation entries are bounded by 49152.
-  SearchStack[4].currentMove = Quiet("e2e4");
-  SearchStack[4].contHist = &MainWorker().ContinuationHistory[1][E4];
-  for (int i = 0; i < 400; ++i) MainWorker().UpdateContinuation(5, BP, E5, 12800);
-  EXPECT_EQ(MainWorker().ContinuationHistory[1][E4][BP][E5], 49152);
-  for (int i = 0; i < 400; ++i) MainWorker().UpdateCurrentContinuation(4, BP, E5, -12800);
-  EXPECT_EQ(MainWorker().ContinuationHistory[1][E4][BP][E5], -49152);
+  w.SearchStack[4].currentMove = Quiet("e2e4");
+  w.SearchStack[4].contHist = &w.ContinuationHistory[1][E4];
+  for (int i = 0; i < 400; ++i) w.UpdateContinuation(5, BP, E5, 12800);
+  EXPECT_EQ(w.ContinuationHistory[1][E4][BP][E5], 49152);
+  for (int i = 0; i < 400; ++i) w.UpdateCurrentContinuation(4, BP, E5, -12800);
+  EXPECT_EQ(w.ContinuationHistory[1][E4][BP][E5], -49152);
 }
 
 TEST_F(HistoryTables, ContinuationUpdatesLookOneTwoAndFourPliesBack) {
@@ -75,64 +72,64 @@ TEST_F(HistoryTables, ContinuationUpdatesLookOneTwoAndFourPliesBack) {
       {9, Quiet("g1f3"), WN, F3}, {8, Quiet("g8f6"), 10, F6}, {7, 0, 0, A1},
       {6, Quiet("b1c3"), WN, C3}, {5, Quiet("b8c6"), 10, C6}};
   for (const auto& p : played) {
-    SearchStack[p.ply].currentMove = p.move;
-    SearchStack[p.ply].contHist = p.move ? &MainWorker().ContinuationHistory[p.pc][p.to] : MainWorker().SharedContinuation();
+    w.SearchStack[p.ply].currentMove = p.move;
+    w.SearchStack[p.ply].contHist = p.move ? &w.ContinuationHistory[p.pc][p.to] : w.SharedContinuation();
   }
-  MainWorker().UpdateContinuation(ply, WB, C4, 288);
-  EXPECT_EQ(MainWorker().ContinuationHistory[WN][F3][WB][C4], 288);
-  EXPECT_EQ(MainWorker().ContinuationHistory[10][F6][WB][C4], 288);
-  EXPECT_EQ(MainWorker().ContinuationHistory[WN][C3][WB][C4], 288);
-  EXPECT_EQ(MainWorker().ContinuationHistory[10][C6][WB][C4], 0);
-  EXPECT_EQ((*MainWorker().SharedContinuation())[WB][C4], 0);  // the null move's ply is skipped
+  w.UpdateContinuation(ply, WB, C4, 288);
+  EXPECT_EQ(w.ContinuationHistory[WN][F3][WB][C4], 288);
+  EXPECT_EQ(w.ContinuationHistory[10][F6][WB][C4], 288);
+  EXPECT_EQ(w.ContinuationHistory[WN][C3][WB][C4], 288);
+  EXPECT_EQ(w.ContinuationHistory[10][C6][WB][C4], 0);
+  EXPECT_EQ((*w.SharedContinuation())[WB][C4], 0);  // the null move's ply is skipped
 
   // StatScore sums history and the blocks of plies - 1, - 2 and - 4.
-  History[WB][C4] = 1000;
-  EXPECT_EQ(MainWorker().StatScore(ply, WB, C4), 1000 + 288 + 288 + 288);
+  w.History[WB][C4] = 1000;
+  EXPECT_EQ(w.StatScore(ply, WB, C4), 1000 + 288 + 288 + 288);
 
   // The current-ply update has no move test: at a node's entry it hits the shared block.
-  SearchStack[ply].contHist = MainWorker().SharedContinuation();
-  MainWorker().UpdateCurrentContinuation(ply, WB, C4, -32);
-  EXPECT_EQ((*MainWorker().SharedContinuation())[WB][C4], -32);
+  w.SearchStack[ply].contHist = w.SharedContinuation();
+  w.UpdateCurrentContinuation(ply, WB, C4, -32);
+  EXPECT_EQ((*w.SharedContinuation())[WB][C4], -32);
 }
 
 TEST_F(HistoryTables, UpdateQuietStats) {
   // After 1.e4 e5; the previous move's pawn stands on e5.
-  ASSERT_EQ(SetPosition(pos, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"), "");
+  ASSERT_EQ(SetPosition(w.pos, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"), "");
   const int ply = 3;
-  SearchStack[2].currentMove = Quiet("e7e5");
-  SearchStack[2].contHist = &MainWorker().ContinuationHistory[BP][E5];
+  w.SearchStack[2].currentMove = Quiet("e7e5");
+  w.SearchStack[2].contHist = &w.ContinuationHistory[BP][E5];
 
   const Move best = Quiet("g1f3");
   // Tried before it: entries 1..count of the list are quiets[0..count-1]; the best move
   // itself in the list is not penalised, nor is anything past count.
   const Move tried[] = {Quiet("b1c3"), best, Quiet("a2a3"), Quiet("h2h3")};
-  MainWorker().UpdateQuietStats(best, SearchStack[2].currentMove, 3, ply, tried, 3, 10);
+  w.UpdateQuietStats(best, w.SearchStack[2].currentMove, 3, ply, tried, 3, 10);
 
-  EXPECT_EQ(Killers[ply][0], best);
-  EXPECT_EQ(Killers[ply][1], 0);
-  EXPECT_EQ(History[WN][F3], 288);
-  EXPECT_EQ(MainWorker().ContinuationHistory[BP][E5][WN][F3], 288);
-  EXPECT_EQ(History[WN][C3], -288);
-  EXPECT_EQ(History[1][A3], -288);
-  EXPECT_EQ(MainWorker().ContinuationHistory[BP][E5][1][A3], -288);
-  EXPECT_EQ(History[1][H3], 0);
-  EXPECT_EQ(CounterMoves[BP][E5], best);
+  EXPECT_EQ(w.Killers[ply][0], best);
+  EXPECT_EQ(w.Killers[ply][1], 0);
+  EXPECT_EQ(w.History[WN][F3], 288);
+  EXPECT_EQ(w.ContinuationHistory[BP][E5][WN][F3], 288);
+  EXPECT_EQ(w.History[WN][C3], -288);
+  EXPECT_EQ(w.History[1][A3], -288);
+  EXPECT_EQ(w.ContinuationHistory[BP][E5][1][A3], -288);
+  EXPECT_EQ(w.History[1][H3], 0);
+  EXPECT_EQ(w.CounterMoves[BP][E5], best);
 
   // A fail high by more than 80 takes the bonus of depth + 1.
-  MainWorker().UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 81);
-  EXPECT_EQ(History[WN][C3], -288 - (-288 * 512 / 16384) + 512);
-  EXPECT_EQ(Killers[ply][0], Quiet("b1c3"));
-  EXPECT_EQ(Killers[ply][1], best);
+  w.UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 81);
+  EXPECT_EQ(w.History[WN][C3], -288 - (-288 * 512 / 16384) + 512);
+  EXPECT_EQ(w.Killers[ply][0], Quiet("b1c3"));
+  EXPECT_EQ(w.Killers[ply][1], best);
 
   // The move already in slot 0 leaves both killers as they are.
-  MainWorker().UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 0);
-  EXPECT_EQ(Killers[ply][0], Quiet("b1c3"));
-  EXPECT_EQ(Killers[ply][1], best);
+  w.UpdateQuietStats(Quiet("b1c3"), 0, 3, ply, nullptr, 0, 0);
+  EXPECT_EQ(w.Killers[ply][0], Quiet("b1c3"));
+  EXPECT_EQ(w.Killers[ply][1], best);
 
   // The deepest iteration with a big fail high stays inside the bonus table.
-  ClearHistory();
-  MainWorker().UpdateQuietStats(best, 0, 128, ply, nullptr, 0, 1000);
-  EXPECT_EQ(History[WN][F3], 12800);
+  w.ClearHistory();
+  w.UpdateQuietStats(best, 0, 128, ply, nullptr, 0, 1000);
+  EXPECT_EQ(w.History[WN][F3], 12800);
 }
 
 TEST_F(HistoryTables, PromoteRootMoveIsStable) {
@@ -161,32 +158,32 @@ TEST_F(HistoryTables, PromoteRootMoveIsStable) {
 }
 
 TEST_F(HistoryTables, ClearHistoryResetsTablesAndStack) {
-  History[WK][G1] = 5;
-  MainWorker().ContinuationHistory[3][4][5][6] = 7;
-  CounterMoves[1][2] = 3;
-  Killers[129][1] = 4;
-  SearchStack[-4].positionKey = 9;
-  SearchStack[129].pickStage = 3;
-  SearchStack[7].contHist = &MainWorker().ContinuationHistory[3][4];
-  ClearHistory();
-  EXPECT_EQ(History[WK][G1], 0);
-  EXPECT_EQ(MainWorker().ContinuationHistory[3][4][5][6], 0);
-  EXPECT_EQ(CounterMoves[1][2], 0);
-  EXPECT_EQ(Killers[129][1], 0);
-  EXPECT_EQ(SearchStack[-4].positionKey, 0u);
-  EXPECT_EQ(SearchStack[129].pickStage, 0);
+  w.History[WK][G1] = 5;
+  w.ContinuationHistory[3][4][5][6] = 7;
+  w.CounterMoves[1][2] = 3;
+  w.Killers[129][1] = 4;
+  w.SearchStack[-4].positionKey = 9;
+  w.SearchStack[129].pickStage = 3;
+  w.SearchStack[7].contHist = &w.ContinuationHistory[3][4];
+  w.ClearHistory();
+  EXPECT_EQ(w.History[WK][G1], 0);
+  EXPECT_EQ(w.ContinuationHistory[3][4][5][6], 0);
+  EXPECT_EQ(w.CounterMoves[1][2], 0);
+  EXPECT_EQ(w.Killers[129][1], 0);
+  EXPECT_EQ(w.SearchStack[-4].positionKey, 0u);
+  EXPECT_EQ(w.SearchStack[129].pickStage, 0);
   for (int ply = StackLowestPly; ply <= StackHighestPly; ++ply)
-    ASSERT_EQ(SearchStack[ply].contHist, MainWorker().SharedContinuation()) << ply;
+    ASSERT_EQ(w.SearchStack[ply].contHist, w.SharedContinuation()) << ply;
 }
 
 TEST_F(HistoryTables, RootRepetitionKeys) {
-  ASSERT_EQ(SetPosition(pos, StartFen), "");
-  SearchStack[-1].positionKey = 11;
-  SearchStack[0].positionKey = 22;
-  ResetRootStackKeys();
-  EXPECT_EQ(SearchStack[-1].positionKey, 0u);
-  EXPECT_EQ(SearchStack[0].positionKey, 0u);
-  EXPECT_EQ(SearchStack[1].positionKey, pos.key);
+  ASSERT_EQ(SetPosition(w.pos, StartFen), "");
+  w.SearchStack[-1].positionKey = 11;
+  w.SearchStack[0].positionKey = 22;
+  w.ResetRootStackKeys();
+  EXPECT_EQ(w.SearchStack[-1].positionKey, 0u);
+  EXPECT_EQ(w.SearchStack[0].positionKey, 0u);
+  EXPECT_EQ(w.SearchStack[1].positionKey, w.pos.key);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "board/queries.h"
 #include "core/text.h"
 #include "search/history.h"
-#include "search/main_worker.h"
 #include "search/worker.h"
 #include "test_support.h"
 
@@ -19,75 +18,107 @@ namespace {
 
 constexpr int Ply = 5;  // any ply with four plies of stack below it
 
-class Picker : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitEngineTablesOnce();
-    ClearHistory();
-  }
-  void TearDown() override { ClearHistory(); }
-};
-
-void Set(const std::string& fen) { ASSERT_EQ(SetPosition(pos, fen), "") << fen; }
-
-// The word the generators would write for a coordinate text in the current position.
-Move Word(const std::string& t) {
-  if (t.empty()) return 0;
-  const Square from = TextToSquare(t.substr(0, 2)), to = TextToSquare(t.substr(2, 2));
-  const PieceType promo = t.size() > 4 ? TypeOf(PieceFromChar(t[4])) : 0;
-  const bool enPassant = pos.TypeOn(from) == Pawn && FileOf(from) != FileOf(to) && pos.PieceOn(to) == 0;
-  if (pos.TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
-  return MakeMoveWord(from, to, promo, pos.PieceOn(to) != 0 || enPassant);
-}
 // The same from and to as a quiet word, as killers and counter moves are stored.
 Move Quiet(const std::string& t) {
   if (t.empty()) return 0;
   return MakeMoveWord(TextToSquare(t.substr(0, 2)), TextToSquare(t.substr(2, 2)));
 }
 
-std::string Join(const std::vector<Move>& moves) {
-  std::string s;
-  for (Move m : moves) {
-    if (!s.empty()) s += ' ';
-    s += MoveToText(pos, m);
-  }
-  return s;
-}
+// Each test's own worker: the pickers read its board and tables and keep their state in its
+// search stack.
+class Picker : public ::testing::Test {
+ protected:
+  void SetUp() override { InitEngineTablesOnce(); }
 
-std::vector<Move> DrainNextMove(Move& tt, Move& k1, Move& k2, Move& cm, int depth, bool skipQuiets = false) {
-  MoveList list;
-  std::vector<Move> out;
-  SearchStack[Ply].pickStage = 0;
-  while (Move m = MainWorker().NextMove(list, tt, k1, k2, cm, Ply, depth, skipQuiets)) {
-    out.push_back(m);
-    if (out.size() > 600) break;
-  }
-  return out;
-}
+  void Set(const std::string& fen) { ASSERT_EQ(SetPosition(w.pos, fen), "") << fen; }
 
-std::vector<Move> DrainQuiescence(Move& tt, int qdepth, Move previous) {
-  MoveList list;
-  CheckInfo ci;
-  ComputeCheckInfo(pos, ci);
-  std::vector<Move> out;
-  SearchStack[Ply].pickStage = 0;
-  while (Move m = MainWorker().NextQuiescenceMove(list, ci, tt, Ply, qdepth, previous)) {
-    out.push_back(m);
-    if (out.size() > 600) break;
+  // The word the generators would write for a coordinate text in the current position.
+  Move Word(const std::string& t) {
+    if (t.empty()) return 0;
+    const Square from = TextToSquare(t.substr(0, 2)), to = TextToSquare(t.substr(2, 2));
+    const PieceType promo = t.size() > 4 ? TypeOf(PieceFromChar(t[4])) : 0;
+    const bool enPassant = w.pos.TypeOn(from) == Pawn && FileOf(from) != FileOf(to) && w.pos.PieceOn(to) == 0;
+    if (w.pos.TypeOn(from) == King && (from - to == 2 || to - from == 2)) return MakeCastlingMove(from, to);
+    return MakeMoveWord(from, to, promo, w.pos.PieceOn(to) != 0 || enPassant);
   }
-  return out;
-}
 
-std::vector<Move> DrainProbCut(Move& tt, int threshold) {
-  MoveList list;
-  std::vector<Move> out;
-  SearchStack[Ply].pickStage = 0;
-  while (Move m = MainWorker().NextProbCutMove(list, tt, Ply, threshold)) {
-    out.push_back(m);
-    if (out.size() > 600) break;
+  std::string Join(const std::vector<Move>& moves) {
+    std::string s;
+    for (Move m : moves) {
+      if (!s.empty()) s += ' ';
+      s += MoveToText(w.pos, m);
+    }
+    return s;
   }
-  return out;
-}
+
+  std::vector<Move> DrainNextMove(Move& tt, Move& k1, Move& k2, Move& cm, int depth, bool skipQuiets = false) {
+    MoveList list;
+    std::vector<Move> out;
+    w.SearchStack[Ply].pickStage = 0;
+    while (Move m = w.NextMove(list, tt, k1, k2, cm, Ply, depth, skipQuiets)) {
+      out.push_back(m);
+      if (out.size() > 600) break;
+    }
+    return out;
+  }
+
+  std::vector<Move> DrainQuiescence(Move& tt, int qdepth, Move previous) {
+    MoveList list;
+    CheckInfo ci;
+    ComputeCheckInfo(w.pos, ci);
+    std::vector<Move> out;
+    w.SearchStack[Ply].pickStage = 0;
+    while (Move m = w.NextQuiescenceMove(list, ci, tt, Ply, qdepth, previous)) {
+      out.push_back(m);
+      if (out.size() > 600) break;
+    }
+    return out;
+  }
+
+  std::vector<Move> DrainProbCut(Move& tt, int threshold) {
+    MoveList list;
+    std::vector<Move> out;
+    w.SearchStack[Ply].pickStage = 0;
+    while (Move m = w.NextProbCutMove(list, tt, Ply, threshold)) {
+      out.push_back(m);
+      if (out.size() > 600) break;
+    }
+    return out;
+  }
+
+  std::vector<Move> Generated(bool quiescence) {
+    MoveList list;
+    int n;
+    if (w.pos.checkers) {
+      n = GenerateEvasions(w.pos, 0, list);
+    } else {
+      n = GenerateCaptures(w.pos, 0, w.pos.colorBB[w.pos.sideToMove ^ 1], list);
+      if (quiescence) {
+        CheckInfo ci;
+        ComputeCheckInfo(w.pos, ci);
+        n += GenerateQuietChecks(w.pos, n, ~w.pos.occupied, ci, list);
+      } else {
+        n += GenerateQuiets(w.pos, n, ~w.pos.occupied, list);
+      }
+    }
+    std::vector<Move> v;
+    for (int i = 0; i < n; ++i) v.push_back(list[i].move);
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+  void FillTablesWithNoise(unsigned seed) {
+    for (int pc = 0; pc < 16; ++pc)
+      for (int sq = 0; sq < 64; ++sq) {
+        seed = seed * 1103515245u + 12345u;
+        w.History[pc][sq] = static_cast<int>(seed >> 8) % 16385 * ((seed & 1) ? 1 : -1);
+        (*w.SharedContinuation())[pc][sq] = static_cast<int>(seed >> 4) % 49153 - 24576;
+      }
+  }
+
+  OwnWorker own;
+  Worker& w = own.worker;
+};
 
 bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 bool EndsWith(const std::string& s, const std::string& p) {
@@ -162,9 +193,9 @@ const MainCase kMainCases[] = {
 TEST_F(Picker, MainPickerOrder) {
   for (const auto& c : kMainCases) {
     SCOPED_TRACE(c.name);
-    ClearHistory();
+    w.ClearHistory();
     Set(c.fen);
-    for (const auto& h : c.history) History[h.pc][h.to] = h.value;
+    for (const auto& h : c.history) w.History[h.pc][h.to] = h.value;
     Move tt = Word(c.tt), k1 = Quiet(c.k1), k2 = Quiet(c.k2), cm = Quiet(c.cm);
     const std::vector<Move> got = DrainNextMove(tt, k1, k2, cm, c.depth);
     const std::string text = Join(got);
@@ -199,10 +230,10 @@ TEST_F(Picker, SkipQuietsStopsTheQuietStages) {
   // Set between two picks: the quiets still waiting are not handed out.
   Set(StartFen);
   MoveList list;
-  SearchStack[Ply].pickStage = 0;
-  EXPECT_NE(MainWorker().NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
-  EXPECT_NE(MainWorker().NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
-  EXPECT_EQ(MainWorker().NextMove(list, tt, k1, k2, cm, Ply, 5, true), 0);
+  w.SearchStack[Ply].pickStage = 0;
+  EXPECT_NE(w.NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
+  EXPECT_NE(w.NextMove(list, tt, k1, k2, cm, Ply, 5, false), 0);
+  EXPECT_EQ(w.NextMove(list, tt, k1, k2, cm, Ply, 5, true), 0);
 }
 
 // The singular test searches the same ply again after the TT move came out; the caller only
@@ -212,19 +243,19 @@ TEST_F(Picker, RestoringTheStageAfterANestedSearchAtTheSamePly) {
                           "7k/8/3p4/Q3r3/2N5/8/8/4K3 w - - 0 1"}) {
     Set(fen);
     MoveList evasions;
-    const Move tt = pos.checkers && GenerateEvasions(pos, 0, evasions) > 1 ? evasions[1].move : Word("e2a6");
+    const Move tt = w.pos.checkers && GenerateEvasions(w.pos, 0, evasions) > 1 ? evasions[1].move : Word("e2a6");
     Move t = tt, k1 = Quiet("a2a3"), k2 = 0, cm = 0;
     const std::vector<Move> plain = DrainNextMove(t, k1, k2, cm, 6);
 
     t = tt, k1 = Quiet("a2a3"), k2 = 0, cm = 0;
     MoveList list;
-    SearchStack[Ply].pickStage = 0;
-    std::vector<Move> got{MainWorker().NextMove(list, t, k1, k2, cm, Ply, 6, false)};
-    const int saved = SearchStack[Ply].pickStage;
+    w.SearchStack[Ply].pickStage = 0;
+    std::vector<Move> got{w.NextMove(list, t, k1, k2, cm, Ply, 6, false)};
+    const int saved = w.SearchStack[Ply].pickStage;
     Move t2 = 0, x1 = 0, x2 = 0, x3 = 0;
     DrainNextMove(t2, x1, x2, x3, 3);  // the nested search's picker at the same ply
-    SearchStack[Ply].pickStage = saved;
-    while (Move m = MainWorker().NextMove(list, t, k1, k2, cm, Ply, 6, false)) got.push_back(m);
+    w.SearchStack[Ply].pickStage = saved;
+    while (Move m = w.NextMove(list, t, k1, k2, cm, Ply, 6, false)) got.push_back(m);
     EXPECT_EQ(Join(got), Join(plain)) << fen;
   }
 }
@@ -308,39 +339,9 @@ const char* const kPropertyFens[] = {
     "8/8/8/5k2/3pP3/8/8/4K3 b - e3 0 1",   // en passant out of check
 };
 
-std::vector<Move> Generated(bool quiescence) {
-  MoveList list;
-  int n;
-  if (pos.checkers) {
-    n = GenerateEvasions(pos, 0, list);
-  } else {
-    n = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list);
-    if (quiescence) {
-      CheckInfo ci;
-      ComputeCheckInfo(pos, ci);
-      n += GenerateQuietChecks(pos, n, ~pos.occupied, ci, list);
-    } else {
-      n += GenerateQuiets(pos, n, ~pos.occupied, list);
-    }
-  }
-  std::vector<Move> v;
-  for (int i = 0; i < n; ++i) v.push_back(list[i].move);
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
 std::vector<Move> Sorted(std::vector<Move> v) {
   std::sort(v.begin(), v.end());
   return v;
-}
-
-void FillTablesWithNoise(unsigned seed) {
-  for (int pc = 0; pc < 16; ++pc)
-    for (int sq = 0; sq < 64; ++sq) {
-      seed = seed * 1103515245u + 12345u;
-      History[pc][sq] = static_cast<int>(seed >> 8) % 16385 * ((seed & 1) ? 1 : -1);
-      (*MainWorker().SharedContinuation())[pc][sq] = static_cast<int>(seed >> 4) % 49153 - 24576;
-    }
 }
 
 TEST_F(Picker, EachPickerHandsOutItsMovesExactlyOnce) {
@@ -372,10 +373,10 @@ TEST_F(Picker, EachPickerHandsOutItsMovesExactlyOnce) {
       Move qt = quiescenceChoices[round];
       EXPECT_EQ(Sorted(DrainQuiescence(qt, 0, 0)), quiescence) << "quiescence, round " << round;
 
-      if (!pos.checkers) {
+      if (!w.pos.checkers) {
         std::vector<Move> captures;
         MoveList list;
-        const int n = GenerateCaptures(pos, 0, pos.colorBB[pos.sideToMove ^ 1], list);
+        const int n = GenerateCaptures(w.pos, 0, w.pos.colorBB[w.pos.sideToMove ^ 1], list);
         for (int i = 0; i < n; ++i) captures.push_back(list[i].move);
         Move pt = s[0];
         EXPECT_EQ(Sorted(DrainProbCut(pt, -100000)), Sorted(captures)) << "probcut, round " << round;

@@ -55,3 +55,20 @@ std::string SearchInProcess(const char* fen, int depth, int64_t nodes);
 // searches, and it shares no table, thread or game with the program's engine.
 #include "console/engine.h"
 using TestEngine = StringOutputEngine;
+
+// A search thread's worker of a test's own, with the limits, stop flag and small table it
+// searches with: nothing in it belongs to an engine, so a test reads and writes its tables
+// knowing nobody else does. It prints nothing (no output is attached), so a test that runs
+// the iterative deepening on it leaves `reports` off.
+struct OwnWorker {
+  SearchShared shared;
+  TranspositionTable table;
+  Worker worker{0, shared, table};
+  OwnWorker() {
+    table.Init(MinHashMegabytes, nullptr);
+    worker.Allocate();
+    worker.reports = false;
+  }
+  OwnWorker(const OwnWorker&) = delete;
+  OwnWorker& operator=(const OwnWorker&) = delete;
+};
