@@ -1,5 +1,5 @@
-// Builds every start-up table before any test runs, as the program does at start-up, with a
-// small transposition table so the searches of the tests have one.
+// Builds every start-up table before any test runs, as the program does at start-up, and
+// gives the program's engine (the one the console's and the tools' tests drive) a small table.
 #include <gtest/gtest.h>
 
 #include "board/position.h"
@@ -7,7 +7,6 @@
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/root.h"
 #include "test_support.h"
 
@@ -16,19 +15,21 @@ void InitEngineTablesOnce() {
   if (done) return;
   done = true;
   InitUnits();
-  InitHash(16);
-  ClearHistory();
+  Engine& program = ProgramEngine();
+  program.ResizeTable(16);
+  program.MainWorker().ClearHistory();
 }
 
-std::string SearchInProcess(const char* fen, int depth, int64_t nodes) {
-  NewGame();
-  SetBoard(pos, fen, true);
+std::string SearchInProcess(TestEngine& engine, const char* fen, int depth, int64_t nodes) {
+  engine.NewGame();
+  engine.SetBoard(fen, true);
+  SearchLimits& limits = engine.shared.limits;
   limits.depthLimit = depth;
   limits.nodeLimit = nodes;
   limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
-  CaptureOutput out;
-  StartSearch();
-  return out.Text();
+  engine.TakeOutput();
+  StartSearch(engine.MainWorker());
+  return engine.TakeOutput();
 }
 
 namespace {

@@ -27,33 +27,26 @@ const char* const kFens[] = {
     "6k1/5pp1/p6p/1p1r4/8/P5P1/1P3P1P/2R3K1 w - - 0 30",
 };
 
-uint64_t NodesAt(const char* fen, int depth) {
-  SearchInProcess(fen, depth, DefaultNodeLimit);
-  return SearchNodes();
-}
-
-void SetOption(const std::string& name, int64_t value) {
-  ExecuteCommand("setoption name " + name + " value " + std::to_string(value));
-}
-
 // A value of the range other than the start.
 int OtherValue(const TunableParam& t) { return t.start == t.max ? t.min : t.max; }
 
+// Each test's own engine, whose network set the setoption lines tune.
 class SearchParamSets : public ::testing::Test {
  protected:
   void SetUp() override { InitEngineTablesOnce(); }
-  void TearDown() override {
-    ResetNetworkParams();
-    if (NetworkEnabled) {
-      NetworkEnabled = false;
-      ClearHash();
-    }
+  void NetworkOn() {
+    engine.Execute("setoption name EvalNetwork value true");
+    ASSERT_EQ(engine.TakeOutput(), "");
+    ASSERT_TRUE(engine.MainWorker().eval.useNetwork);
   }
-  static void NetworkOn() {
-    ASSERT_TRUE(InitNetwork());
-    NetworkEnabled = true;
-    ClearHash();
+  uint64_t NodesAt(const char* fen, int depth) {
+    SearchInProcess(engine, fen, depth, DefaultNodeLimit);
+    return engine.pool.Nodes();
   }
+  void SetOption(const std::string& name, int64_t value) {
+    engine.Execute("setoption name " + name + " value " + std::to_string(value));
+  }
+  TestEngine engine;
 };
 
 TEST_F(SearchParamSets, TunerFileNamesTheCodesNumbers) {
@@ -73,12 +66,12 @@ TEST_F(SearchParamSets, TunerFileNamesTheCodesNumbers) {
       if (name == t.name) found = &t;
     ASSERT_NE(found, nullptr) << name;
     EXPECT_EQ(SpecifiedParams().*found->field, start) << name;
-    EXPECT_EQ(NetworkParams().*found->field, start) << name;
+    EXPECT_EQ(engine.networkParams.*found->field, start) << name;
     EXPECT_EQ(found->min, min) << name;
     EXPECT_EQ(found->max, max) << name;
     // Accepted by its name in any case.
     SetOption(ToLower(name), OtherValue(*found));
-    EXPECT_EQ(NetworkParams().*found->field, OtherValue(*found)) << name;
+    EXPECT_EQ(engine.networkParams.*found->field, OtherValue(*found)) << name;
   }
   for (const TunableParam& t : TunableParams()) EXPECT_EQ(named.count(t.name), 1u) << t.name << " not in the file";
 }
@@ -125,10 +118,9 @@ TEST_F(SearchParamSets, SetoptionClampsIntoTheRange) {
       {"setoption name RazorMargin", 400},
   };
   for (const auto& c : cases) {
-    CaptureOutput out;
-    ExecuteCommand(c.line);
-    EXPECT_EQ(out.Text(), "") << c.line;
-    EXPECT_EQ(NetworkParams().RazorMargin, c.razorMargin) << c.line;
+    engine.Execute(c.line);
+    EXPECT_EQ(engine.TakeOutput(), "") << c.line;
+    EXPECT_EQ(engine.networkParams.RazorMargin, c.razorMargin) << c.line;
     EXPECT_EQ(SpecifiedParams().RazorMargin, 380) << c.line;
   }
 }
@@ -138,16 +130,17 @@ class SearchParamThreads : public SearchParamSets {};
 // The helpers search with the set the main thread was handed.
 TEST_F(SearchParamThreads, HelpersTakeTheSetInForce) {
   NetworkOn();
-  ASSERT_EQ(SetSearchThreads(3), 3);
+  ASSERT_EQ(engine.pool.SetThreads(3), 3);
   SetOption("LmrBase", 900);
-  SearchInProcess(kFens[1], 6, DefaultNodeLimit);
+  SearchInProcess(engine, kFens[1], 6, DefaultNodeLimit);
   static std::atomic<int> wrong;
+  static const SearchParams* handed;
   wrong = 0;
-  ForEachWorker([](Worker& w) {
-    if (w.params != &NetworkParams()) ++wrong;
+  handed = &engine.networkParams;
+  engine.pool.ForEachWorker([](Worker& w) {
+    if (w.params != handed) ++wrong;
   });
   EXPECT_EQ(wrong, 0);
-  ASSERT_EQ(SetSearchThreads(1), 1);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/score.h"
@@ -62,10 +61,9 @@ TEST(TimeAllocation, Examples) {
       {-5000, 0, 0, 10, -1, -1},  // a flag already fallen: stop at the first check
       {int64_t{3000000000}, 0, 0, 0, 0, 0},  // a huge clock is a long clock
   };
-  ASSERT_EQ(SetPosition(pos, StartFen), "");
+  SearchLimits limits{};
   for (const auto& c : cases) {
-    pos.gamePly = c.gamePly;
-    AllocateTime(c.time, c.inc, c.mtg, pos.gamePly);
+    AllocateTime(limits, MOVE_OVERHEAD, c.time, c.inc, c.mtg, c.gamePly);
     if (c.timeLimit == -1) {
       EXPECT_LE(limits.timeLimit, 0);
     } else if (c.timeLimit == 0) {
@@ -79,6 +77,7 @@ TEST(TimeAllocation, Examples) {
 }
 
 TEST(Report, ScoreToCentipawns) {
+  Position pos{};
   ASSERT_EQ(SetPosition(pos, StartFen), "");
   EXPECT_EQ(ScoreToCentipawns(pos, 509), 113);
   EXPECT_EQ(ScoreToCentipawns(pos, -509), -77);
@@ -88,6 +87,7 @@ TEST(Report, ScoreToCentipawns) {
 }
 
 TEST(Report, PvToTextStopsAtFirstIllegalMove) {
+  Position pos{};
   ASSERT_EQ(SetPosition(pos, StartFen), "");
   PvLine line;
   line.count = 3;
@@ -148,7 +148,9 @@ TEST(Report, SendInfoLines) {
 }
 
 // Runs a search in-process and returns what it printed.
-std::string Search(const char* fen, int depth) { return SearchInProcess(fen, depth, DefaultNodeLimit); }
+std::string Search(TestEngine& engine, const char* fen, int depth) {
+  return SearchInProcess(engine, fen, depth, DefaultNodeLimit);
+}
 
 TEST(Search, FindsMatesAndStops) {
   struct Case {
@@ -162,23 +164,25 @@ TEST(Search, FindsMatesAndStops) {
       {"k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "c6c7", "mate 2"},  // 1.Kc7 Ka7 2.Ra1#
       {"k7/8/1K6/8/8/8/8/6R1 b - - 0 1", "a8b8", "mate -1"},
   };
+  TestEngine engine;
   for (const auto& c : cases) {
-    const std::string out = Search(c.fen, 30);
+    const std::string out = Search(engine, c.fen, 30);
     EXPECT_NE(out.find(std::string("bestmove ") + c.best + "\n"), std::string::npos) << c.fen << "\n" << out;
     EXPECT_NE(out.find(std::string("score ") + c.score + " "), std::string::npos) << c.fen << "\n" << out;
     // Deepening ends right after the mate is found, far below the depth limit.
-    EXPECT_LT(iterationDepth, 10) << c.fen;
+    EXPECT_LT(engine.MainWorker().iterationDepth, 10) << c.fen;
   }
 }
 
 // The current-move lines, shown from the first node with a negative threshold: the move and
 // its number within the pass, as UCI words.
 TEST(Search, CurrentMoveLines) {
+  TestEngine engine;
   MIN_TIME_TO_SHOW_MOVE_STATS = -1;
   // One legal move: a pass per iteration until the first input check.
-  const std::string forced = Search("k7/8/1K6/8/8/8/8/6R1 b - - 0 1", 3);
+  const std::string forced = Search(engine, "k7/8/1K6/8/8/8/8/6R1 b - - 0 1", 3);
   EXPECT_EQ(forced.rfind("info depth 1 currmove a8b8 currmovenumber 1\n", 0), 0u) << forced;
-  const std::string out = Search(StartFen, 3);
+  const std::string out = Search(engine, StartFen, 3);
   MIN_TIME_TO_SHOW_MOVE_STATS = 5000;
   const std::regex shape("info depth ([1-3]) currmove ([a-h][1-8][a-h][1-8]) currmovenumber ([0-9]+)");
   std::set<std::string> moves[4];
@@ -198,44 +202,48 @@ TEST(Search, CurrentMoveLines) {
 }
 
 TEST(Search, NoLegalMove) {
-  EXPECT_EQ(Search("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score mate 0\r\nbestmove (none)\n");
-  EXPECT_EQ(Search("7k/8/6QK/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score cp 0\r\nbestmove (none)\n");
+  TestEngine engine;
+  EXPECT_EQ(Search(engine, "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score mate 0\r\nbestmove (none)\n");
+  EXPECT_EQ(Search(engine, "7k/8/6QK/8/8/8/8/8 b - - 0 1", 5), "info depth 0 score cp 0\r\nbestmove (none)\n");
 }
 
 TEST(Search, DrawRulesInsideTheTree) {
-  NewGame();
+  TestEngine engine;
+  Worker& w = engine.MainWorker();
+  Position& pos = w.pos;
   PvLine pv;
   // A position seen four plies earlier within the reversible window is a draw.
   ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/4P3/RN2K3 w - - 10 30"), "");
-  PrepareSearch();
-  SearchStack[1].positionKey = pos.key;
-  SearchStack[3].currentMove = MakeMoveWord(B1, C3);
-  EXPECT_EQ(MainWorker().AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
+  PrepareSearch(w);
+  w.SearchStack[1].positionKey = pos.key;
+  w.SearchStack[3].currentMove = MakeMoveWord(B1, C3);
+  EXPECT_EQ(w.AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
   // Right after a null move nothing is looked for.
   pos.pliesFromNull = 1;
-  EXPECT_NE(MainWorker().AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
-  SearchStack[1].positionKey = 0;
+  EXPECT_NE(w.AlphaBeta(false, -100, 100, 3, 5, pv, false, 0, false), 0);
+  w.SearchStack[1].positionKey = 0;
 
   // Fifty moves without progress: a draw, unless it is mate.
   ASSERT_EQ(SetPosition(pos, "4k3/8/8/8/8/8/8/RN2K3 w - - 100 80"), "");
-  EXPECT_EQ(MainWorker().AlphaBeta(false, -100, 100, 3, 2, pv, false, 0, false), 0);
+  EXPECT_EQ(w.AlphaBeta(false, -100, 100, 3, 2, pv, false, 0, false), 0);
   ASSERT_EQ(SetPosition(pos, "R3k3/8/4K3/8/8/8/8/8 b - - 100 80"), "");
-  EXPECT_EQ(MainWorker().Quiescence(false, -MateScore, MateScore, 0, 3, pv), 3 - MateScore);
-  EXPECT_EQ(MainWorker().AlphaBeta(false, -MateScore, MateScore, 2, 3, pv, false, 0, false), 3 - MateScore);
+  EXPECT_EQ(w.Quiescence(false, -MateScore, MateScore, 0, 3, pv), 3 - MateScore);
+  EXPECT_EQ(w.AlphaBeta(false, -MateScore, MateScore, 2, 3, pv, false, 0, false), 3 - MateScore);
 
   // Mate distance: at ply 5 nothing can beat a mate in the next move.
   ASSERT_EQ(SetPosition(pos, StartFen), "");
-  EXPECT_EQ(MainWorker().AlphaBeta(false, 32695, 32699, 4, 5, pv, false, 0, false), 32695);
+  EXPECT_EQ(w.AlphaBeta(false, 32695, 32699, 4, 5, pv, false, 0, false), 32695);
 }
 
 TEST(Search, SameNodesEveryRun) {
   const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
-  Search(fen, 7);
-  const uint64_t first = SearchNodes();
-  const Move move = bestMove;
-  Search(fen, 7);
-  EXPECT_EQ(SearchNodes(), first);
-  EXPECT_EQ(bestMove, move);
+  TestEngine engine;
+  Search(engine, fen, 7);
+  const uint64_t first = engine.pool.Nodes();
+  const Move move = engine.MainWorker().bestMove;
+  Search(engine, fen, 7);
+  EXPECT_EQ(engine.pool.Nodes(), first);
+  EXPECT_EQ(engine.MainWorker().bestMove, move);
 }
 
 // The move list is read word by word in one pass; the words are those the tokenizer gives:
@@ -253,10 +261,11 @@ TEST(UciWords, PositionMoveListsSplitLikeTheTokenizer) {
       {"startpos moves e2e4 e2e4 e7e5", 1},   // the list ends at the first illegal move
       {"fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2  h1h2", 2},
   };
+  TestEngine engine;
   for (const auto& c : cases) {
     std::string args = c.args;
-    PositionCommand("position", args);
-    EXPECT_EQ(GameHistory.count(), c.played) << c.args;
+    PositionCommand(engine, "position", args);
+    EXPECT_EQ(engine.history.count(), c.played) << c.args;
   }
 }
 

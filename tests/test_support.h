@@ -47,14 +47,14 @@ class CaptureOutput {
 // Builds the engine's tables once per test binary.
 void InitEngineTablesOnce();
 
-// A new game at `fen`, one search in-process to `depth` and `nodes` without a clock, and what
-// it printed.
-std::string SearchInProcess(const char* fen, int depth, int64_t nodes);
-
 // An engine of a test's own: its output collects in a string (TakeOutput), no input reaches its
 // searches, and it shares no table, thread or game with the program's engine.
 #include "console/engine.h"
 using TestEngine = StringOutputEngine;
+
+// A new game at `fen` on `engine`, one search to `depth` and `nodes` without a clock, and what
+// it printed.
+std::string SearchInProcess(TestEngine& engine, const char* fen, int depth, int64_t nodes);
 
 // A search thread's worker of a test's own, with the limits, stop flag and small table it
 // searches with: nothing in it belongs to an engine, so a test reads and writes its tables

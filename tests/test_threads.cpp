@@ -25,29 +25,21 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "test_support.h"
 
 namespace {
 
+// Each test's own engine, with its own pool of search threads.
 class ThreadedSearch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEngineTablesOnce();
-    NewGame();
+  void SetUp() override { InitEngineTablesOnce(); }
+  std::string Run(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) engine.Execute(line);
+    return engine.TakeOutput();
   }
-  void TearDown() override {
-    SetHelperLimit(-1);
-    ASSERT_EQ(SetSearchThreads(1), 1);
-    NewGame();
-  }
-  static std::string Run(const std::vector<std::string>& lines) {
-    CaptureOutput out;
-    for (const std::string& line : lines) ExecuteCommand(line);
-    return out.Text();
-  }
+  TestEngine engine;
 };
 
 std::string BestMoveOf(const std::string& out) {
@@ -70,9 +62,9 @@ TEST_F(ThreadedSearch, AlwaysALegalBestMove) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go nodes 50000", "a1a8"},
   };
   for (int threads : {4, 2}) {
-    ASSERT_EQ(SetSearchThreads(threads), threads);
+    ASSERT_EQ(engine.pool.SetThreads(threads), threads);
     for (const Case& c : cases) {
-      NewGame();
+      engine.NewGame();
       const std::string out = Run({std::string("position fen ") + c.fen, c.go});
       const std::string best = BestMoveOf(out);
       // Whichever thread's answer is taken, the final line shows its line.
@@ -86,6 +78,7 @@ TEST_F(ThreadedSearch, AlwaysALegalBestMove) {
         continue;
       }
       MoveList list;
+      const Position& pos = engine.Pos();
       const int n = GenerateLegal(pos, 0, list);
       bool legal = false;
       for (int i = 0; i < n; ++i) legal |= UciMoveText(pos, list[i].move) == best;
@@ -98,55 +91,52 @@ TEST_F(ThreadedSearch, AlwaysALegalBestMove) {
 // The node limit counts every thread's nodes, and so do the info lines; the main thread's own
 // count is only a part of it.
 TEST_F(ThreadedSearch, NodeLimitCountsEveryThread) {
-  ASSERT_EQ(SetSearchThreads(4), 4);
+  ASSERT_EQ(engine.pool.SetThreads(4), 4);
   const std::string out = Run({"position startpos", "go nodes 200000"});
   const std::regex nodesRe(" nodes ([0-9]+) ");
   std::smatch m;
   const std::string final = out.substr(out.rfind("info depth"));
   ASSERT_TRUE(std::regex_search(final, m, nodesRe)) << out;
   const uint64_t printed = std::stoull(m[1]);
-  EXPECT_EQ(printed, SearchNodes());
+  EXPECT_EQ(printed, engine.pool.Nodes());
   EXPECT_GE(printed, 200000u) << out;
   // Each thread checks the sum every pollInterval (200000 & 16383 = 3392) of its own nodes.
   EXPECT_LT(printed, 200000u + 4 * 3392u) << out;
-  EXPECT_LT(counters.nodes.load(), printed);
+  EXPECT_LT(engine.MainWorker().counters.nodes.load(), printed);
 }
 
 // Changing the count makes and ends helpers between searches; fewer than asked for is said.
 TEST_F(ThreadedSearch, CountChangesAndShortfall) {
   for (int threads : {8, 1, 8, 3}) {
-    EXPECT_EQ(SetSearchThreads(threads), threads);
-    EXPECT_EQ(SearchThreadCount(), threads);
+    EXPECT_EQ(engine.pool.SetThreads(threads), threads);
+    EXPECT_EQ(engine.pool.ThreadCount(), threads);
     const std::string out = Run({"ucinewgame", "position startpos moves e2e4", "go depth 6"});
     EXPECT_NE(BestMoveOf(out), "") << threads;
   }
-  SetHelperLimit(2);
-  {
-    CaptureOutput out;
-    EXPECT_EQ(SetSearchThreads(6), 3);
-    EXPECT_EQ(out.Text(), "info string Threads 6 not available, using 3\n");
-  }
-  EXPECT_EQ(SearchThreadCount(), 3);
+  engine.pool.SetHelperLimit(2);
+  EXPECT_EQ(engine.pool.SetThreads(6), 3);
+  EXPECT_EQ(engine.TakeOutput(), "info string Threads 6 not available, using 3\n");
+  EXPECT_EQ(engine.pool.ThreadCount(), 3);
   EXPECT_NE(BestMoveOf(Run({"go depth 5"})), "");
 }
 
 // The benchmark's searches stay on the main thread, whatever the setting: same nodes as one.
 TEST_F(ThreadedSearch, MainThreadOnlyLeavesTheHelpersIdle) {
   Run({"position startpos", "go depth 8"});
-  const uint64_t alone = SearchNodes();
-  ASSERT_EQ(SetSearchThreads(3), 3);
+  const uint64_t alone = engine.pool.Nodes();
+  ASSERT_EQ(engine.pool.SetThreads(3), 3);
   {
-    const MainThreadOnly oneThread;
+    const MainThreadOnly oneThread(engine.pool);
     Run({"ucinewgame", "position startpos", "go depth 8"});
-    EXPECT_EQ(SearchNodes(), alone);
+    EXPECT_EQ(engine.pool.Nodes(), alone);
   }
   Run({"ucinewgame", "position startpos", "go depth 8"});
-  EXPECT_GT(SearchNodes(), counters.nodes.load());
+  EXPECT_GT(engine.pool.Nodes(), engine.MainWorker().counters.nodes.load());
 }
 
 // A new game clears the statistics of every thread, not only the main thread's.
 TEST_F(ThreadedSearch, NewGameClearsEveryThread) {
-  ASSERT_EQ(SetSearchThreads(3), 3);
+  ASSERT_EQ(engine.pool.SetThreads(3), 3);
   // Deep enough that the helpers get to search even on a loaded machine.
   Run({"position startpos", "go depth 11"});
   static std::atomic<int> dirty;
@@ -157,13 +147,13 @@ TEST_F(ThreadedSearch, NewGameClearsEveryThread) {
       for (int s = 0; s < 64; ++s) n += w.History[pc][s] != 0;
     if (n) dirty.fetch_add(1);
   };
-  ForEachWorker([](Worker& w) {
+  engine.pool.ForEachWorker([](Worker& w) {
     if (!w.IsMainThread()) count(w);
   });
   EXPECT_GT(dirty.load(), 0) << "the helpers searched and learned something";
-  ExecuteCommand("ucinewgame");
+  engine.Execute("ucinewgame");
   dirty = 0;
-  ForEachWorker(count);
+  engine.pool.ForEachWorker(count);
   EXPECT_EQ(dirty.load(), 0);
 }
 
@@ -202,8 +192,6 @@ MultiPvOutput ParseMultiPv(const std::string& out) {
   return r;
 }
 
-std::string SearchFor(const char* fen, int depth, int64_t nodes) { return SearchInProcess(fen, depth, nodes); }
-
 const char* const kMultiPvFen = "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N1P/PP1P1PP1/RNBQR1K1 b - - 0 9";
 constexpr int kMultiPvDepth = 11;
 
@@ -212,26 +200,21 @@ class MultiPvStop : public ThreadedSearch {
  protected:
   void SetUp() override {
     ThreadedSearch::SetUp();
-    SetPollInputSource({[] { return size_t{0}; }, [](size_t) { return std::string(); }, [] { return false; }});
     MIN_TIME_TO_SHOW_STATS = 0;  // every iteration's lines are shown
-    MultiPv = 3;
+    engine.shared.options.multiPv = 3;
   }
-  void TearDown() override {
-    MultiPv = 1;
-    MIN_TIME_TO_SHOW_STATS = 500;
-    ResetPollInputSource();
-    ThreadedSearch::TearDown();
-  }
-  static MultiPvOutput Whole() { return ParseMultiPv(SearchFor(kMultiPvFen, kMultiPvDepth, DefaultNodeLimit)); }
+  void TearDown() override { MIN_TIME_TO_SHOW_STATS = 500; }
+  std::string SearchFor(const char* fen, int depth, int64_t nodes) { return SearchInProcess(engine, fen, depth, nodes); }
+  MultiPvOutput Whole() { return ParseMultiPv(SearchFor(kMultiPvFen, kMultiPvDepth, DefaultNodeLimit)); }
 
   // Stops at `limit` nodes and checks the final lines: each with a root move of its own; first
   // those the stopped iteration completed, with its depth (and, given `whole`, the score and
   // moves the whole search showed for them), then the others as the iteration before showed
   // them. Returns how many lines the stopped iteration had completed.
-  static int CheckStop(uint64_t limit, const MultiPvOutput* whole) {
+  int CheckStop(uint64_t limit, const MultiPvOutput* whole) {
     const std::string out = SearchFor(kMultiPvFen, kMultiPvDepth, static_cast<int64_t>(limit));
     const MultiPvOutput r = ParseMultiPv(out);
-    const std::string where = std::to_string(SearchThreadCount()) + " threads, nodes " + std::to_string(limit) + "\n" + out;
+    const std::string where = std::to_string(engine.pool.ThreadCount()) + " threads, nodes " + std::to_string(limit) + "\n" + out;
     EXPECT_EQ(r.finals.size(), 3u) << where;
     EXPECT_FALSE(r.completed.empty()) << where;
     if (r.finals.size() != 3 || r.completed.empty()) return -1;
@@ -279,7 +262,7 @@ TEST_F(MultiPvStop, InsideEachLine) {
 TEST_F(MultiPvStop, WithHelperThreads) {
   const MultiPvOutput whole = Whole();
   for (int threads : {2, 4}) {
-    ASSERT_EQ(SetSearchThreads(threads), threads);
+    ASSERT_EQ(engine.pool.SetThreads(threads), threads);
     for (uint64_t limit = whole.nodesAt.at(7) + 600; limit < whole.nodesAt.at(kMultiPvDepth); limit += 40000)
       CheckStop(limit, nullptr);
   }
@@ -289,7 +272,9 @@ TEST_F(MultiPvStop, WithHelperThreads) {
 // must never take one key's entry with another write's data.
 TEST(ThreadedTable, TornEntriesAreNeverHits) {
   InitEngineTablesOnce();
-  InitHash(16);
+  TranspositionTable table;
+  table.Init(16, nullptr);
+  const int age = 0;
   const uint64_t bucket = 12345;
   auto keyOf = [bucket](uint64_t n) { return bucket | (n << 40); };
   auto valueOf = [](uint64_t key) { return static_cast<int>((key >> 40) & 0x3FFF); };
@@ -297,8 +282,8 @@ TEST(ThreadedTable, TornEntriesAreNeverHits) {
   auto writer = [&](uint64_t first) {
     for (uint64_t i = 0; !done.load(std::memory_order_relaxed); ++i) {
       const uint64_t key = keyOf(first + (i % 8) * 2);
-      StoreHash(key, valueOf(key), static_cast<int>(i % 20), ExactBound,
-                static_cast<Move>(valueOf(key)), -valueOf(key));
+      table.Store(key, valueOf(key), static_cast<int>(i % 20), ExactBound, static_cast<Move>(valueOf(key)),
+                  -valueOf(key), age);
     }
   };
   std::thread a(writer, 1), b(writer, 2);
@@ -306,7 +291,7 @@ TEST(ThreadedTable, TornEntriesAreNeverHits) {
   for (int i = 0; i < 2000000; ++i) {
     const uint64_t key = keyOf(1 + i % 16);
     _hashRec e;
-    if (!ProbeHash(key, e)) continue;
+    if (!table.Probe(key, e, age)) continue;
     ++hits;
     if (e.key != key || e.value != valueOf(key) || e.move != valueOf(key) || e.eval != -valueOf(key)) ++bad;
   }
@@ -315,7 +300,6 @@ TEST(ThreadedTable, TornEntriesAreNeverHits) {
   b.join();
   EXPECT_GT(hits, 0);
   EXPECT_EQ(bad, 0);
-  InitHash(16);
 }
 
 }  // namespace
@@ -344,12 +328,16 @@ uint64_t WorkerDigest(const Worker& w) {
 // own: the main worker's statistics and caches stay exactly as its last search left them.
 TEST(WorkerThreads, ToolWorkerLeavesOthersAlone) {
   InitEngineTablesOnce();
-  SearchInProcess("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 7, DefaultNodeLimit);
-  const uint64_t before = WorkerDigest(MainWorker());
+  TestEngine engine;
+  SearchInProcess(engine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 7, DefaultNodeLimit);
+  const uint64_t before = WorkerDigest(engine.MainWorker());
   uint64_t toolNodes = 0;
   bool toolLearned = false;
   std::thread tool([&] {
-    Worker w(1);
+    SearchShared shared;
+    TranspositionTable table;
+    table.Init(MinHashMegabytes, nullptr);
+    Worker w(1, shared, table);
     ASSERT_TRUE(w.Allocate());
     ASSERT_EQ(SetPosition(w.pos, "2r3k1/pp3ppp/2n1b3/3p4/3P4/2NB1N2/PP3PPP/2R3K1 b - - 0 20"), "");
     w.ResetRootStackKeys();
@@ -362,5 +350,5 @@ TEST(WorkerThreads, ToolWorkerLeavesOthersAlone) {
   tool.join();
   EXPECT_GT(toolNodes, 1000u);
   EXPECT_TRUE(toolLearned) << "the tool's search learned in its own tables";
-  EXPECT_EQ(WorkerDigest(MainWorker()), before);
+  EXPECT_EQ(WorkerDigest(engine.MainWorker()), before);
 }
