@@ -11,18 +11,20 @@
 #include "search/counters.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
 
-void SetNoLimits() {
+void SetNoLimits(SearchLimits& limits) {
   limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
   limits.nodeLimit = DefaultNodeLimit;
   limits.depthLimit = DefaultDepthLimit;
 }
 
 TEST(PrepareSearch, PollIntervalIsTheLowBitsOfTheNodeLimit) {
+  TestEngine engine;
+  Worker& w = engine.MainWorker();
+  SearchLimits& limits = engine.shared.limits;
   struct Case {
     int64_t nodeLimit;
     int interval;
@@ -30,23 +32,24 @@ TEST(PrepareSearch, PollIntervalIsTheLowBitsOfTheNodeLimit) {
   const Case cases[] = {{2147483647, 16383}, {20000, 3616}, {1000, 1000}, {16384, 0},
                         {49152, 0}, {16385, 1}};
   for (const Case& c : cases) {
-    SetNoLimits();
+    SetNoLimits(limits);
     limits.nodeLimit = c.nodeLimit;
-    counters.nodes = 12345;
-    stopSearch = true;
-    selDepth = 17;
-    PrepareSearch();
+    w.counters.nodes = 12345;
+    engine.shared.stop = true;
+    w.selDepth = 17;
+    PrepareSearch(w);
     EXPECT_EQ(limits.pollInterval, c.interval) << c.nodeLimit;
-    EXPECT_EQ(counters.pollCountdown, c.interval) << c.nodeLimit;
-    EXPECT_EQ(counters.nodes, 0u);
-    EXPECT_FALSE(stopSearch);
-    EXPECT_EQ(selDepth, 0);
+    EXPECT_EQ(w.counters.pollCountdown, c.interval) << c.nodeLimit;
+    EXPECT_EQ(w.counters.nodes, 0u);
+    EXPECT_FALSE(engine.shared.stop);
+    EXPECT_EQ(w.selDepth, 0);
   }
-  SetNoLimits();
 }
 
 // A search against a clock checks at least every 1023 nodes, whatever the node limit says.
 TEST(PrepareSearch, ClockSearchesCheckOftener) {
+  TestEngine engine;
+  SearchLimits& limits = engine.shared.limits;
   struct Case {
     int64_t nodeLimit;
     int32_t timeLimit;
@@ -55,59 +58,55 @@ TEST(PrepareSearch, ClockSearchesCheckOftener) {
   const Case cases[] = {{2147483647, 895, 1023}, {20000, 60000, 1023}, {1000, 500, 1000},
                         {2147483647, 0, 16383}, {2147483647, NoTimeLimit, 16383}};
   for (const Case& c : cases) {
-    SetNoLimits();
+    SetNoLimits(limits);
     limits.nodeLimit = c.nodeLimit;
     limits.timeLimit = c.timeLimit;
-    PrepareSearch();
+    PrepareSearch(engine.MainWorker());
     EXPECT_EQ(limits.pollInterval, c.interval) << c.nodeLimit << " " << c.timeLimit;
   }
-  SetNoLimits();
 }
 
 TEST(PrepareSearch, AgeStepsByFourAndWrapsOnThe64thSearch) {
+  TestEngine engine;
+  Worker& w = engine.MainWorker();
+  SearchLimits& limits = engine.shared.limits;
   limits.hashAge = 100;
   limits.timeLimit = 5000;
   ResetLimitsForNewGame(limits);
   EXPECT_EQ(limits.timeLimit, 0);
   for (int search = 1; search <= 63; ++search) {
-    PrepareSearch();
+    PrepareSearch(w);
     ASSERT_EQ(limits.hashAge, 4 * search);
   }
-  PrepareSearch();
+  PrepareSearch(w);
   EXPECT_EQ(limits.hashAge, 0);
-  PrepareSearch();
+  PrepareSearch(w);
   EXPECT_EQ(limits.hashAge, 4);
-  limits.hashAge = 0;
 }
 
-// Lines for the input check come through a real pipe and the engine's own line reader.
+// Lines for the input check of a test's own engine come through a real pipe and the engine's
+// own line reader.
 class PollInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(pipe(fds_), 0);
     input_ = std::make_unique<LineInput>(fds_[0]);
     current = input_.get();
-    SetPollInputSource({[] { return current->Waiting(); },
-                        [](size_t n) { return current->Read(n); },
-                        [] { return current->Ended(); },
-                        [](const std::string& line) { current->Unread(line); }});
-    SetNoLimits();
-    counters.nodes = 0;
-    inputClosed = false;
-    PrepareSearch();
+    engine.shared.input.source = {[] { return current->Waiting(); }, [](size_t n) { return current->Read(n); },
+                                  [] { return current->Ended(); },
+                                  [](const std::string& line) { current->Unread(line); }};
+    SetNoLimits(limits);
+    w.counters.nodes = 0;
+    PrepareSearch(w);
   }
   void TearDown() override {
-    ReturnHeldLines();
-    ResetPollInputSource();
-    request.pondering = false;
-    inputEndStopsSearch = false;
+    ReturnHeldLines(engine.shared.input);
     CloseWriter();
     close(fds_[0]);
     current = nullptr;
-    inputClosed = false;
-    stopSearch = false;
-    SetNoLimits();
   }
+  // The input check of the engine's main worker, as its search makes it.
+  void PollInput() { ::PollInput(w); }
   void Send(const std::string& bytes) {
     ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -121,6 +120,12 @@ class PollInputTest : public ::testing::Test {
     return n ? current->Read(n) : "";
   }
 
+  TestEngine engine;
+  Worker& w = engine.MainWorker();
+  SearchLimits& limits = engine.shared.limits;
+  SearchRequest& request = engine.shared.request;
+  std::atomic<bool>& stopSearch = engine.shared.stop;
+  SearchInput& input = engine.shared.input;
   static LineInput* current;
   int fds_[2] = {-1, -1};
   std::unique_ptr<LineInput> input_;
@@ -146,8 +151,8 @@ TEST_F(PollInputTest, LimitsStopTheSearch) {
   for (const Case& c : cases) {
     limits.timeLimit = c.timeLimit;
     limits.nodeLimit = c.nodeLimit;
-    PrepareSearch();
-    counters.nodes = c.nodes;
+    PrepareSearch(w);
+    w.counters.nodes = c.nodes;
     PollInput();
     EXPECT_EQ(stopSearch, c.stops) << c.name;
   }
@@ -155,9 +160,8 @@ TEST_F(PollInputTest, LimitsStopTheSearch) {
 
 TEST_F(PollInputTest, IsReadyIsAnsweredAndTheSearchGoesOn) {
   Send("isready\n");
-  CaptureOutput out;
   PollInput();
-  EXPECT_EQ(out.Text(), "readyok\n");
+  EXPECT_EQ(engine.TakeOutput(), "readyok\n");
   EXPECT_FALSE(stopSearch);
 }
 
@@ -165,38 +169,36 @@ TEST_F(PollInputTest, StopSetsTheFlagAndSettlesTheTime) {
   for (const char* line : {"stop\n", "STOP\r\n", "  Stop \n"}) {
     limits.timeLimit = 7000;
     limits.baseTime = 3000;
-    PrepareSearch();
+    PrepareSearch(w);
     Send(line);
     PollInput();
     EXPECT_TRUE(stopSearch) << line;
     EXPECT_EQ(limits.baseTime, 7000) << line;
-    EXPECT_EQ(counters.pollCountdown, 0) << line;
+    EXPECT_EQ(w.counters.pollCountdown, 0) << line;
   }
 }
 
 TEST_F(PollInputTest, OtherLinesAreKeptOneAtATime) {
   Send("position startpos\n\nucinewgame\nstop\n");
-  CaptureOutput out;
   PollInput();  // position
   PollInput();  // the empty line
   PollInput();  // ucinewgame
   EXPECT_FALSE(stopSearch);
   PollInput();
   EXPECT_TRUE(stopSearch);
-  EXPECT_EQ(out.Text(), "");
-  EXPECT_EQ(HeldLineCount(), 2u);
+  EXPECT_EQ(engine.TakeOutput(), "");
+  EXPECT_EQ(input.heldLines.size(), 2u);
 }
 
 // Kept lines go back in front of the input once the search is over, in the order they came
 // and ahead of what arrived after the "stop".
 TEST_F(PollInputTest, KeptLinesComeBackInOrder) {
   Send("Position StartPos\nisready\nsetoption name Hash value 32\nstop\ngo depth 3\n");
-  CaptureOutput out;
   for (int i = 0; i < 6; ++i) PollInput();
   EXPECT_TRUE(stopSearch);
-  EXPECT_EQ(out.Text(), "readyok\n");
-  ReturnHeldLines();
-  EXPECT_EQ(HeldLineCount(), 0u);
+  EXPECT_EQ(engine.TakeOutput(), "readyok\n");
+  ReturnHeldLines(input);
+  EXPECT_EQ(input.heldLines.size(), 0u);
   EXPECT_EQ(NextLine(), "Position StartPos");
   EXPECT_EQ(NextLine(), "setoption name Hash value 32");
   EXPECT_EQ(NextLine(), "go depth 3");
@@ -225,15 +227,15 @@ TEST_F(PollInputTest, WhatComesBehindAKeptGo) {
        {"go ponder", "ponderhit"}},
   };
   for (const Case& c : cases) {
-    SetNoLimits();
+    SetNoLimits(limits);
     limits.depthLimit = c.depthLimit;
     request.pondering = c.pondering;
-    PrepareSearch();
+    PrepareSearch(w);
     Send(c.input);
     for (int i = 0; i < c.polls; ++i) PollInput();
     EXPECT_EQ(stopSearch, c.stops) << c.name;
     EXPECT_TRUE(request.pondering == c.pondering && !request.ponderHit) << c.name;
-    ReturnHeldLines();
+    ReturnHeldLines(input);
     std::vector<std::string> got;
     for (std::string l = NextLine(); !l.empty(); l = NextLine()) got.push_back(l);
     EXPECT_EQ(got, c.after) << c.name;
@@ -244,16 +246,16 @@ TEST_F(PollInputTest, WhatComesBehindAKeptGo) {
 TEST_F(PollInputTest, EndOfInputStopsAnySearchWhenTheInputCarriesTheCommands) {
   CloseWriter();
   limits.depthLimit = 12;
-  inputEndStopsSearch = true;
+  input.endStopsSearch = true;
   {
-    const OwnSearchLimits own;
+    const OwnSearchLimits own(input.endStopsSearch);
     PollInput();
     EXPECT_FALSE(stopSearch);
   }
-  EXPECT_TRUE(inputEndStopsSearch);
+  EXPECT_TRUE(input.endStopsSearch);
   PollInput();
   EXPECT_TRUE(stopSearch);
-  EXPECT_TRUE(inputClosed);
+  EXPECT_TRUE(input.closed);
 }
 
 TEST_F(PollInputTest, NothingIsReadOnceTheSearchIsStopping) {
@@ -280,38 +282,43 @@ TEST_F(PollInputTest, EndOfInputStopsOnlyAnUnlimitedSearch) {
   CloseWriter();
   // Limited by depth: runs on to its limit.
   limits.depthLimit = 12;
-  CaptureOutput out;
   PollInput();
-  EXPECT_EQ(out.Text(), "readyok\n");
+  EXPECT_EQ(engine.TakeOutput(), "readyok\n");
   PollInput();
-  EXPECT_TRUE(inputClosed);
+  EXPECT_TRUE(input.closed);
   EXPECT_FALSE(stopSearch);
   for (int i = 0; i < 3; ++i) PollInput();
   EXPECT_FALSE(stopSearch);
 
   // Unlimited: stops as on "stop".
-  SetNoLimits();
+  SetNoLimits(limits);
   limits.baseTime = 1234;
-  PrepareSearch();
+  PrepareSearch(w);
   PollInput();
   EXPECT_TRUE(stopSearch);
   EXPECT_EQ(limits.baseTime, NoTimeLimit);
+}
+
+// In the child of a death test: an engine of its own reads `line` in its search's input check.
+void CheckInputWithLine(const char* line) {
+  int fds[2];
+  if (pipe(fds) != 0) std::_Exit(3);
+  if (write(fds[1], line, strlen(line)) < 0) std::_Exit(3);
+  static LineInput* in = nullptr;
+  in = new LineInput(fds[0]);
+  TestEngine engine;
+  engine.shared.input.source = {[] { return in->Waiting(); }, [](size_t n) { return in->Read(n); },
+                                [] { return in->Ended(); }};
+  SetNoLimits(engine.shared.limits);
+  PrepareSearch(engine.MainWorker());
+  PollInput(engine.MainWorker());
 }
 
 TEST(PollInputDeathTest, QuitEndsTheProgramAtOnce) {
   for (const char* line : {"quit\n", "q\n", "QUIT\n", " Q \r\n"}) {
     EXPECT_EXIT(
         {
-          int fds[2];
-          if (pipe(fds) != 0) std::_Exit(3);
-          if (write(fds[1], line, strlen(line)) < 0) std::_Exit(3);
-          static LineInput* in = nullptr;
-          in = new LineInput(fds[0]);
-          SetPollInputSource({[] { return in->Waiting(); }, [](size_t n) { return in->Read(n); },
-                              [] { return in->Ended(); }});
-          SetNoLimits();
-          PrepareSearch();
-          PollInput();
+          CheckInputWithLine(line);
           std::_Exit(5);  // not reached when the check ends the program
         },
         ::testing::ExitedWithCode(0), "")
