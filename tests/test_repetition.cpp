@@ -17,27 +17,25 @@
 #include "search/gamekeys.h"
 #include "search/history.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/score.h"
 #include "search/params.h"
 #include "test_support.h"
 
 namespace {
 
+// Each test's own engine: its game, its keys and its searches.
 class Repetition : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEngineTablesOnce();
-    NewGame();
-  }
-  void TearDown() override { NewGame(); }
+  void SetUp() override { InitEngineTablesOnce(); }
 
-  // Runs the command lines in-process and returns what they printed.
-  static std::string Run(const std::vector<std::string>& lines) {
-    CaptureOutput out;
-    for (const std::string& line : lines) ExecuteCommand(line);
-    return out.Text();
+  // Runs the command lines on the engine and returns what they printed.
+  std::string Run(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) engine.Execute(line);
+    return engine.TakeOutput();
   }
+
+  TestEngine engine;
+  Position& pos = engine.Pos();
 };
 
 std::string LastInfo(const std::string& out) {
@@ -75,7 +73,7 @@ TEST_F(Repetition, GameHistoryDecidesDraws) {
       {won + "h8h7 g1b1 h7h8", "b1g1", nullptr, "score mate 2 "},
   };
   for (const Case& c : cases) {
-    NewGame();
+    engine.NewGame();
     const std::string out = Run({c.position, "go depth 12"});
     const std::string info = LastInfo(out);
     if (c.best) {
@@ -96,7 +94,7 @@ TEST_F(Repetition, CastlingRightsChangeTheKey) {
   EXPECT_EQ(LastInfo(out).find("score cp 0 "), std::string::npos) << out;
   // One cycle more: the position after d8e8 has stood there twice without the right, and a
   // third time is a draw.
-  NewGame();
+  engine.NewGame();
   const std::string again = Run({base + " e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1", "go depth 9"});
   EXPECT_EQ(BestMove(again), "d8e8") << again;
   EXPECT_NE(LastInfo(again).find("score cp 0 "), std::string::npos) << again;
@@ -111,15 +109,15 @@ TEST_F(Repetition, WindowIntoTheGame) {
   // edge of the window is always right after a pawn move, and a double step leaves an
   // en-passant square that no pawn here can take.
   Run({"position fen 4k3/4p3/8/8/8/8/4P3/RN2K3 b - - 0 29 moves e7e5 b1c3"});
-  ASSERT_EQ(GameKeys.size(), 2u);
-  const uint64_t afterDoubleStep = GameKeys[1];
+  ASSERT_EQ(engine.gameKeys.size(), 2u);
+  const uint64_t afterDoubleStep = engine.gameKeys[1];
   struct Case {
     const char* name;
     int rule50, pliesFromNull, ply;
-    std::vector<int> at;  // indices of GameKeys holding the node's key (5 is ply 0)
+    std::vector<int> at;  // indices of the game's keys holding the node's key (5 is ply 0)
     bool rootToo;
     bool draw;
-    int afterDoubleStepAt = -1;  // an index of GameKeys holding the key a game recorded
+    int afterDoubleStepAt = -1;  // an index of the game's keys holding the key a game recorded
   } const cases[] = {
       {"once before the root", 10, 10, 2, {5}, false, false},
       {"twice before the root", 10, 10, 2, {5, 1}, false, true},
@@ -132,55 +130,55 @@ TEST_F(Repetition, WindowIntoTheGame) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(SetPosition(pos, fen), "");
-    PrepareSearch();
+    Worker& w = engine.MainWorker();
+    PrepareSearch(w);
     const uint64_t key = pos.key;
-    GameKeys.assign(6, 0x1234);
-    for (int i : c.at) GameKeys[i] = key;
-    if (c.afterDoubleStepAt >= 0) GameKeys[c.afterDoubleStepAt] = afterDoubleStep;
-    SearchStack[1].positionKey = c.rootToo ? key : 0;
-    for (int ply = 2; ply < c.ply; ++ply) SearchStack[ply].positionKey = 0;
-    SearchStack[c.ply - 1].currentMove = MakeMoveWord(B1, C3);
+    engine.gameKeys.assign(6, 0x1234);
+    for (int i : c.at) engine.gameKeys[i] = key;
+    if (c.afterDoubleStepAt >= 0) engine.gameKeys[c.afterDoubleStepAt] = afterDoubleStep;
+    w.SearchStack[1].positionKey = c.rootToo ? key : 0;
+    for (int ply = 2; ply < c.ply; ++ply) w.SearchStack[ply].positionKey = 0;
+    w.SearchStack[c.ply - 1].currentMove = MakeMoveWord(B1, C3);
     pos.rule50 = c.rule50;
     pos.pliesFromNull = c.pliesFromNull;
     PvLine pv;
-    const int v = MainWorker().AlphaBeta(false, -100, 100, 3, c.ply, pv, false, 0, false);
+    const int v = w.AlphaBeta(false, -100, 100, 3, c.ply, pv, false, 0, false);
     EXPECT_EQ(v == 0, c.draw) << c.name << ": " << v;
   }
-  ClearGameKeys();
 }
 
 // The search's keys follow the game: typed moves, "move", "unmake" and a new position.
 TEST_F(Repetition, KeysFollowTheGame) {
   // The repetition key of each position the game left, found by taking the moves back and
   // playing them again.
-  auto expected = [] {
+  auto expected = [&] {
     std::vector<std::string> moves;
-    std::vector<uint64_t> keys(GameHistory.entries.size());
-    while (!GameHistory.entries.empty()) {
-      const Move m = GameHistory.entries.back().move;
-      TakeBack();
-      keys[GameHistory.entries.size()] = RepetitionKey(pos);
+    std::vector<uint64_t> keys(engine.history.entries.size());
+    while (!engine.history.entries.empty()) {
+      const Move m = engine.history.entries.back().move;
+      engine.TakeBack();
+      keys[engine.history.entries.size()] = RepetitionKey(pos);
       moves.insert(moves.begin(), MoveToText(pos, m));
     }
-    for (const std::string& m : moves) EXPECT_TRUE(PlayMoveText(m)) << m;
+    for (const std::string& m : moves) EXPECT_TRUE(engine.PlayMoveText(m)) << m;
     return keys;
   };
   Run({"position startpos moves e2e4 e7e5 g1f3", "b8c6", "Bb5"});
-  EXPECT_EQ(GameKeys.size(), 5u);
-  EXPECT_EQ(GameKeys, expected());
+  EXPECT_EQ(engine.gameKeys.size(), 5u);
+  EXPECT_EQ(engine.gameKeys, expected());
   Run({"unmake", "unmake"});
-  EXPECT_EQ(GameKeys.size(), 3u);
-  EXPECT_EQ(GameKeys, expected());
+  EXPECT_EQ(engine.gameKeys.size(), 3u);
+  EXPECT_EQ(engine.gameKeys, expected());
   const int moveTime = DEFAULT_MOVE_TIME;
   Run({"move 0"});  // thinks for no time: one move of depth one
   DEFAULT_MOVE_TIME = moveTime;
-  EXPECT_EQ(GameKeys.size(), 4u);
-  EXPECT_EQ(GameKeys, expected());
+  EXPECT_EQ(engine.gameKeys.size(), 4u);
+  EXPECT_EQ(engine.gameKeys, expected());
   Run({"position fen 7k/8/5K2/8/8/8/8/1Q6 w - - 0 1"});
-  EXPECT_TRUE(GameKeys.empty());
+  EXPECT_TRUE(engine.gameKeys.empty());
   Run({"position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3"});
-  EXPECT_EQ(GameKeys, expected());
-  EXPECT_EQ(GameKeys[0], GameKeys[4]);
+  EXPECT_EQ(engine.gameKeys, expected());
+  EXPECT_EQ(engine.gameKeys[0], engine.gameKeys[4]);
 }
 
 // No principal variation runs on past a position that stands on the board for the third time,
@@ -212,7 +210,7 @@ TEST_F(Repetition, PvEndsAtTheThirdOccurrence) {
   };
   for (const Case& c : cases) {
     const char* const position = c.position;
-    NewGame();
+    engine.NewGame();
     const std::string out = Run({position, c.go});
     if (c.pvLength > 0) {
       const std::string info = LastInfo(out);
@@ -228,17 +226,17 @@ TEST_F(Repetition, PvEndsAtTheThirdOccurrence) {
       if (line.rfind("info depth", 0) != 0 || at == std::string::npos) continue;
       ++lines;
       std::map<uint64_t, int> seen;
-      for (uint64_t k : GameKeys) ++seen[k];
+      for (uint64_t k : engine.gameKeys) ++seen[k];
       ++seen[RepetitionKey(pos)];
       std::istringstream moves(line.substr(at + 4));
       int played = 0;
       bool drawn = false;
       for (std::string move; moves >> move; ++played) {
         ASSERT_FALSE(drawn) << position << "\n" << line;
-        ASSERT_TRUE(PlayMoveText(move)) << move << " in " << line;
+        ASSERT_TRUE(engine.PlayMoveText(move)) << move << " in " << line;
         drawn = ++seen[RepetitionKey(pos)] >= 3;
       }
-      for (; played > 0; --played) TakeBack();
+      for (; played > 0; --played) engine.TakeBack();
     }
     EXPECT_GT(lines, 0) << position;
   }
