@@ -22,7 +22,8 @@
 #include "eval/featurelog.h"
 #include "eval/netfile.h"
 #include "eval/nnue.h"
-#include "search/main_worker.h"
+#include "search/worker.h"
+#include "test_support.h"
 #include "transcript.h"
 
 namespace {
@@ -46,22 +47,26 @@ const char* const kPlayoutFens[] = {
     "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
 };
 
-void Play(Move m, UndoInfo& u) {
+// The search's make on `w`, so the network's log follows the move.
+void Play(Worker& w, Move m, UndoInfo& u) {
   CheckInfo ci;
-  ComputeCheckInfo(pos, ci);
-  SaveState(pos, u);
-  MakeMove(m, u, GivesCheck(pos, m, ci));
+  ComputeCheckInfo(w.pos, ci);
+  SaveState(w.pos, u);
+  w.MakeMove(m, u, GivesCheck(w.pos, m, ci));
 }
 
+// A worker of the test's own that evaluates with a network of its own (the built-in one to
+// start with).
 struct NetworkOn {
   NetworkOn() {
-    EXPECT_TRUE(InitNetwork());
-    NetworkEnabled = true;
+    EXPECT_TRUE(InitNetwork(net));
+    w.eval.network = &net;
+    w.eval.useNetwork = true;
   }
-  ~NetworkOn() {
-    NetworkEnabled = false;
-    SetNetworkPlainCode(false);
-  }
+  ~NetworkOn() { SetNetworkPlainCode(false); }
+  Network net;
+  OwnWorker own;
+  Worker& w = own.worker;
 };
 
 // The built-in network's first layer once per king bucket, each set changed a little so that
@@ -80,29 +85,30 @@ NetworkData KingBucketNetwork(const NetworkData& builtIn) {
 // the built-in one back at the end.
 class EachNetwork {
  public:
-  EachNetwork() {
+  explicit EachNetwork(Network& net) : net_(net) {
     EXPECT_EQ(LoadNetwork(kNetworkFile, builtIn_), "");
     kings_ = KingBucketNetwork(builtIn_);
     EXPECT_EQ(SaveNetwork(file_, kings_), "");
   }
   ~EachNetwork() {
-    LoadBuiltInNetwork();
+    LoadBuiltInNetwork(net_);
     std::remove(file_.c_str());
   }
   template <typename F>
   void ForEach(F check) {
-    ASSERT_EQ(LoadBuiltInNetwork(), "");
+    ASSERT_EQ(LoadBuiltInNetwork(net_), "");
     {
       SCOPED_TRACE("built-in network");
       check(builtIn_);
     }
-    ASSERT_EQ(LoadNetworkFile(file_), "");
+    ASSERT_EQ(LoadNetworkFile(net_, file_), "");
     SCOPED_TRACE("king-bucket network");
     check(kings_);
   }
   const NetworkData& BuiltIn() const { return builtIn_; }
 
  private:
+  Network& net_;
   NetworkData builtIn_, kings_;
   // One file per process: tests may run at once in separate processes.
   std::string file_ = ::testing::TempDir() + "tuvrik_kings_" + std::to_string(getpid()) + ".nnue";
@@ -110,14 +116,16 @@ class EachNetwork {
 
 // Every legal move of every ply along a seeded playout, each child checked against a full
 // refresh after the move, after a null move from it, and after going back.
-void CheckPlayouts() {
+void CheckPlayouts(Worker& w) {
+  Position& pos = w.pos;
+  EvalState& eval = w.eval;
   std::mt19937 rng(20261225);
   int checked = 0;
   for (const char* fen : kPlayoutFens) {
     SCOPED_TRACE(fen);
     Chess960Option = true;
     ASSERT_TRUE(SetPosition(pos, fen).empty());
-    ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval));
+    ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval));
     std::vector<Move> line;
     std::vector<UndoInfo> undos(40);
     for (int ply = 0; ply < 40; ++ply) {
@@ -127,27 +135,27 @@ void CheckPlayouts() {
       for (int i = 0; i < n; ++i) {
         UndoInfo u;
         const Move m = list[i].move;
-        Play(m, u);
-        ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << MoveToText(pos, m) << " at ply " << ply;
+        Play(w, m, u);
+        ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << MoveToText(pos, m) << " at ply " << ply;
         if (!pos.checkers) {
           UndoInfo nu;
           SaveState(pos, nu);
-          MakeNullMove();
-          ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << "null move after " << MoveToText(pos, m);
-          UnmakeNullMove(nu);
+          w.MakeNullMove();
+          ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << "null move after " << MoveToText(pos, m);
+          w.UnmakeNullMove(nu);
         }
-        UnmakeMove(m, u);
+        w.UnmakeMove(m, u);
         ++checked;
       }
-      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << "back at ply " << ply;
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << "back at ply " << ply;
       const Move m = list[rng() % n].move;
-      Play(m, undos[ply]);
+      Play(w, m, undos[ply]);
       line.push_back(m);
     }
     // All the way back: each position's accumulator is the one stored for it, or remade.
     for (int ply = static_cast<int>(line.size()) - 1; ply >= 0; --ply) {
-      UnmakeMove(line[ply], undos[ply]);
-      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << "unwinding at ply " << ply;
+      w.UnmakeMove(line[ply], undos[ply]);
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << "unwinding at ply " << ply;
     }
     Chess960Option = false;
   }
@@ -156,28 +164,30 @@ void CheckPlayouts() {
 
 TEST(Network, IncrementalAccumulatorEqualsRefreshAtEveryNode) {
   NetworkOn on;
-  EachNetwork nets;
-  nets.ForEach([](const NetworkData&) { CheckPlayouts(); });
+  EachNetwork nets(on.net);
+  nets.ForEach([&](const NetworkData&) { CheckPlayouts(on.w); });
 }
 
 // A line longer than the log: the log wraps, and evaluations stay exact on the way down and
 // back up.
 TEST(Network, LogThatWrapsStaysExact) {
   NetworkOn on;
+  Position& pos = on.w.pos;
+  EvalState& eval = on.w.eval;
   ASSERT_TRUE(SetPosition(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1").empty());
   // a1-a2, e8-e7, a2-a1, e7-e8
   const Move shuttle[4] = {MakeMoveWord(0, 8), MakeMoveWord(60, 52), MakeMoveWord(8, 0), MakeMoveWord(52, 60)};
   std::vector<UndoInfo> undos(FeatureLogSteps + 40);
   for (int i = 0; i < FeatureLogSteps + 40; ++i) {
-    Play(shuttle[i % 4], undos[i]);
+    Play(on.w, shuttle[i % 4], undos[i]);
     if (i % 37 == 0 || i >= FeatureLogSteps - 3) {
-      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << i;
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << i;
     }
   }
   for (int i = FeatureLogSteps + 39; i >= 0; --i) {
-    UnmakeMove(shuttle[i % 4], undos[i]);
+    on.w.UnmakeMove(shuttle[i % 4], undos[i]);
     if (i % 37 == 0 || i >= FeatureLogSteps) {
-      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, threadEval)) << i;
+      ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << i;
     }
   }
 }
@@ -185,30 +195,34 @@ TEST(Network, LogThatWrapsStaysExact) {
 // A position set from a FEN while moves are logged is noticed: no stale accumulator is used.
 TEST(Network, NewPositionIsNeverEvaluatedFromAStaleAccumulator) {
   NetworkOn on;
+  Position& pos = on.w.pos;
+  EvalState& eval = on.w.eval;
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
-  const int kiwipete = NetworkEvaluate(pos, threadEval);
+  const int kiwipete = NetworkEvaluate(pos, eval);
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[0]).empty());
-  const int start = NetworkEvaluate(pos, threadEval);
-  EXPECT_EQ(start, NetworkEvaluateFromScratch(pos));
+  const int start = NetworkEvaluate(pos, eval);
+  EXPECT_EQ(start, NetworkEvaluateFromScratch(on.net, pos));
   UndoInfo u;
-  Play(MakeMoveWord(12, 28), u);  // e2e4
-  EXPECT_TRUE(NetworkAccumulatorIsExact(pos, threadEval));
+  Play(on.w, MakeMoveWord(12, 28), u);  // e2e4
+  EXPECT_TRUE(NetworkAccumulatorIsExact(pos, eval));
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
-  EXPECT_EQ(NetworkEvaluate(pos, threadEval), kiwipete);
+  EXPECT_EQ(NetworkEvaluate(pos, eval), kiwipete);
   // As a front end may send it: a move played from an evaluated position, then a new position
   // and a move from that, with no evaluation between.
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[0]).empty());
-  NetworkEvaluate(pos, threadEval);
-  Play(MakeMoveWord(12, 28), u);  // e2e4
+  NetworkEvaluate(pos, eval);
+  Play(on.w, MakeMoveWord(12, 28), u);  // e2e4
   ASSERT_TRUE(SetPosition(pos, kPlayoutFens[1]).empty());
   UndoInfo u2;
-  Play(MakeMoveWord(0, 3), u2);  // a1d1
-  EXPECT_TRUE(NetworkAccumulatorIsExact(pos, threadEval));
+  Play(on.w, MakeMoveWord(0, 3), u2);  // a1d1
+  EXPECT_TRUE(NetworkAccumulatorIsExact(pos, eval));
 }
 
 TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
   NetworkOn on;
-  EachNetwork nets;
+  Position& pos = on.w.pos;
+  EvalState& eval = on.w.eval;
+  EachNetwork nets(on.net);
   // The built-in first layer with eight output buckets, each its own variation of one output
   // of the built-in network, so a wrong bucket shows as a wrong value.
   const NetworkData& builtIn = nets.BuiltIn();
@@ -224,7 +238,7 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
   }
   const std::string bucketedFile = ::testing::TempDir() + "tuvrik_bucketed_" + std::to_string(getpid()) + ".nnue";
   ASSERT_EQ(SaveNetwork(bucketedFile, bucketed), "");
-  auto check = [](const NetworkData& net) {
+  auto check = [&](const NetworkData& net) {
     for (const char* fen : kPlayoutFens) {
       SCOPED_TRACE(fen);
       Chess960Option = true;
@@ -236,15 +250,15 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
         if (pos.board[s]) pieces[count++] = {static_cast<uint8_t>(s), static_cast<uint8_t>(pos.board[s])};
       const int reference = EvaluateNetworkReference(net, pieces, count, pos.sideToMove);
       SetNetworkPlainCode(false);
-      EXPECT_EQ(NetworkEvaluateFromScratch(pos), reference);
-      EXPECT_EQ(NetworkEvaluate(pos, threadEval), reference);
+      EXPECT_EQ(NetworkEvaluateFromScratch(on.net, pos), reference);
+      EXPECT_EQ(NetworkEvaluate(pos, eval), reference);
       SetNetworkPlainCode(true);
-      EXPECT_EQ(NetworkEvaluateFromScratch(pos), reference);
-      EXPECT_EQ(NetworkEvaluate(pos, threadEval), reference);
+      EXPECT_EQ(NetworkEvaluateFromScratch(on.net, pos), reference);
+      EXPECT_EQ(NetworkEvaluate(pos, eval), reference);
     }
   };
   nets.ForEach(check);
-  ASSERT_EQ(LoadNetworkFile(bucketedFile), "");
+  ASSERT_EQ(LoadNetworkFile(on.net, bucketedFile), "");
   check(bucketed);
   std::remove(bucketedFile.c_str());
 }
@@ -252,6 +266,7 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
 // The colour mirror of a position has the same value: the inputs are seen from each side.
 TEST(Network, ColourMirrorHasTheSameValue) {
   NetworkOn on;
+  Position pos{};
   const char* const pairs[][2] = {
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
        "r3k2r/pppbbppp/2n2q1P/1P2p3/3pn3/BN2PNP1/P1PPQPB1/R3K2R b KQkq - 0 1"},
@@ -259,9 +274,9 @@ TEST(Network, ColourMirrorHasTheSameValue) {
   };
   for (const auto& p : pairs) {
     ASSERT_TRUE(SetPosition(pos, p[0]).empty());
-    const int a = NetworkEvaluateFromScratch(pos);
+    const int a = NetworkEvaluateFromScratch(on.net, pos);
     ASSERT_TRUE(SetPosition(pos, p[1]).empty());
-    EXPECT_EQ(NetworkEvaluateFromScratch(pos), a) << p[0];
+    EXPECT_EQ(NetworkEvaluateFromScratch(on.net, pos), a) << p[0];
   }
 }
 
@@ -269,14 +284,16 @@ TEST(Network, ColourMirrorHasTheSameValue) {
 // except in endings the material table hands to a function of their own.
 TEST(Network, EvaluateUsesTheNetworkExceptInKnownEndings) {
   NetworkOn on;
+  Position& pos = on.w.pos;
+  EvalState& eval = on.w.eval;
   ASSERT_TRUE(SetPosition(pos, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3").empty());
-  EXPECT_EQ(Evaluate(pos, threadEval), NetworkEvaluate(pos, threadEval));
+  EXPECT_EQ(Evaluate(pos, eval), NetworkEvaluate(pos, eval));
   ASSERT_TRUE(SetPosition(pos, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 50 30").empty());
-  EXPECT_EQ(Evaluate(pos, threadEval), NetworkEvaluate(pos, threadEval) * 50 / 100);
+  EXPECT_EQ(Evaluate(pos, eval), NetworkEvaluate(pos, eval) * 50 / 100);
   ASSERT_TRUE(SetPosition(pos, "8/8/8/3k4/8/8/8/R3K3 w - - 0 1").empty());  // KRK
-  const int special = Evaluate(pos, threadEval);
-  NetworkEnabled = false;
-  EXPECT_EQ(special, Evaluate(pos, threadEval));
+  const int special = Evaluate(pos, eval);
+  eval.useNetwork = false;
+  EXPECT_EQ(special, Evaluate(pos, eval));
 }
 
 std::string WriteBytes(const std::string& name, const std::string& bytes) {
@@ -397,14 +414,15 @@ TEST(NetworkTranscript, NetworksAtTheLimitsLeaveTheSearchWorking) {
   }
   // In the engine too, the value is cut to the widest, in both the vector and the plain code.
   NetworkOn on;
+  Position& pos = on.w.pos;
+  EvalState& eval = on.w.eval;
   for (const bool plain : {false, true}) {
     SetNetworkPlainCode(plain);
-    ASSERT_EQ(LoadNetworkFile(dir.Path() + "/limit.nnue"), "");
+    ASSERT_EQ(LoadNetworkFile(on.net, dir.Path() + "/limit.nnue"), "");
     ASSERT_TRUE(SetPosition(pos, StartFen).empty());
-    EXPECT_EQ(NetworkEvaluateFromScratch(pos), -NetMaxValue);
-    EXPECT_EQ(NetworkEvaluate(pos, threadEval), -NetMaxValue);
+    EXPECT_EQ(NetworkEvaluateFromScratch(on.net, pos), -NetMaxValue);
+    EXPECT_EQ(NetworkEvaluate(pos, eval), -NetMaxValue);
   }
-  ASSERT_EQ(LoadBuiltInNetwork(), "");
 }
 
 }  // namespace
