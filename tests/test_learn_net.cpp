@@ -18,7 +18,6 @@
 #include "eval/netfile.h"
 #include "eval/nnue.h"
 #include "learn/trainer.h"
-#include "search/main_worker.h"
 #include "search/score.h"
 #include "test_support.h"
 #include "transcript.h"
@@ -667,14 +666,20 @@ TEST(Trainer, ATrainedNetworkEvaluatesInTheEngine) {
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
       "4k3/8/8/8/8/8/8/QR2K3 b - - 0 1",
   };
+  // A worker of the test's own evaluating with a network of its own.
+  OwnWorker own;
+  Network inUse;
+  own.worker.eval.network = &inUse;
+  Position& pos = own.worker.pos;
+  EvalState& eval = own.worker.eval;
   std::vector<int> builtIn;
-  ASSERT_EQ(LoadBuiltInNetwork(), "");
+  ASSERT_EQ(LoadBuiltInNetwork(inUse), "");
   for (const char* fen : fens) {
     ASSERT_EQ(SetPosition(pos, fen), "") << fen;
-    builtIn.push_back(NetworkEvaluateFromScratch(pos));
+    builtIn.push_back(NetworkEvaluateFromScratch(inUse, pos));
   }
-  ASSERT_EQ(LoadNetworkFile(dir.File("trained.nnue")), "");
-  EXPECT_EQ(NetworkName(), dir.File("trained.nnue"));
+  ASSERT_EQ(LoadNetworkFile(inUse, dir.File("trained.nnue")), "");
+  EXPECT_EQ(inUse.name, dir.File("trained.nnue"));
   int differ = 0;
   for (size_t i = 0; i < std::size(fens); ++i) {
     ASSERT_EQ(SetPosition(pos, fens[i]), "");
@@ -684,14 +689,14 @@ TEST(Trainer, ATrainedNetworkEvaluatesInTheEngine) {
     const int reference = EvaluateNetworkReference(net, pieces, n, stm);
     for (const bool plain : {false, true}) {
       SetNetworkPlainCode(plain);
-      EXPECT_EQ(NetworkEvaluateFromScratch(pos), reference) << fens[i] << (plain ? " plain" : "");
-      EXPECT_EQ(NetworkEvaluate(pos, threadEval), reference) << fens[i] << (plain ? " plain" : "");
+      EXPECT_EQ(NetworkEvaluateFromScratch(inUse, pos), reference) << fens[i] << (plain ? " plain" : "");
+      EXPECT_EQ(NetworkEvaluate(pos, eval), reference) << fens[i] << (plain ? " plain" : "");
     }
     SetNetworkPlainCode(false);
     differ += reference != builtIn[i];
   }
   EXPECT_GE(differ, 3);
-  EXPECT_EQ(LoadBuiltInNetwork(), "");
+  EXPECT_EQ(LoadBuiltInNetwork(inUse), "");
 }
 
 }  // namespace

@@ -12,39 +12,38 @@
 #include "board/position.h"
 #include "console/game_history.h"
 #include "console/pgn.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 #include "transcript.h"
 
 namespace {
 
+// Each test's own engine and its game.
 class PgnTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEngineTablesOnce();
-    SetBoard(pos, StartFen, false);
+  void SetUp() override { InitEngineTablesOnce(); }
+
+  // Plays the texts (SAN or coordinates); every one must be legal.
+  void Play(const std::vector<std::string>& moves) {
+    for (const std::string& m : moves) ASSERT_TRUE(engine.PlayMoveText(m)) << m << " in " << PositionToFen(pos);
   }
-  void TearDown() override { SetBoard(pos, StartFen, false); }
+
+  // The positions the game went through, its start included: take-backs walk them.
+  std::vector<std::string> PositionsBack() {
+    std::vector<std::string> fens{PositionToFen(pos)};
+    std::vector<std::string> replay;  // newest first; a move's text is that of its own position
+    while (engine.history.count() > 0) {
+      const Move m = engine.history.entries.back().move;
+      engine.TakeBack();
+      replay.push_back(MoveToText(pos, m));
+      fens.push_back(PositionToFen(pos));
+    }
+    for (size_t i = replay.size(); i-- > 0;) EXPECT_TRUE(engine.PlayMoveText(replay[i])) << replay[i];
+    return fens;
+  }
+
+  TestEngine engine;
+  const Position& pos = engine.Pos();
 };
-
-// Plays the texts (SAN or coordinates); every one must be legal.
-void Play(const std::vector<std::string>& moves) {
-  for (const std::string& m : moves) ASSERT_TRUE(PlayMoveText(m)) << m << " in " << PositionToFen(pos);
-}
-
-// The positions the game went through, its start included: take-backs walk them.
-std::vector<std::string> PositionsBack() {
-  std::vector<std::string> fens{PositionToFen(pos)};
-  std::vector<std::string> replay;  // newest first; a move's text is that of its own position
-  while (GameHistory.count() > 0) {
-    const Move m = GameHistory.entries.back().move;
-    TakeBack();
-    replay.push_back(MoveToText(pos, m));
-    fens.push_back(PositionToFen(pos));
-  }
-  for (size_t i = replay.size(); i-- > 0;) EXPECT_TRUE(PlayMoveText(replay[i])) << replay[i];
-  return fens;
-}
 
 TEST_F(PgnTest, GamesSurviveARoundTrip) {
   struct Case {
@@ -68,27 +67,27 @@ TEST_F(PgnTest, GamesSurviveARoundTrip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(SetBoard(pos, c.fen, false));
+    ASSERT_TRUE(engine.SetBoard(c.fen, false));
     Play(c.moves);
     const std::vector<std::string> before = PositionsBack();
-    const std::string pgn = GameToPgn();
+    const std::string pgn = GameToPgn(engine);
     EXPECT_NE(pgn.find(c.mustContain), std::string::npos) << pgn;
     const bool fromStart = std::string(c.fen) == StartFen;
     EXPECT_EQ(pgn.find("[SetUp \"1\"]") != std::string::npos, !fromStart) << pgn;
     EXPECT_EQ(pgn.find("[Variant \"Chess960\"]") != std::string::npos,
               std::string(c.name) == "Chess960 castling") << pgn;
 
-    SetBoard(pos, StartFen, false);
-    ASSERT_EQ(LoadPgnGame(pgn), "") << pgn;
-    EXPECT_EQ(GameHistory.count(), static_cast<int>(c.moves.size()));
+    engine.SetBoard(StartFen, false);
+    ASSERT_EQ(LoadPgnGame(engine, pgn), "") << pgn;
+    EXPECT_EQ(engine.history.count(), static_cast<int>(c.moves.size()));
     EXPECT_EQ(PositionsBack(), before);
-    EXPECT_EQ(GameToPgn(), pgn);
+    EXPECT_EQ(GameToPgn(engine), pgn);
   }
 }
 
 TEST_F(PgnTest, WritesTheSevenTagsAndTheResult) {
   Play({"f3", "e5", "g4", "Qh4#"});
-  const std::string pgn = GameToPgn();
+  const std::string pgn = GameToPgn(engine);
   const char* tags[] = {"[Event \"?\"]\n", "[Site \"?\"]\n", "[Date \"", "[Round \"?\"]\n",
                         "[White \"?\"]\n", "[Black \"?\"]\n", "[Result \"0-1\"]\n"};
   size_t at = 0;
@@ -98,9 +97,9 @@ TEST_F(PgnTest, WritesTheSevenTagsAndTheResult) {
     at = found;
   }
   EXPECT_NE(pgn.find("\n\n1. f3 e5 2. g4 Qh4# 0-1\n"), std::string::npos) << pgn;
-  SetBoard(pos, StartFen, false);
+  engine.SetBoard(StartFen, false);
   Play({"e4"});
-  EXPECT_NE(GameToPgn().find("[Result \"*\"]\n\n1. e4 *\n"), std::string::npos);
+  EXPECT_NE(GameToPgn(engine).find("[Result \"*\"]\n\n1. e4 *\n"), std::string::npos);
 }
 
 TEST_F(PgnTest, ReadsWhatOtherProgramsWrite) {
@@ -128,15 +127,15 @@ TEST_F(PgnTest, ReadsWhatOtherProgramsWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetBoard(pos, StartFen, false);
-    ASSERT_EQ(LoadPgnGame(c.text), "");
+    engine.SetBoard(StartFen, false);
+    ASSERT_EQ(LoadPgnGame(engine, c.text), "");
     EXPECT_EQ(PositionToFen(pos), c.fen);
-    EXPECT_EQ(GameHistory.count(), c.plies);
+    EXPECT_EQ(engine.history.count(), c.plies);
   }
   // A loaded game's own tags are written again.
-  SetBoard(pos, StartFen, false);
-  ASSERT_EQ(LoadPgnGame(cases[0].text), "");
-  EXPECT_NE(GameToPgn().find("[White \"A \\\"B\\\" C\"]"), std::string::npos) << GameToPgn();
+  engine.SetBoard(StartFen, false);
+  ASSERT_EQ(LoadPgnGame(engine, cases[0].text), "");
+  EXPECT_NE(GameToPgn(engine).find("[White \"A \\\"B\\\" C\"]"), std::string::npos) << GameToPgn(engine);
 }
 
 TEST_F(PgnTest, BadTextsAreRefusedAndTheGameKept) {
@@ -166,14 +165,14 @@ TEST_F(PgnTest, BadTextsAreRefusedAndTheGameKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    SetBoard(pos, StartFen, false);
+    engine.SetBoard(StartFen, false);
     Play({"d4", "d5", "c4"});
     const std::vector<std::string> before = PositionsBack();
-    const std::string pgnBefore = GameToPgn();
-    const std::string error = LoadPgnGame(c.text);
+    const std::string pgnBefore = GameToPgn(engine);
+    const std::string error = LoadPgnGame(engine, c.text);
     EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message);
     EXPECT_EQ(PositionsBack(), before);
-    EXPECT_EQ(GameToPgn(), pgnBefore);
+    EXPECT_EQ(GameToPgn(engine), pgnBefore);
   }
 }
 
