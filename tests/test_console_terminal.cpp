@@ -12,19 +12,19 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "search/gamekeys.h"
-#include "search/main_worker.h"
 #include "search/strength.h"
 #include "test_support.h"
 #include "transcript.h"
 
 namespace {
 
-// What a person at a terminal sees: colours off, so the texts compare plainly.
-std::string AtTerminalRun(const std::string& line) {
+// What a person at a terminal sees: colours off, so the texts compare plainly. Only the
+// program's engine answers typed words at a terminal, on standard output.
+std::string AtTerminalRun(Engine& engine, const std::string& line) {
   const bool saved = outputIsConsole;
   outputIsConsole = true;
   CaptureOutput out;
-  ExecuteCommand(line);
+  engine.Execute(line);
   outputIsConsole = saved;
   std::string text = out.Text();
   std::string plain;
@@ -42,17 +42,20 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
-    SetBoard(pos, StartFen, false);
-    EngineSide = NoSide;
+    engine.SetBoard(StartFen, false);
+    engine.engineSide = NoSide;
   }
   void TearDown() override {
-    SetBoard(pos, StartFen, false);
-    EngineSide = NoSide;
-    LimitStrength = false;
+    engine.SetBoard(StartFen, false);
+    engine.engineSide = NoSide;
+    engine.shared.options.limitStrength = false;
   }
   void Play(const std::vector<std::string>& moves) {
-    for (const std::string& m : moves) ASSERT_TRUE(PlayMoveText(m)) << m;
+    for (const std::string& m : moves) ASSERT_TRUE(engine.PlayMoveText(m)) << m;
   }
+  std::string AtTerminalRun(const std::string& line) { return ::AtTerminalRun(engine, line); }
+  Engine& engine = ProgramEngine();
+  const Position& pos = engine.Pos();
 };
 
 TEST_F(TerminalTest, EveryRefusedLineIsAnswered) {
@@ -93,7 +96,7 @@ TEST_F(TerminalTest, EveryRefusedLineIsAnswered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ASSERT_TRUE(SetBoard(pos, c.fen, false));
+    ASSERT_TRUE(engine.SetBoard(c.fen, false));
     Play(c.moves);
     const std::string fen = PositionToFen(pos);
     EXPECT_EQ(AtTerminalRun(c.line), c.answer);
@@ -130,20 +133,20 @@ TEST_F(TerminalTest, GameEndsAreAnnounced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    ASSERT_TRUE(SetBoard(pos, c.fen, false));
+    ASSERT_TRUE(engine.SetBoard(c.fen, false));
     Play(c.moves);
-    const GameEnd end = CurrentGameEnd();
+    const GameEnd end = CurrentGameEnd(pos, engine.gameKeys);
     EXPECT_EQ(GameEndText(end), c.announcement);
     EXPECT_STREQ(end.result, c.result);
   }
 }
 
 TEST_F(TerminalTest, ALoadedGameKeepsItsRepetitions) {
-  ASSERT_EQ(LoadPgnGame("1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 *"), "");
-  EXPECT_EQ(GameKeys.size(), 8u);  // the search sees the game's positions too
-  EXPECT_EQ(CurrentGameEnd().kind, GameEndKind::Repetition);
-  TakeBack();
-  EXPECT_EQ(CurrentGameEnd().kind, GameEndKind::None);
+  ASSERT_EQ(LoadPgnGame(engine, "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 *"), "");
+  EXPECT_EQ(engine.gameKeys.size(), 8u);  // the search sees the game's positions too
+  EXPECT_EQ(CurrentGameEnd(pos, engine.gameKeys).kind, GameEndKind::Repetition);
+  engine.TakeBack();
+  EXPECT_EQ(CurrentGameEnd(pos, engine.gameKeys).kind, GameEndKind::None);
 }
 
 TEST_F(TerminalTest, TypedMovesShowTheBoardAndTheEnd) {
@@ -168,14 +171,14 @@ TEST_F(TerminalTest, TheEngineSaysWhatItPlays) {
   const size_t at = out.find("Tuvrik plays 1... ");
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_NE(out.find(", depth ", at), std::string::npos) << out;
-  EXPECT_EQ(GameHistory.count(), 2);
+  EXPECT_EQ(engine.history.count(), 2);
   // With the engine playing Black, a typed move gets its answer.
   AtTerminalRun("play black");
   DEFAULT_MOVE_TIME = 0;
   const std::string reply = AtTerminalRun("d4");
   DEFAULT_MOVE_TIME = 5;
   EXPECT_NE(reply.find("Tuvrik plays 2... "), std::string::npos) << reply;
-  EXPECT_EQ(GameHistory.count(), 4);
+  EXPECT_EQ(engine.history.count(), 4);
 }
 
 TEST(TerminalText, ScoresInPawns) {
