@@ -10,14 +10,9 @@
 #include "board/queries.h"
 #include "console/game_history.h"
 #include "search/gamekeys.h"
-#include "search/main_worker.h"
+#include "test_support.h"
 
 namespace {
-
-// What the search would be told: the keys of the positions moves were played from.
-std::vector<uint64_t> reportedKeys;
-void RecordPlayed(uint64_t keyBefore) { reportedKeys.push_back(keyBefore); }
-void RecordTakenBack() { reportedKeys.pop_back(); }
 
 // Everything the position record holds that a take-back must give back.
 struct Snapshot {
@@ -27,28 +22,26 @@ struct Snapshot {
   int psqMg, psqEg, npmWhite, npmBlack, pliesFromNull, gamePly, captured;
   bool operator==(const Snapshot&) const = default;
 };
-Snapshot Take() {
-  return {PositionToFen(pos), pos.key,        pos.pawnKey,       pos.materialKey,
-          pos.checkers,    pos.psqMg,      pos.psqEg,         pos.nonPawnMaterial[White],
-          pos.nonPawnMaterial[Black],      pos.pliesFromNull, pos.gamePly,
-          pos.captured};
-}
 
+// Each test's own engine: the moves its game records, and the keys of the positions they were
+// played from, which its search is told.
 class GameHistoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitGameHistory();
-    SetRepetitionKeyHooks({RecordPlayed, RecordTakenBack});
-    reportedKeys.clear();
-    SetBoard(pos, StartFen, false);
+  void SetUp() override { InitEngineTablesOnce(); }
+  Snapshot Take() const {
+    return {PositionToFen(pos), pos.key,        pos.pawnKey,       pos.materialKey,
+            pos.checkers,    pos.psqMg,      pos.psqEg,         pos.nonPawnMaterial[White],
+            pos.nonPawnMaterial[Black],      pos.pliesFromNull, pos.gamePly,
+            pos.captured};
   }
-  void TearDown() override {
-    SetRepetitionKeyHooks({PushGameKey, PopGameKey});  // the engine's own wiring again
-    SetBoard(pos, StartFen, false);
-  }
-};
+  Move LastMove() const { return engine.history.entries.back().move; }
+  bool PlayMoveText(const std::string& text) { return engine.PlayMoveText(text); }
+  void TakeBack() { engine.TakeBack(); }
 
-Move LastMove() { return GameHistory.entries.back().move; }
+  TestEngine engine;
+  const Position& pos = engine.Pos();
+  const std::vector<uint64_t>& reportedKeys = engine.gameKeys;
+};
 
 TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
   struct Case {
@@ -92,18 +85,18 @@ TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
       {stalemate, "Kg8", nullptr},
   };
   for (const Case& c : cases) {
-    SetBoard(pos, c.fen, false);
+    engine.SetBoard(c.fen, false);
     const Snapshot before = Take();
     const bool ok = PlayMoveText(c.text);
     const std::string name = std::string(c.fen) + " / \"" + c.text + "\"";
     if (!c.played) {
       EXPECT_FALSE(ok) << name;
-      EXPECT_EQ(GameHistory.count(), 0) << name;
+      EXPECT_EQ(engine.history.count(), 0) << name;
       EXPECT_TRUE(Take() == before) << name;
       continue;
     }
     ASSERT_TRUE(ok) << name;
-    ASSERT_EQ(GameHistory.count(), 1) << name;
+    ASSERT_EQ(engine.history.count(), 1) << name;
     EXPECT_EQ(MoveToText(pos, LastMove()), c.played) << name;
     EXPECT_EQ(pos.gamePly, before.gamePly + 1) << name;
   }
@@ -112,7 +105,7 @@ TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
 TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
   // A pawn and a bishop can both take on c3; "BXC3" matches both once case is ignored.
   const char* fen = "4k3/8/8/8/8/2n5/1P1B4/4K3 w - - 0 1";
-  SetBoard(pos, fen, false);
+  engine.SetBoard(fen, false);
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
   int later = -1;
@@ -125,7 +118,7 @@ TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
   EXPECT_EQ(LastMove(), list[later].move);
   // The exact pass still tells them apart.
   for (const char* text : {"bxc3", "Bxc3"}) {
-    SetBoard(pos, fen, false);
+    engine.SetBoard(fen, false);
     ASSERT_TRUE(PlayMoveText(text)) << text;
     EXPECT_EQ(MoveToText(pos, LastMove()), text[0] == 'b' ? "b2c3" : "d2c3") << text;
   }
@@ -141,7 +134,7 @@ TEST_F(GameHistoryTest, TakeBackRestoresTheStartAndReportsRootKeys) {
   EXPECT_NE(afterE4Repetition, afterE4.key);
   ASSERT_TRUE(PlayMoveText("e7e5"));
   EXPECT_EQ(reportedKeys, (std::vector<uint64_t>{start.key, afterE4Repetition}));
-  EXPECT_EQ(GameHistory.count(), 2);
+  EXPECT_EQ(engine.history.count(), 2);
   EXPECT_FALSE(PlayMoveText("e2e4"));  // refused: nothing reported
   EXPECT_EQ(reportedKeys.size(), 2u);
 
@@ -151,28 +144,30 @@ TEST_F(GameHistoryTest, TakeBackRestoresTheStartAndReportsRootKeys) {
   TakeBack();
   EXPECT_TRUE(Take() == start);
   EXPECT_TRUE(reportedKeys.empty());
-  EXPECT_EQ(GameHistory.count(), 0);
+  EXPECT_EQ(engine.history.count(), 0);
 }
 
 TEST_F(GameHistoryTest, SettingAPositionEmptiesTheHistory) {
   ASSERT_TRUE(PlayMoveText("d4"));
   ASSERT_TRUE(PlayMoveText("d5"));
-  ASSERT_EQ(GameHistory.count(), 2);
-  SetBoard(pos, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", false);
-  EXPECT_EQ(GameHistory.count(), 0);
+  ASSERT_EQ(engine.history.count(), 2);
+  engine.SetBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1", false);
+  EXPECT_EQ(engine.history.count(), 0);
   ASSERT_TRUE(PlayMoveText("Kd2"));
-  ClearGameHistory();
-  EXPECT_EQ(GameHistory.count(), 0);
+  ASSERT_TRUE(engine.SetBoard(StartFen, false));
+  EXPECT_EQ(engine.history.count(), 0);
+  EXPECT_TRUE(reportedKeys.empty());
 }
 
 TEST_F(GameHistoryTest, GameMovesLeaveTheSearchPlyAlone) {
-  searchPly = 0;
-  selDepth = 0;
+  Worker& w = engine.MainWorker();
+  w.searchPly = 0;
+  w.selDepth = 0;
   ASSERT_TRUE(PlayMoveText("e4"));
   ASSERT_TRUE(PlayMoveText("e5"));
   TakeBack();
-  EXPECT_EQ(searchPly, 0);
-  EXPECT_EQ(selDepth, 0);
+  EXPECT_EQ(w.searchPly, 0);
+  EXPECT_EQ(w.selDepth, 0);
 }
 
 // Knights out and back for both sides, with the a, b, d, e, g and h pawns stepping forward
@@ -199,13 +194,13 @@ TEST_F(GameHistoryTest, ThreeThousandPliesInAndAllTheWayBack) {
     ASSERT_TRUE(PlayMoveText(texts[i])) << "ply " << i + 1 << " " << texts[i];
     seen.push_back(Take());
   }
-  ASSERT_EQ(GameHistory.count(), 3000);
+  ASSERT_EQ(engine.history.count(), 3000);
   EXPECT_EQ(pos.gamePly, seen[0].gamePly + 3000);
   for (int i = 2999; i >= 0; --i) {
     TakeBack();
     ASSERT_TRUE(Take() == seen[i]) << "after taking back to ply " << i;
   }
-  EXPECT_EQ(GameHistory.count(), 0);
+  EXPECT_EQ(engine.history.count(), 0);
 }
 
 }  // namespace
@@ -235,7 +230,7 @@ TEST_F(GameHistoryTest, WrittenMoveNumbersFollowTheGame) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 3 0", {}, "3 1"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(SetBoard(pos, c.fen, false)) << c.fen;
+    ASSERT_TRUE(engine.SetBoard(c.fen, false)) << c.fen;
     for (const char* m : c.moves) ASSERT_TRUE(PlayMoveText(m)) << c.fen << " " << m;
     const std::string fen = PositionToFen(pos);
     EXPECT_EQ(fen.substr(fen.size() - std::string(c.written).size() - 1), " " + std::string(c.written))
@@ -243,9 +238,9 @@ TEST_F(GameHistoryTest, WrittenMoveNumbersFollowTheGame) {
     // Taking back counts down again, and the FEN written reads back to the same text.
     for (size_t i = 0; i < c.moves.size(); ++i) TakeBack();
     const std::string before = PositionToFen(pos);
-    ASSERT_TRUE(SetBoard(pos, fen, false));
+    ASSERT_TRUE(engine.SetBoard(fen, false));
     EXPECT_EQ(PositionToFen(pos), fen);
-    ASSERT_TRUE(SetBoard(pos, before, false));
+    ASSERT_TRUE(engine.SetBoard(before, false));
     EXPECT_EQ(PositionToFen(pos), before);
   }
 }
