@@ -13,7 +13,6 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "board/zobrist.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 #include "tools/perft.h"
 
@@ -25,6 +24,7 @@ const char* const kBadPieces = "Illegal King or Rook positions according to cast
 // The FEN as read and written again.
 std::string RoundTrip(const std::string& fen) {
   InitEngineTablesOnce();
+  Position pos{};
   const std::string message = SetPosition(pos, fen);
   if (!message.empty()) return message;
   return PositionToFen(pos);
@@ -74,6 +74,7 @@ struct CastlingTexts {
 };
 CastlingTexts CastlingOf(const std::string& fen) {
   InitEngineTablesOnce();
+  Position pos{};
   EXPECT_EQ(SetPosition(pos, fen), "") << fen;
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
@@ -135,6 +136,7 @@ TEST(Chess960Castling, LegalCastlingInBothNotations) {
 }
 
 TEST(Chess960Castling, MoveWordsStayDistinctAndPassTheChecks) {
+  Position pos{};
   for (const CastlingCase& c : kCastlingCases) {
     ASSERT_EQ(SetPosition(pos, c.fen), "") << c.name;
     MoveList list;
@@ -168,6 +170,7 @@ TEST(Chess960Castling, MoveWordsStayDistinctAndPassTheChecks) {
 
 TEST(Chess960StartPositions, NumberedAsTheStandardTable) {
   InitEngineTablesOnce();
+  Position pos{};
   EXPECT_EQ(Chess960StartFen(518), StartFen);
   EXPECT_EQ(Chess960StartFen(0), "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1");
   EXPECT_EQ(Chess960StartFen(1), "bqnbnrkr/pppppppp/8/8/8/8/PPPPPPPP/BQNBNRKR w KQkq - 0 1");
@@ -192,6 +195,8 @@ TEST(Chess960StartPositions, NumberedAsTheStandardTable) {
 // a rules library's perft.
 TEST(Chess960Perft, StartPositions) {
   InitEngineTablesOnce();
+  // Perft counts the program engine's position.
+  Position& pos = ProgramEngine().Pos();
   struct Case {
     int number;
     std::vector<uint64_t> counts;  // depth 1, 2, ...
@@ -220,6 +225,8 @@ TEST(Chess960Perft, StartPositions) {
 // several of them node by node against their slow reference generator).
 TEST(Chess960Perft, CastlingEdgeCases) {
   InitEngineTablesOnce();
+  // Perft counts the program engine's position.
+  Position& pos = ProgramEngine().Pos();
   struct Case {
     const char* fen;
     uint64_t counts[4];
@@ -254,6 +261,8 @@ namespace {
 // for the other. Standard chess keeps its keys: the castling part is the table's entry alone.
 TEST(Chess960Keys, TheCastlingRookIsPartOfTheKey) {
   InitEngineTablesOnce();
+  // Perft counts the program engine's position.
+  Position& pos = ProgramEngine().Pos();
   struct Case {
     const char* fen;
     uint64_t counts[5];
