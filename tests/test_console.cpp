@@ -20,7 +20,6 @@
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 
 namespace {
@@ -35,13 +34,6 @@ const std::string kWRook = "\xE2\x99\x96", kWKnight = "\xE2\x99\x98", kWBishop =
 const std::string kLight = "\x1b[30;47m", kDark = "\x1b[30;101m", kNormal = "\x1b[0m",
                   kGreen = "\x1b[92m";
 
-// Pretends standard output is a terminal for the lifetime of the object.
-struct TerminalOutput {
-  bool saved = outputIsConsole;
-  TerminalOutput() { outputIsConsole = true; }
-  ~TerminalOutput() { outputIsConsole = saved; }
-};
-
 std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -51,14 +43,12 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
+// Each test's own engine, printing through a pipe (a string).
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEngineTablesOnce();
-    outputIsConsole = false;
-    ASSERT_TRUE(SetBoard(pos, StartFen, false));
-  }
-  void TearDown() override { outputIsConsole = false; }
+  void SetUp() override { InitEngineTablesOnce(); }
+  TestEngine engine;
+  Position& pos = engine.Pos();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -82,26 +72,24 @@ TEST(ConsoleColor, AttributesBecomeAnsiEscapes) {
 
 TEST_F(ConsoleTest, ColorsOnlyReachATerminal) {
   {
-    CaptureOutput out;
-    SetConsoleColor(ColorHighlight);
-    SetConsoleAttribute(DarkSquareAttribute);
-    SetConsoleColor(ColorNormal);
-    EXPECT_EQ(out.Text(), "");
+    FileOutput pipe(false);
+    pipe.out.SetConsoleColor(ColorHighlight);
+    pipe.out.SetConsoleAttribute(DarkSquareAttribute);
+    pipe.out.SetConsoleColor(ColorNormal);
+    EXPECT_EQ(pipe.Take(), "");
   }
-  TerminalOutput terminal;
-  CaptureOutput out;
-  SetConsoleColor(ColorHighlight);
-  SetConsoleColor(3);  // not a colour code: nothing
-  SetConsoleColor(ColorNormal);
-  EXPECT_EQ(out.Text(), kGreen + kNormal);
+  FileOutput terminal;
+  terminal.out.SetConsoleColor(ColorHighlight);
+  terminal.out.SetConsoleColor(3);  // not a colour code: nothing
+  terminal.out.SetConsoleColor(ColorNormal);
+  EXPECT_EQ(terminal.Take(), kGreen + kNormal);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Board display
 
 TEST_F(ConsoleTest, BoardRowsThroughAPipe) {
-  CaptureOutput out;
-  ShowBoard();
+  ShowBoard(engine);
   const std::string rows = kRook + " " + kKnight + " " + kBishop + " " + kQueen + " " + kKing +
                            " " + kBishop + " " + kKnight + " " + kRook + " \r\n" +
                            [&] {
@@ -118,19 +106,20 @@ TEST_F(ConsoleTest, BoardRowsThroughAPipe) {
                            }() +
                            kWRook + " " + kWKnight + " " + kWBishop + " " + kWQueen + " " +
                            kWKing + " " + kWBishop + " " + kWKnight + " " + kWRook + " \r\n";
-  const std::string stats = "Stats\r\nPly 2\r\nStatic Eval " + std::to_string(Evaluate(pos, threadEval)) +
-                            " cp\r\nHash " + std::to_string(HASH_SIZE) + " MB\r\nHash Full " +
-                            std::to_string(HashFullPercent(HashFull())) + "%\n";
-  EXPECT_EQ(out.Text(), rows + stats);
+  const std::string stats = "Stats\r\nPly 2\r\nStatic Eval " +
+                            std::to_string(Evaluate(pos, engine.MainWorker().eval)) + " cp\r\nHash " +
+                            std::to_string(engine.hashSize) + " MB\r\nHash Full " +
+                            std::to_string(HashFullPercent(engine.table.HashFull(engine.shared.limits.hashAge))) + "%\n";
+  EXPECT_EQ(engine.TakeOutput(), rows + stats);
 }
 
 TEST_F(ConsoleTest, BoardColorsAtATerminal) {
   // Rank 8: a black rook alone on a8 (light), empty squares after it; rank 1 starts dark.
-  ASSERT_TRUE(SetBoard(pos, "r3k3/8/8/8/8/8/8/4K3 w - -", false));
-  TerminalOutput terminal;
-  CaptureOutput out;
-  ShowBoard();
-  const std::vector<std::string> lines = SplitCrLf(out.Text());
+  TerminalTestEngine terminal;
+  ASSERT_TRUE(terminal.SetBoard("r3k3/8/8/8/8/8/8/4K3 w - -", false));
+  terminal.TakeOutput();
+  ShowBoard(terminal);
+  const std::vector<std::string> lines = SplitCrLf(terminal.TakeOutput());
   ASSERT_GE(lines.size(), 9u);
   std::string rank8 = kLight + kRook + " " + kNormal;
   for (int f = 1; f < 8; ++f)
@@ -147,12 +136,10 @@ TEST_F(ConsoleTest, BoardColorsAtATerminal) {
 }
 
 TEST_F(ConsoleTest, StatsShowTheHashSetting) {
-  const int saved = HASH_SIZE;
-  HASH_SIZE = 64;
-  CaptureOutput out;
-  ShowBoard();
-  HASH_SIZE = saved;
-  EXPECT_NE(out.Text().find("\r\nHash 64 MB\r\n"), std::string::npos) << out.Text();
+  engine.hashSize = 64;
+  ShowBoard(engine);
+  const std::string text = engine.TakeOutput();
+  EXPECT_NE(text.find("\r\nHash 64 MB\r\n"), std::string::npos) << text;
 }
 
 TEST(ConsoleDisplay, HashFullRoundsHalvesToEven) {
@@ -174,10 +161,9 @@ TEST(ConsoleDisplay, BannerPictureShape) {
 }
 
 TEST_F(ConsoleTest, BannerLayout) {
-  TerminalOutput terminal;
-  CaptureOutput out;
-  PrintBanner();
-  const std::string text = out.Text();
+  FileOutput terminal;
+  PrintBanner(terminal.out);
+  const std::string text = terminal.Take();
   // Green from the first line to the end of the picture, then normal again.
   ASSERT_EQ(text.substr(0, kGreen.size()), kGreen);
   const std::vector<std::string> lines = SplitCrLf(text.substr(kGreen.size()));
@@ -219,8 +205,9 @@ std::vector<ListedMove> ParseList(const std::string& text) {
 
 TEST_F(ConsoleTest, ListIsStableByScore) {
   const char* fens[] = {StartFen, KiwipeteFen, "8/2P5/8/8/8/8/5k2/K7 w - -"};
+  Worker& w = engine.MainWorker();
   for (const char* fen : fens) {
-    ASSERT_TRUE(SetBoard(pos, fen, false)) << fen;
+    ASSERT_TRUE(engine.SetBoard(fen, false)) << fen;
     // What the listing must give: the generator's order, stably sorted by the score after
     // the move from the mover's view.
     MoveList list;
@@ -232,21 +219,21 @@ TEST_F(ConsoleTest, ListIsStableByScore) {
     for (int i = 0; i < count; ++i) {
       UndoInfo undo;
       SaveState(pos, undo);
-      MakeMove(list[i].move, undo, GivesCheck(pos, list[i].move, ci));
-      expected.push_back({MoveToText(pos, list[i].move), san[i], -Evaluate(pos, threadEval)});
-      UnmakeMove(list[i].move, undo);
+      w.MakeMove(list[i].move, undo, GivesCheck(pos, list[i].move, ci));
+      expected.push_back({MoveToText(pos, list[i].move), san[i], -Evaluate(pos, w.eval)});
+      w.UnmakeMove(list[i].move, undo);
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const ListedMove& a, const ListedMove& b) { return a.score > b.score; });
 
     const std::string fenBefore = PositionToFen(pos);
     const uint64_t keyBefore = pos.key;
-    searchPly = 0;
-    selDepth = 3;
-    CaptureOutput out;
-    ListMoves();
-    const std::vector<ListedMove> listed = ParseList(out.Text());
-    EXPECT_EQ(out.Text().substr(0, 13), "Legal moves:\n");
+    w.searchPly = 0;
+    w.selDepth = 3;
+    ListMoves(engine);
+    const std::string text = engine.TakeOutput();
+    const std::vector<ListedMove> listed = ParseList(text);
+    EXPECT_EQ(text.substr(0, 13), "Legal moves:\n");
     ASSERT_EQ(listed.size(), expected.size()) << fen;
     for (size_t i = 0; i < listed.size(); ++i) {
       EXPECT_EQ(listed[i].coordinates, expected[i].coordinates) << fen << " #" << i + 1;
@@ -255,20 +242,20 @@ TEST_F(ConsoleTest, ListIsStableByScore) {
     }
     EXPECT_EQ(PositionToFen(pos), fenBefore);
     EXPECT_EQ(pos.key, keyBefore);
-    EXPECT_EQ(searchPly, 0);
-    EXPECT_EQ(selDepth, 3);
+    EXPECT_EQ(w.searchPly, 0);
+    EXPECT_EQ(w.selDepth, 3);
   }
 }
 
 TEST_F(ConsoleTest, ListPromotionsInBothForms) {
-  ASSERT_TRUE(SetBoard(pos, "8/2P5/8/8/8/8/5k2/K7 w - -", false));
-  CaptureOutput out;
-  ListMoves();
-  const std::vector<ListedMove> listed = ParseList(out.Text());
+  ASSERT_TRUE(engine.SetBoard("8/2P5/8/8/8/8/5k2/K7 w - -", false));
+  ListMoves(engine);
+  const std::string text = engine.TakeOutput();
+  const std::vector<ListedMove> listed = ParseList(text);
   bool queen = false;
   for (const auto& m : listed)
     if (m.coordinates == "c7c8Q") queen = m.san == "c8=Q";
-  EXPECT_TRUE(queen) << out.Text();
+  EXPECT_TRUE(queen) << text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,36 +287,34 @@ TEST_F(ConsoleTest, MoveKeepsItsTime) {
   };
   const Step steps[] = {{"2", 2}, {"", 2}, {"x", 5}, {"2 3", 5}, {"99999999999", INT32_MAX}, {"-3", -3}};
   for (const auto& s : steps) {
-    ASSERT_TRUE(SetBoard(pos, forced, false));
+    ASSERT_TRUE(engine.SetBoard(forced, false));
     std::string args = s.args;
-    CaptureOutput out;
-    MoveCommand(ProgramEngine(), "m", args);
+    MoveCommand(engine, "m", args);
+    const std::string text = engine.TakeOutput();
     EXPECT_EQ(DEFAULT_MOVE_TIME, s.time) << "m " << s.args;
-    EXPECT_NE(out.Text().find("bestmove h1g2\n"), std::string::npos) << out.Text();
-    ASSERT_EQ(GameHistory.count(), 1);
+    EXPECT_NE(text.find("bestmove h1g2\n"), std::string::npos) << text;
+    ASSERT_EQ(engine.history.count(), 1);
     EXPECT_EQ(PositionToFen(pos), "7k/8/8/8/8/8/6K1/8 b - - 0 1");
-    EXPECT_NE(out.Text().find("Stats\r\n"), std::string::npos) << "the board follows";
+    EXPECT_NE(text.find("Stats\r\n"), std::string::npos) << "the board follows";
   }
   DEFAULT_MOVE_TIME = saved;
 }
 
 TEST_F(ConsoleTest, MoveWithoutLegalMoves) {
   // An earlier search leaves a best move behind; a mated side must not try to play it.
-  ASSERT_TRUE(SetBoard(pos, "7k/8/8/8/8/8/6q1/7K w - -", false));
+  ASSERT_TRUE(engine.SetBoard("7k/8/8/8/8/8/6q1/7K w - -", false));
   std::string args = "0";
-  {
-    CaptureOutput out;
-    MoveCommand(ProgramEngine(), "m", args);
-  }
-  ASSERT_TRUE(SetBoard(pos, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false));
+  MoveCommand(engine, "m", args);
+  engine.TakeOutput();
+  ASSERT_TRUE(engine.SetBoard("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false));
   const std::string fen = PositionToFen(pos);
   args = "0";
-  CaptureOutput out;
-  MoveCommand(ProgramEngine(), "m", args);
-  EXPECT_NE(out.Text().find("bestmove (none)\n"), std::string::npos) << out.Text();
-  EXPECT_NE(out.Text().find("Stats\r\n"), std::string::npos);
+  MoveCommand(engine, "m", args);
+  const std::string text = engine.TakeOutput();
+  EXPECT_NE(text.find("bestmove (none)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Stats\r\n"), std::string::npos);
   EXPECT_EQ(PositionToFen(pos), fen);
-  EXPECT_EQ(GameHistory.count(), 0);
+  EXPECT_EQ(engine.history.count(), 0);
   DEFAULT_MOVE_TIME = 5;
 }
 

@@ -72,3 +72,50 @@ struct OwnWorker {
   OwnWorker(const OwnWorker&) = delete;
   OwnWorker& operator=(const OwnWorker&) = delete;
 };
+
+// An output to a temporary file that takes itself for a terminal when `terminal` is set, so it
+// writes what a person at one would see (colours among it).
+class FileOutput {
+ public:
+  explicit FileOutput(bool terminal = true) : terminal_(terminal), file_(std::tmpfile()), out(fileno(file_), terminal_) {}
+  ~FileOutput() { std::fclose(file_); }
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+  // The bytes written since the last call.
+  std::string Take() {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = pread(fileno(file_), buf, sizeof buf, taken_)) > 0; taken_ += n) text.append(buf, n);
+    return text;
+  }
+
+ private:
+  bool terminal_;
+  std::FILE* file_;
+  off_t taken_ = 0;
+
+ public:
+  Output out;
+};
+
+// A TestEngine whose output is a terminal as far as it can tell.
+class TerminalEngineParts {
+ protected:
+  FileOutput file_;
+  int hashSize_ = DefaultHashMegabytes;
+  int moveOverhead_ = 1;
+  Network network_;
+  SearchParams networkParams_;
+};
+class TerminalTestEngine : private TerminalEngineParts, public Engine {
+ public:
+  TerminalTestEngine() : Engine(file_.out, hashSize_, moveOverhead_, network_, networkParams_) {
+    ResetNetworkParams(networkParams);
+    shared.input.source = NoPollInput();
+    MainWorker().Allocate();
+    InitKpk();
+    NewGame();
+  }
+  // The bytes printed since the last call.
+  std::string TakeOutput() { return file_.Take(); }
+};
