@@ -7,9 +7,8 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
-#include "console/dispatcher.h"
+#include "console/engine.h"
 #include "harness.h"
-#include "search/main_worker.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ std::vector<Move> Sorted(const MoveEntry* list, int n) {
 }
 
 // The staged generators of the search, filtered for legality, give the legal list exactly.
-void CheckStagedGenerators(const std::string& fen) {
+void CheckStagedGenerators(const Position& pos, const std::string& fen) {
   MoveList legal, staged;
   const int n = GenerateLegal(pos, 0, legal);
   const Color us = pos.sideToMove;
@@ -42,7 +41,7 @@ void CheckStagedGenerators(const std::string& fen) {
 
 // A word from a table key collision: IsPseudoLegal and IsLegal together must pass only the
 // moves of the legal list.
-void CheckMoveWords(const std::string& fen, uint32_t seed) {
+void CheckMoveWords(const Position& pos, const std::string& fen, uint32_t seed) {
   MoveList legal;
   const int n = GenerateLegal(pos, 0, legal);
   const std::vector<Move> moves = Sorted(legal, n);
@@ -68,14 +67,16 @@ void CheckMoveWords(const std::string& fen, uint32_t seed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitEngine();
+  Engine& e = FuzzEngine();
+  Position& pos = e.Pos();
   const std::string fen = FuzzText(data, size);
-  if (!SetBoard(pos, fen, true)) return 0;
+  if (!e.SetBoard(fen, true)) return 0;
 
-  FuzzCheckPosition(fen, 2);
-  CheckStagedGenerators(fen);
+  FuzzCheckPosition(pos, e.MainWorker().eval, fen, 2);
+  CheckStagedGenerators(pos, fen);
   uint32_t seed = 2166136261u;
   for (uint8_t b : fen) seed = (seed ^ b) * 16777619u;
-  CheckMoveWords(fen, seed);
+  CheckMoveWords(pos, fen, seed);
 
   const std::string written = PositionToFen(pos);
   FUZZ_CHECK(SetPosition(pos, written).empty(), fen + " wrote " + written);
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A short search of every position, a longer one of one in eight (the sanitizers make
   // each thousand nodes cost milliseconds).
-  ExecuteCommand(seed % 8 == 0 ? "go nodes 2500" : "go nodes 150");
+  e.Execute(seed % 8 == 0 ? "go nodes 2500" : "go nodes 150");
   FUZZ_CHECK(PositionToFen(pos) == written, fen + ": the search changed the position");
   return 0;
 }

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "board/position.h"
-#include "console/game_history.h"
+#include "console/engine.h"
 #include "core/text.h"
 #include "harness.h"
-#include "search/main_worker.h"
 
 namespace {
 
@@ -30,7 +29,9 @@ constexpr int kPositionCount = sizeof(kPositions) / sizeof(kPositions[0]);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInitEngine();
   if (size == 0) return 0;
-  SetBoard(pos, kPositions[data[0] % kPositionCount], true);
+  Engine& e = FuzzEngine();
+  const Position& pos = e.Pos();
+  e.SetBoard(kPositions[data[0] % kPositionCount], true);
   const std::string start = PositionToFen(pos);
   const uint64_t startKey = pos.key;
 
@@ -39,18 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 8 && !rest.empty(); ++i) {
     const std::string word = NextToken(rest, ' ');
     const std::string before = PositionToFen(pos);
-    const int historyBefore = GameHistory.count();
-    if (PlayMoveText(word)) {
+    const int historyBefore = e.history.count();
+    if (e.PlayMoveText(word)) {
       ++played;
-      FUZZ_CHECK(GameHistory.count() == historyBefore + 1, word);
+      FUZZ_CHECK(e.history.count() == historyBefore + 1, word);
       FUZZ_CHECK(PositionToFen(pos) != before, word);
       FuzzCheckPosition(before + " after " + word, 1);
     } else {
-      FUZZ_CHECK(GameHistory.count() == historyBefore, word);
+      FUZZ_CHECK(e.history.count() == historyBefore, word);
       FUZZ_CHECK(PositionToFen(pos) == before, word);
     }
   }
-  for (; played > 0; --played) TakeBack();
+  for (; played > 0; --played) e.TakeBack();
   FUZZ_CHECK(PositionToFen(pos) == start, start);
   FUZZ_CHECK(pos.key == startKey, start);
   return 0;

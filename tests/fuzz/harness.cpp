@@ -12,7 +12,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/queries.h"
-#include "console/game_history.h"
+#include "console/engine.h"
 #include "console/mainloop.h"
 #include "console/settings.h"
 #include "core/platform.h"
@@ -20,7 +20,7 @@
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/input.h"
-#include "search/main_worker.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -63,10 +63,12 @@ void FuzzResetEngine() {
   FuzzInitEngine();
   ResetSettings();
   HASH_SIZE = kFuzzHashMegabytes;
-  if (HashMegabytes() != kFuzzHashMegabytes) HASH_SIZE = ResizeHashTable(kFuzzHashMegabytes);
-  SetBoard(pos, StartFen, true);
-  ClearGameHistory();
+  Engine& e = FuzzEngine();
+  if (e.table.Megabytes() != kFuzzHashMegabytes) HASH_SIZE = e.ResizeTable(kFuzzHashMegabytes);
+  e.SetBoard(StartFen, true);  // the game's moves and keys go too
 }
+
+Engine& FuzzEngine() { return ProgramEngine(); }
 
 void FuzzFail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "\n*** invariant failed: %s\n*** %s\n", what, detail.c_str());
@@ -91,6 +93,11 @@ bool SameRecord(const Position& a, const Position& b) {
 }  // namespace
 
 void FuzzCheckPosition(const std::string& context, int depth) {
+  Engine& e = FuzzEngine();
+  FuzzCheckPosition(e.Pos(), e.MainWorker().eval, context, depth);
+}
+
+void FuzzCheckPosition(Position& pos, EvalState& eval, const std::string& context, int depth) {
   FUZZ_CHECK(pos.key == ComputeKey(pos), context);
   FUZZ_CHECK(pos.pawnKey == ComputePawnKey(pos), context);
   FUZZ_CHECK(pos.materialKey == ComputeMaterialKey(pos), context);
@@ -100,7 +107,7 @@ void FuzzCheckPosition(const std::string& context, int depth) {
   const Color us = pos.sideToMove;
   FUZZ_CHECK(pos.checkers == (pos.AttackersTo(pos.kingSquare[us], pos.occupied) & pos.colorBB[us ^ 1]),
              context + " checkers");
-  Evaluate(pos, threadEval);
+  Evaluate(pos, eval);
   if (depth < 1) return;
 
   const Position before = pos;
@@ -117,7 +124,7 @@ void FuzzCheckPosition(const std::string& context, int depth) {
     UndoInfo undo;
     SaveState(pos, undo);
     MakeMove(pos, m, undo, GivesCheck(pos, m, ci));
-    FuzzCheckPosition(what, depth - 1);
+    FuzzCheckPosition(pos, eval, what, depth - 1);
     UnmakeMove(pos, m, undo);
     FUZZ_CHECK(SameRecord(pos, before), what);
   }

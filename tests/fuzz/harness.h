@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <string>
 
+class Engine;
+struct EvalState;
+struct Position;
+
 // Builds the tables and starts a new game with a small table. Safe to call every run.
 void FuzzInitEngine();
+// The engine the targets drive: the program's own, on the emptied standard input and output.
+Engine& FuzzEngine();
 
 // Back to the start of a run: start position, empty game history, start settings (with the
 // small table). State left by one input must not change what the next one does.
@@ -24,7 +30,9 @@ inline std::string FuzzText(const uint8_t* data, size_t size) {
     if (!(cond)) FuzzFail(#cond, detail); \
   } while (0)
 
-// Checks that the global position is whole: keys and sums equal those computed from
-// scratch and the evaluation runs; to `depth` plies, every legal move makes, passes the same
+// Checks that `pos` is whole: keys and sums equal those computed from scratch and the
+// evaluation runs (on `eval`); to `depth` plies, every legal move makes, passes the same
 // checks and unmakes back to the same record. `context` names the input in a message.
+void FuzzCheckPosition(Position& pos, EvalState& eval, const std::string& context, int depth);
+// The same on FuzzEngine()'s position.
 void FuzzCheckPosition(const std::string& context, int depth);
