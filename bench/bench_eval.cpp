@@ -15,7 +15,7 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
-#include "search/main_worker.h"
+#include "eval/evalstate.h"
 
 namespace {
 
@@ -45,6 +45,7 @@ double Median(std::vector<double> v) {
 // Positions one and two plies into the trees of the list.
 std::vector<Position> Walk() {
   std::vector<Position> out;
+  Position pos{};
   for (const char* fen : kFens) {
     SetPosition(pos, fen);
     MoveEntry moves[MaxMoves];
@@ -52,18 +53,18 @@ std::vector<Position> Walk() {
     for (int i = 0; i < n; ++i) {
       UndoInfo u1;
       SaveState(pos, u1);
-      MakeMove(moves[i].move, u1, true);
+      MakeMove(pos, moves[i].move, u1, true);
       out.push_back(pos);
       MoveEntry replies[MaxMoves];
       const int m = GenerateLegal(pos, 0, replies);
       for (int j = 0; j < m; ++j) {
         UndoInfo u2;
         SaveState(pos, u2);
-        MakeMove(replies[j].move, u2, true);
+        MakeMove(pos, replies[j].move, u2, true);
         if (!pos.checkers) out.push_back(pos);
-        UnmakeMove(replies[j].move, u2);
+        UnmakeMove(pos, replies[j].move, u2);
       }
-      UnmakeMove(moves[i].move, u1);
+      UnmakeMove(pos, moves[i].move, u1);
     }
   }
   return out;
@@ -75,7 +76,10 @@ int main() {
   InitBoardTables();
   LoadZobristKeys();
   InitPieceSquareTable();
-  InitEvaluation();
+  // The board and the evaluation's tables one search thread would have.
+  Position pos{};
+  EvalState eval;
+  eval.Allocate();
 
   auto kpkStart = std::chrono::steady_clock::now();
   InitKpk();
@@ -87,18 +91,18 @@ int main() {
   SetPosition(pos, kFens[1]);
   for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
        std::chrono::steady_clock::now() < until;)
-    for (int i = 0; i < 1000; ++i) checksum += Evaluate(pos, threadEval);
+    for (int i = 0; i < 1000; ++i) checksum += Evaluate(pos, eval);
 
   constexpr int kCalls = 20000, kRuns = 9;
   std::vector<double> perPosition;
   std::printf("%-72s %8s %8s\n", "position", "value", "ns/call");
   for (const char* fen : kFens) {
     SetPosition(pos, fen);
-    const int value = Evaluate(pos, threadEval);
+    const int value = Evaluate(pos, eval);
     std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
       auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kCalls; ++i) checksum += Evaluate(pos, threadEval);
+      for (int i = 0; i < kCalls; ++i) checksum += Evaluate(pos, eval);
       runs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                      kCalls);
     }
@@ -114,7 +118,7 @@ int main() {
     auto start = std::chrono::steady_clock::now();
     for (const Position& p : walk) {
       pos = p;
-      checksum += Evaluate(pos, threadEval);
+      checksum += Evaluate(pos, eval);
     }
     evalRuns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     start = std::chrono::steady_clock::now();
@@ -127,4 +131,5 @@ int main() {
   std::printf("walk of %zu positions: median %.1f ns per Evaluate (position copy of %.1f ns taken off)\n",
               walk.size(), (Median(evalRuns) - Median(copyRuns)) / walk.size(), Median(copyRuns) / walk.size());
   std::printf("KPK table built in %.2f ms (checksum %lld)\n", kpkMs, checksum & 0xFFFF);
+  eval.Release();
 }

@@ -11,7 +11,6 @@
 #include "board/position.h"
 #include "board/psqt.h"
 #include "board/zobrist.h"
-#include "search/main_worker.h"
 
 int main() {
   InitBoardTables();
@@ -26,6 +25,7 @@ int main() {
   constexpr int kRepeats = 200000;
   std::vector<double> runs;
   uint64_t checksum = 0;
+  Position pos{};
   for (int run = 0; run < 9; ++run) {
     long pairs = 0;
     auto start = std::chrono::steady_clock::now();

@@ -15,7 +15,7 @@
 #include "board/psqt.h"
 #include "board/queries.h"
 #include "board/zobrist.h"
-#include "search/main_worker.h"
+#include "console/engine.h"
 #include "tools/perft.h"
 
 namespace {
@@ -24,7 +24,7 @@ const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -
 const char* const kKiwipete =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-uint64_t Divide(int depth) {
+uint64_t Divide(Position& pos, int depth) {
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
   CheckInfo ci;
@@ -62,13 +62,15 @@ int main(int argc, char** argv) {
       {"perft 6 Kiwipete (hashed Perft)", kKiwipete, 6, false, 8031647685ULL},
   };
   bool ok = true;
+  // Perft counts the program engine's position.
+  Position& pos = ProgramEngine().Pos();
   for (const Case& c : cases) {
     std::vector<double> speeds, seconds;
     for (int r = 0; r < runs; ++r) {
       SetPosition(pos, c.fen);
       CreatePerftHash();  // a fresh, zeroed table per run, as each command gets
       const auto start = std::chrono::steady_clock::now();
-      const uint64_t n = c.divide ? Divide(c.depth) : Perft(c.depth);
+      const uint64_t n = c.divide ? Divide(pos, c.depth) : Perft(c.depth);
       const double s =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       ReleasePerftHash();

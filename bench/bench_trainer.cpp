@@ -15,7 +15,6 @@
 #include "board/zobrist.h"
 #include "learn/packed.h"
 #include "learn/trainer.h"
-#include "search/main_worker.h"
 
 namespace {
 
@@ -28,6 +27,7 @@ std::vector<TrainingRecord> RandomGamePositions() {
     return rng * 0x2545F4914F6CDD1DULL;
   };
   std::vector<TrainingRecord> out;
+  Position pos{};
   while (static_cast<int>(out.size()) < kRecords) {
     SetPosition(pos, StartFen);
     for (int ply = 0; ply < 120 && static_cast<int>(out.size()) < kRecords; ++ply) {
