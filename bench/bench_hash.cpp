@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/platform.h"
 #include "search/hash.h"
-#include "search/limits.h"
 
 namespace {
 
@@ -35,14 +35,14 @@ double Median(std::vector<double> v) {
 }
 
 // Every entry of the table written, so every page is in use.
-void FillTable() {
-  const uint64_t entries = (MainTable().Mask() + 1) * BucketEntries;
+void FillTable(TranspositionTable& table, int age) {
+  const uint64_t entries = (table.Mask() + 1) * BucketEntries;
   for (uint64_t i = 0; i < entries; ++i) {
     _hashRec e{};
     e.key = NextRandom() | 1;
-    e.typ = static_cast<uint8_t>(LowerBound | limits.hashAge);
+    e.typ = static_cast<uint8_t>(LowerBound | age);
     e.depth = static_cast<int8_t>(i & 15);
-    WriteSlot(MainTable().Slots()[i], e);
+    WriteSlot(table.Slots()[i], e);
   }
 }
 
@@ -59,18 +59,18 @@ double NsPerCall(const std::vector<uint64_t>& keys, Body body, uint64_t& sink) {
   return Median(runs);
 }
 
-void ClearTimes(int megabytes, int runs) {
-  InitHash(megabytes);
+void ClearTimes(TranspositionTable& table, int age, int megabytes, int runs) {
+  table.Init(megabytes, &StandardOutput());
   std::vector<double> clear, retouch;
   for (int r = 0; r < runs; ++r) {
-    FillTable();
+    FillTable(table, age);
     auto start = Clock::now();
-    InitHash(megabytes);
+    table.Init(megabytes, &StandardOutput());
     clear.push_back(MsSince(start));
     // What the next search pays back as it touches the zeroed pages again.
     start = Clock::now();
-    const uint64_t entries = (MainTable().Mask() + 1) * BucketEntries;
-    for (uint64_t i = 0; i < entries; i += 256) MainTable().Slots()[i].dataWord = 1;
+    const uint64_t entries = (table.Mask() + 1) * BucketEntries;
+    for (uint64_t i = 0; i < entries; i += 256) table.Slots()[i].dataWord = 1;
     retouch.push_back(MsSince(start));
   }
   std::printf("new-game clear, %4d MB full table: %8.3f ms   (pages taken again later: %.1f ms)\n",
@@ -81,29 +81,30 @@ void ClearTimes(int megabytes, int runs) {
 
 int main() {
   uint64_t sink = 0;
-  limits.hashAge = 4;
+  TranspositionTable table;
+  const int age = 4;  // the search age the entries are written and read at
 
   auto start = Clock::now();
-  InitHash(128);
+  table.Init(128, &StandardOutput());
   std::printf("first allocation, 128 MB:              %8.3f ms\n", MsSince(start));
-  FillTable();
+  FillTable(table, age);
 
   std::vector<uint64_t> stored(kKeys), absent(kKeys);
   for (uint64_t& k : stored) k = NextRandom();
   for (uint64_t& k : absent) k = NextRandom();
-  for (uint64_t k : stored) StoreHash(k, 10, 20, ExactBound, 0x1234, 5);  // deep: they stay
+  for (uint64_t k : stored) table.Store(k, 10, 20, ExactBound, 0x1234, 5, age);  // deep: they stay
 
-  const auto probe = [](uint64_t k) {
+  const auto probe = [&table](uint64_t k) {
     _hashRec e;
-    return ProbeHash(k, e) ? 1 : 0;
+    return table.Probe(k, e, age) ? 1 : 0;
   };
   const double hit = NsPerCall(stored, probe, sink);
   const double miss = NsPerCall(absent, probe, sink);
   int depth = 0;
   const double store = NsPerCall(
       absent,
-      [&depth](uint64_t k) {
-        StoreHash(k, 7, depth++ & 15, LowerBound, 0x0FC4, -3);
+      [&table, &depth](uint64_t k) {
+        table.Store(k, 7, depth++ & 15, LowerBound, 0x0FC4, -3, age);
         return 1;
       },
       sink);
@@ -111,8 +112,8 @@ int main() {
   std::printf("probe, miss, 128 MB, random keys:      %8.2f ns\n", miss);
   std::printf("store, 128 MB, random keys:            %8.2f ns\n", store);
 
-  ClearTimes(128, 9);
-  ClearTimes(1024, 5);
+  ClearTimes(table, age, 128, 9);
+  ClearTimes(table, age, 1024, 5);
   std::printf("(checksum %llu)\n", static_cast<unsigned long long>(sink));
   return 0;
 }

@@ -13,62 +13,67 @@ namespace {
 // Keys that share bucket `b` of a 16 MB table and differ above the bucket bits.
 _hash KeyIn(uint64_t bucket, uint64_t n) { return bucket | ((n + 1) << 40); }
 
+// Each test's own table, written and read at the search age `age`.
 class HashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetHashAllocationLimit(0);
-    InitHash(16);
-    limits.hashAge = 4;
+    table.Init(16, nullptr);
   }
-  void TearDown() override {
-    SetHashAllocationLimit(0);
-    limits.hashAge = 0;
+  void TearDown() override { SetHashAllocationLimit(0); }
+  void Store(_hash key, int value, int depth, int bound, Move move, int eval) {
+    table.Store(key, value, depth, bound, move, eval, age);
   }
-  static _hashRec Slot(uint64_t bucket, int i) { return ReadSlot(MainTable().Slots()[bucket * 4 + i]); }
-  static bool Hit(_hash key) {
+  bool Probe(_hash key, _hashRec& found) { return table.Probe(key, found, age); }
+  int Full() const { return table.HashFull(age); }
+  _hashRec Slot(uint64_t bucket, int i) const { return ReadSlot(table.Slots()[bucket * 4 + i]); }
+  bool Hit(_hash key) {
     _hashRec e;
-    return ProbeHash(key, e);
+    return Probe(key, e);
   }
+
+  TranspositionTable table;
+  int age = 4;
 };
 
 TEST_F(HashTest, SixteenMegabytesLayout) {
-  EXPECT_EQ(HashMegabytes(), 16);
-  EXPECT_EQ(MainTable().Mask(), 262143u);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(MainTable().Slots()) % 64, 0u);
-  EXPECT_EQ(ReadSlot(MainTable().Slots()[1048575]).key, 0u);  // last entry is there and empty
-  EXPECT_EQ(HashFull(), 0);
+  EXPECT_EQ(table.Megabytes(), 16);
+  EXPECT_EQ(table.Mask(), 262143u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(table.Slots()) % 64, 0u);
+  EXPECT_EQ(ReadSlot(table.Slots()[1048575]).key, 0u);  // last entry is there and empty
+  EXPECT_EQ(Full(), 0);
 }
 
 TEST_F(HashTest, EmptyTableIsNotFullInAnyAge) {
   for (int age : {0, 4, 252}) {
-    limits.hashAge = age;
-    EXPECT_EQ(HashFull(), 0) << "age " << age;
+    age = age;
+    EXPECT_EQ(Full(), 0) << "age " << age;
   }
 }
 
 TEST_F(HashTest, HashFullCountsEntriesOfTheCurrentSearch) {
   // Entries 0..999 are the first 250 buckets.
-  for (uint64_t b = 0; b < 10; ++b) StoreHash(KeyIn(b, 0), 5, 3, LowerBound, 0, 0);
-  StoreHash(KeyIn(300, 0), 5, 3, LowerBound, 0, 0);  // beyond the sample
-  EXPECT_EQ(HashFull(), 10);
-  limits.hashAge = 8;
-  EXPECT_EQ(HashFull(), 0);
+  for (uint64_t b = 0; b < 10; ++b) Store(KeyIn(b, 0), 5, 3, LowerBound, 0, 0);
+  Store(KeyIn(300, 0), 5, 3, LowerBound, 0, 0);  // beyond the sample
+  EXPECT_EQ(Full(), 10);
+  age = 8;
+  EXPECT_EQ(Full(), 0);
   // A probe hit takes the entry into the current search without touching its bound.
   ASSERT_TRUE(Hit(KeyIn(3, 0)));
-  EXPECT_EQ(HashFull(), 1);
+  EXPECT_EQ(Full(), 1);
   EXPECT_EQ(Slot(3, 0).typ, 8 | LowerBound);
   // Age 0 comes round every 64th search: old entries of age 0 count, empty ones never.
-  limits.hashAge = 0;
-  StoreHash(KeyIn(4, 1), 5, 3, UpperBound, 0, 0);
-  EXPECT_EQ(HashFull(), 1);
+  age = 0;
+  Store(KeyIn(4, 1), 5, 3, UpperBound, 0, 0);
+  EXPECT_EQ(Full(), 1);
 }
 
 TEST_F(HashTest, ProbeFindsTheFullKeyOnly) {
   const _hash key = KeyIn(77, 2);
   EXPECT_FALSE(Hit(key));
-  StoreHash(key, 123, 9, ExactBound, MakeMoveWord(E2, E4), -45);
+  Store(key, 123, 9, ExactBound, MakeMoveWord(E2, E4), -45);
   _hashRec e;
-  ASSERT_TRUE(ProbeHash(key, e));
+  ASSERT_TRUE(Probe(key, e));
   EXPECT_EQ(Slot(77, 0).key, key);
   EXPECT_EQ(e.key, key);
   EXPECT_EQ(e.value, 123);
@@ -82,9 +87,9 @@ TEST_F(HashTest, ProbeFindsTheFullKeyOnly) {
 TEST_F(HashTest, CaptureMoveReadsBackUnsigned) {
   const Move exd5 = MakeMoveWord(E4, D5, 0, true);
   ASSERT_EQ(exd5, 0x88DC);
-  StoreHash(KeyIn(5, 0), 0, 1, LowerBound, exd5, 0);
+  Store(KeyIn(5, 0), 0, 1, LowerBound, exd5, 0);
   _hashRec e;
-  ASSERT_TRUE(ProbeHash(KeyIn(5, 0), e));
+  ASSERT_TRUE(Probe(KeyIn(5, 0), e));
   const Move back = e.move;
   EXPECT_EQ(back, exd5);
 }
@@ -107,11 +112,11 @@ TEST_F(HashTest, SamePositionOverwriteRules) {
   };
   const _hash key = KeyIn(9, 0);
   for (const Case& c : cases) {
-    InitHash(16);
-    limits.hashAge = 4;
-    StoreHash(key, 50, 10, LowerBound, a, 11);
-    limits.hashAge = 8;
-    StoreHash(key, -70, c.depth, c.bound, c.move, 22);
+    table.Init(16, nullptr);
+    age = 4;
+    Store(key, 50, 10, LowerBound, a, 11);
+    age = 8;
+    Store(key, -70, c.depth, c.bound, c.move, 22);
     const _hashRec e = Slot(9, 0);
     const std::string name = "depth " + std::to_string(c.depth) + " bound " + std::to_string(c.bound);
     EXPECT_EQ(e.key, key) << name;
@@ -126,10 +131,10 @@ TEST_F(HashTest, SamePositionOverwriteRules) {
 
 TEST_F(HashTest, NewPositionAlwaysTakesTheNewMove) {
   // Into an empty slot and over another position's entry, move 0 is written as well.
-  StoreHash(KeyIn(1, 0), 0, 3, LowerBound, 0, 0);
+  Store(KeyIn(1, 0), 0, 3, LowerBound, 0, 0);
   EXPECT_EQ(Slot(1, 0).move, 0);
-  for (int i = 0; i < 4; ++i) StoreHash(KeyIn(2, i), 0, 3, LowerBound, MakeMoveWord(A2, A3), 0);
-  StoreHash(KeyIn(2, 9), 0, 1, LowerBound, 0, 0);
+  for (int i = 0; i < 4; ++i) Store(KeyIn(2, i), 0, 3, LowerBound, MakeMoveWord(A2, A3), 0);
+  Store(KeyIn(2, 9), 0, 1, LowerBound, 0, 0);
   EXPECT_EQ(Slot(2, 0).key, KeyIn(2, 9));
   EXPECT_EQ(Slot(2, 0).move, 0);
 }
@@ -152,13 +157,13 @@ TEST_F(HashTest, ReplacementPicksTheLowestScore) {
       {"no wrap-around", {5, 100, 6, 7}, {0, 252, 0, 0}, 0, 1},
   };
   for (const Case& c : cases) {
-    InitHash(16);
+    table.Init(16, nullptr);
     for (int i = 0; i < 4; ++i) {
-      limits.hashAge = c.age[i];
-      StoreHash(KeyIn(40, i), 0, c.depth[i], LowerBound, 0, 0);
+      age = c.age[i];
+      Store(KeyIn(40, i), 0, c.depth[i], LowerBound, 0, 0);
     }
-    limits.hashAge = c.currentAge;
-    StoreHash(KeyIn(40, 9), 1, 1, ExactBound, 0, 0);
+    age = c.currentAge;
+    Store(KeyIn(40, 9), 1, 1, ExactBound, 0, 0);
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(Slot(40, i).key, i == c.replaced ? KeyIn(40, 9) : KeyIn(40, i))
           << c.name << " slot " << i;
@@ -166,11 +171,11 @@ TEST_F(HashTest, ReplacementPicksTheLowestScore) {
 }
 
 TEST_F(HashTest, NarrowFieldsAreClampedNotWrapped) {
-  StoreHash(KeyIn(6, 0), 40000, 130, LowerBound, 0, -40000);
+  Store(KeyIn(6, 0), 40000, 130, LowerBound, 0, -40000);
   EXPECT_EQ(Slot(6, 0).depth, 127);
   EXPECT_EQ(Slot(6, 0).value, 32767);
   EXPECT_EQ(Slot(6, 0).eval, -32768);
-  StoreHash(KeyIn(7, 0), NoScore, -200, UpperBound, 0, NoScore);
+  Store(KeyIn(7, 0), NoScore, -200, UpperBound, 0, NoScore);
   EXPECT_EQ(Slot(7, 0).depth, -128);
   EXPECT_EQ(Slot(7, 0).value, NoScore);
   EXPECT_EQ(Slot(7, 0).eval, NoScore);
@@ -195,68 +200,68 @@ TEST(HashValues, MateScoresAreRelativeToTheStoringNode) {
 }
 
 TEST_F(HashTest, SameSizeIsClearedInPlace) {
-  InitHash(64);
-  HashSlot* before = MainTable().Slots();
-  for (uint64_t b = 0; b < 1000; ++b) StoreHash(KeyIn(b * 997, 0), 1, 1, ExactBound, 1, 1);
-  MainTable().Slots()[64 * 65536 - 1].keyWord = 42;  // the last entry too
+  table.Init(64, nullptr);
+  HashSlot* before = table.Slots();
+  for (uint64_t b = 0; b < 1000; ++b) Store(KeyIn(b * 997, 0), 1, 1, ExactBound, 1, 1);
+  table.Slots()[64 * 65536 - 1].keyWord = 42;  // the last entry too
   Output report;
-  MainTable().Init(64, &report);
+  table.Init(64, &report);
   EXPECT_EQ(report.Text(), "");
-  EXPECT_EQ(MainTable().Slots(), before);
+  EXPECT_EQ(table.Slots(), before);
   for (uint64_t b = 0; b < 1000; ++b) EXPECT_FALSE(Hit(KeyIn(b * 997, 0)));
-  EXPECT_EQ(MainTable().Slots()[64 * 65536 - 1].keyWord, 0u);
-  EXPECT_EQ(HashMegabytes(), 64);
+  EXPECT_EQ(table.Slots()[64 * 65536 - 1].keyWord, 0u);
+  EXPECT_EQ(table.Megabytes(), 64);
 }
 
 TEST_F(HashTest, ResizeGivesAnEmptyTableOfTheNewSize) {
-  StoreHash(KeyIn(3, 0), 1, 1, ExactBound, 1, 1);
-  InitHash(32);
-  EXPECT_EQ(HashMegabytes(), 32);
-  EXPECT_EQ(MainTable().Mask(), 32u * 16384 - 1);
+  Store(KeyIn(3, 0), 1, 1, ExactBound, 1, 1);
+  table.Init(32, nullptr);
+  EXPECT_EQ(table.Megabytes(), 32);
+  EXPECT_EQ(table.Mask(), 32u * 16384 - 1);
   EXPECT_FALSE(Hit(KeyIn(3, 0)));
-  EXPECT_EQ(HashFull(), 0);
-  ReleaseHash();
-  EXPECT_EQ(HashMegabytes(), 0);
-  EXPECT_EQ(HashFull(), 0);
-  InitHash(16);
-  EXPECT_EQ(MainTable().Mask(), 262143u);
+  EXPECT_EQ(Full(), 0);
+  table.Release();
+  EXPECT_EQ(table.Megabytes(), 0);
+  EXPECT_EQ(Full(), 0);
+  table.Init(16, nullptr);
+  EXPECT_EQ(table.Mask(), 262143u);
 }
 
 TEST_F(HashTest, AllocationFailureFallsBackToTheLargestSizeAvailable) {
   SetHashAllocationLimit(64);
   {
     Output report;
-    MainTable().Init(1024, &report);
+    table.Init(1024, &report);
     EXPECT_EQ(report.Text(), "info string Hash of 1024 MB not available, using 64 MB\n");
   }
-  EXPECT_EQ(HashMegabytes(), 64);
-  EXPECT_EQ(MainTable().Mask(), 64u * 16384 - 1);
-  StoreHash(KeyIn(MainTable().Mask(), 0), 7, 2, ExactBound, 0, 0);  // the last bucket is usable
-  EXPECT_TRUE(Hit(KeyIn(MainTable().Mask(), 0)));
+  EXPECT_EQ(table.Megabytes(), 64);
+  EXPECT_EQ(table.Mask(), 64u * 16384 - 1);
+  Store(KeyIn(table.Mask(), 0), 7, 2, ExactBound, 0, 0);  // the last bucket is usable
+  EXPECT_TRUE(Hit(KeyIn(table.Mask(), 0)));
 
   // Asking again for the size in use is a plain clear, without a message.
   {
     Output report;
-    MainTable().Init(64, &report);
+    table.Init(64, &report);
     EXPECT_EQ(report.Text(), "");
   }
-  EXPECT_FALSE(Hit(KeyIn(MainTable().Mask(), 0)));
+  EXPECT_FALSE(Hit(KeyIn(table.Mask(), 0)));
 
   // Nothing can be mapped at all: the engine still gets a working table.
   SetHashAllocationLimit(-1);
   {
     Output report;
-    MainTable().Init(128, &report);
+    table.Init(128, &report);
     EXPECT_EQ(report.Text(), "info string Hash of 128 MB not available, using 1 MB\n");
   }
-  EXPECT_EQ(HashMegabytes(), 1);
-  EXPECT_EQ(MainTable().Mask(), 16383u);
-  EXPECT_EQ(HashFull(), 0);
-  StoreHash(KeyIn(MainTable().Mask(), 0), 7, 2, ExactBound, 0, 0);
-  EXPECT_TRUE(Hit(KeyIn(MainTable().Mask(), 0)));
+  EXPECT_EQ(table.Megabytes(), 1);
+  EXPECT_EQ(table.Mask(), 16383u);
+  EXPECT_EQ(Full(), 0);
+  Store(KeyIn(table.Mask(), 0), 7, 2, ExactBound, 0, 0);
+  EXPECT_TRUE(Hit(KeyIn(table.Mask(), 0)));
   SetHashAllocationLimit(0);
-  InitHash(16);
-  EXPECT_EQ(HashMegabytes(), 16);
+  table.Init(16, nullptr);
+  EXPECT_EQ(table.Megabytes(), 16);
 }
 
 }  // namespace
