@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "board/position.h"
-#include "console/dispatcher.h"
+#include "console/engine.h"
 #include "core/text.h"
 #include "harness.h"
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) end = input.size();
     const std::string line = Bounded(input.substr(start, end - start), slowLeft);
     if (!line.empty()) {
-      ExecuteCommand(line);
+      FuzzEngine().Execute(line);
       FuzzCheckPosition(line, 0);
     }
     start = end + 1;

@@ -53,10 +53,11 @@ void FuzzInitEngine() {
   if (!keep || std::strcmp(keep, "1") != 0) Redirect(1, O_WRONLY);
   InitUnits();
   InitPlatform();
-  SetPollInputSource({StopWaiting, StopRead, NeverEnded});
+  Engine& e = FuzzEngine();
+  e.shared.input.source = {StopWaiting, StopRead, NeverEnded};
   ResetSettings();
   HASH_SIZE = kFuzzHashMegabytes;
-  NewGame();
+  e.NewGame();
 }
 
 void FuzzResetEngine() {
