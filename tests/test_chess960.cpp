@@ -84,10 +84,8 @@ CastlingTexts CastlingOf(const std::string& fen) {
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
     if (!IsCastling(m, pos.TypeOn(FromOf(m)))) continue;
-    add(t.plain, MoveToText(pos, m));
-    Chess960Option = true;
-    add(t.chess960, MoveToText(pos, m));
-    Chess960Option = false;
+    add(t.plain, MoveToText(pos, m, false));
+    add(t.chess960, MoveToText(pos, m, true));
     add(t.san, san[i]);
   }
   return t;

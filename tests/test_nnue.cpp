@@ -123,7 +123,6 @@ void CheckPlayouts(Worker& w) {
   int checked = 0;
   for (const char* fen : kPlayoutFens) {
     SCOPED_TRACE(fen);
-    Chess960Option = true;
     ASSERT_TRUE(SetPosition(pos, fen).empty());
     ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval));
     std::vector<Move> line;
@@ -136,12 +135,12 @@ void CheckPlayouts(Worker& w) {
         UndoInfo u;
         const Move m = list[i].move;
         Play(w, m, u);
-        ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << MoveToText(pos, m) << " at ply " << ply;
+        ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << MoveToText(pos, m, true) << " at ply " << ply;
         if (!pos.checkers) {
           UndoInfo nu;
           SaveState(pos, nu);
           w.MakeNullMove();
-          ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << "null move after " << MoveToText(pos, m);
+          ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << "null move after " << MoveToText(pos, m, true);
           w.UnmakeNullMove(nu);
         }
         w.UnmakeMove(m, u);
@@ -157,7 +156,6 @@ void CheckPlayouts(Worker& w) {
       w.UnmakeMove(line[ply], undos[ply]);
       ASSERT_TRUE(NetworkAccumulatorIsExact(pos, eval)) << "unwinding at ply " << ply;
     }
-    Chess960Option = false;
   }
   EXPECT_GT(checked, 5000);
 }
@@ -241,9 +239,7 @@ TEST(Network, VectorAndPlainCodeAgreeWithTheReference) {
   auto check = [&](const NetworkData& net) {
     for (const char* fen : kPlayoutFens) {
       SCOPED_TRACE(fen);
-      Chess960Option = true;
       ASSERT_TRUE(SetPosition(pos, fen).empty());
-      Chess960Option = false;
       PieceOnSquare pieces[32];
       int count = 0;
       for (int s = 0; s < 64; ++s)
