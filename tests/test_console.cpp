@@ -109,7 +109,8 @@ TEST_F(ConsoleTest, BoardRowsThroughAPipe) {
   const std::string stats = "Stats\r\nPly 2\r\nStatic Eval " +
                             std::to_string(Evaluate(pos, engine.MainWorker().eval)) + " cp\r\nHash " +
                             std::to_string(engine.hashSize) + " MB\r\nHash Full " +
-                            std::to_string(HashFullPercent(engine.table.HashFull(engine.shared.limits.hashAge))) + "%\n";
+                            std::to_string(HashFullPercent(engine.table.HashFull(engine.shared.limits.hashAge))) +
+                            "%\n";
   EXPECT_EQ(engine.TakeOutput(), rows + stats);
 }
 

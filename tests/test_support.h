@@ -58,8 +58,8 @@ std::string SearchInProcess(TestEngine& engine, const char* fen, int depth, int6
 
 // A search thread's worker of a test's own, with the limits, stop flag and small table it
 // searches with: nothing in it belongs to an engine, so a test reads and writes its tables
-// knowing nobody else does. It prints nothing (no output is attached), so a test that runs
-// the iterative deepening on it leaves `reports` off.
+// knowing nobody else does. It has no output: `reports` is off, so its searches print nothing
+// and read no input.
 struct OwnWorker {
   SearchShared shared;
   TranspositionTable table;
@@ -77,7 +77,8 @@ struct OwnWorker {
 // writes what a person at one would see (colours among it).
 class FileOutput {
  public:
-  explicit FileOutput(bool terminal = true) : terminal_(terminal), file_(std::tmpfile()), out(fileno(file_), terminal_) {}
+  explicit FileOutput(bool terminal = true)
+      : terminal_(terminal), file_(std::tmpfile()), out(fileno(file_), terminal_) {}
   ~FileOutput() { std::fclose(file_); }
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
