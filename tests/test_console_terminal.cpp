@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "board/position.h"
-#include "console/dispatcher.h"
 #include "console/game_history.h"
 #include "console/gameend.h"
 #include "console/pgn.h"
 #include "console/terminal.h"
 #include "core/platform.h"
 #include "core/settings.h"
-#include "search/gamekeys.h"
-#include "search/strength.h"
 #include "test_support.h"
 #include "transcript.h"
 

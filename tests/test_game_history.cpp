@@ -9,7 +9,6 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "console/game_history.h"
-#include "search/gamekeys.h"
 #include "test_support.h"
 
 namespace {

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "console/dispatcher.h"
-#include "console/mainloop.h"
 #include "core/text.h"
 #include "eval/nnue.h"
 #include "search/limits.h"

@@ -8,8 +8,6 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "console/commands.h"
-#include "console/game_history.h"
-#include "console/mainloop.h"
 #include "console/uci.h"
 #include "core/settings.h"
 #include "core/timer.h"
