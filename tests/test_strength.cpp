@@ -44,13 +44,15 @@ TEST(StrengthTranscript, LevelsLimitTheSearchAndGoBack) {
   const std::string usage = "Usage: level <Elo from 1350 to 2850> or level off\n";
   EXPECT_EQ(r.output.substr(0, 200).find("Level: full strength\nLevel: about 1400 Elo\n" + usage + usage), 0u)
       << r.output;
-  // A quarter more at most than the level's nodes; the first search then the second.
+  // A quarter more at most than the level's nodes; the first search then the second. The
+  // limit is looked at in the full-width search, so a few quiescence nodes may follow it.
+  constexpr int64_t kQuiescenceSlack = 16;
   const size_t second = r.output.find("Level: full strength\nLevel: about 1350 Elo\n");
   ASSERT_NE(second, std::string::npos) << r.output;
   const std::string first = r.output.substr(0, second), rest = r.output.substr(second);
   EXPECT_GT(FinalNodes(first), 0);
-  EXPECT_LE(FinalNodes(first), StrengthNodes(1400) * 5 / 4 + 1) << first;
-  EXPECT_LE(FinalNodes(rest), StrengthNodes(1350) * 5 / 4 + 1) << rest;
+  EXPECT_LE(FinalNodes(first), StrengthNodes(1400) * 5 / 4 + kQuiescenceSlack) << first;
+  EXPECT_LE(FinalNodes(rest), StrengthNodes(1350) * 5 / 4 + kQuiescenceSlack) << rest;
   EXPECT_TRUE(std::regex_search(first, std::regex("\nbestmove [a-h][1-8][a-h][1-8]\n"))) << first;
   EXPECT_TRUE(std::regex_search(rest, std::regex("\nbestmove [a-h][1-8][a-h][1-8]\nLevel: full strength\n$")))
       << rest;
