@@ -162,8 +162,8 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
 TEST(Engines, CommandsNotYetHandedAnEngineStayOnTheProgramEngine) {
   InitEngineTablesOnce();
   TestEngine e;
-  e.Execute("valsuite");
-  EXPECT_EQ(e.TakeOutput(), "info string valsuite runs on the program's own engine only\n");
+  e.Execute("datagen");
+  EXPECT_EQ(e.TakeOutput(), "info string datagen runs on the program's own engine only\n");
   e.Execute("isready");
   EXPECT_EQ(e.TakeOutput(), "readyok\n");
 }

@@ -18,6 +18,7 @@
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/perftsuite.h"
+#include "tools/prompts.h"
 #include "tools/testsuite.h"
 
 namespace {
@@ -41,13 +42,18 @@ bool HistoryNotEmpty(const Engine& e) { return e.history.count() > 0; }
 // For a person at a terminal only; the program engine's standard output alone can be one.
 bool AtItsTerminal(const Engine& e) { return e.out.IsTerminal(); }
 
-// The tools get what they need of the console handed in, so they stay below it.
-void PerftSuiteRow(const std::string&, std::string&) { PerftSuiteCommand(ShowBoard); }
+// The tools get what they need of the engine and its console handed in, so they stay below it.
+ToolConsole ToolConsoleOf(Engine& e) {
+  return {e.out, e.readAnswer, [&e](const std::string& fen) { e.SetBoard(fen, true); }, [&e] { ShowBoard(e); }};
+}
+void PerftSuiteRow(Engine& e, const std::string&, std::string&) { PerftSuiteCommand(e.Pos(), ToolConsoleOf(e)); }
 void BenchRow(Engine& e, const std::string&, std::string&) {
   BenchCommand(e.pool, [&e](const std::string& line) { ExecuteCommand(e, line); });
 }
-void ValSuiteRow(const std::string&, std::string&) { ValSuiteCommand(ShowBoard); }
-void TestSuiteRow(const std::string&, std::string&) { TestSuiteCommand(ShowBoard, NewGame); }
+void ValSuiteRow(Engine& e, const std::string&, std::string&) { ValSuiteCommand(ToolConsoleOf(e)); }
+void TestSuiteRow(Engine& e, const std::string&, std::string&) {
+  TestSuiteCommand(e.MainWorker(), ToolConsoleOf(e), [&e] { e.NewGame(); });
+}
 void DatagenRow(const std::string&, std::string& args) {
   const DatagenOutcome outcome = DatagenCommand(args);
   if (!outcome.ok) CommandFailed = true;
@@ -79,7 +85,7 @@ const CommandRow kCommands[] = {
     {{"position"}, nullptr, PositionCommand, nullptr},
     {{"go"}, nullptr, GoCommand, nullptr},
     {{"quit", "q"}, nullptr, QuitCommand, nullptr},
-    {{"perftsuite", "pe"}, nullptr, nullptr, PerftSuiteRow},
+    {{"perftsuite", "pe"}, nullptr, PerftSuiteRow, nullptr},
     {{"perft", "p"}, nullptr, PerftRow, nullptr},
     {{"divide", "d"}, nullptr, DivideRow, nullptr},
     {{"bench", "be"}, nullptr, BenchRow, nullptr},
@@ -88,8 +94,8 @@ const CommandRow kCommands[] = {
     {{"setboard", "s"}, nullptr, SetBoardCommand, nullptr},
     {{"uci"}, nullptr, UciCommand, nullptr},
     {{"list", "l"}, nullptr, ListCommand, nullptr},
-    {{"valsuite", "v"}, nullptr, nullptr, ValSuiteRow},
-    {{"testsuite", "t"}, nullptr, nullptr, TestSuiteRow},
+    {{"valsuite", "v"}, nullptr, ValSuiteRow, nullptr},
+    {{"testsuite", "t"}, nullptr, TestSuiteRow, nullptr},
     {{"new", "n"}, nullptr, NewCommand, nullptr},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
     {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand, nullptr},

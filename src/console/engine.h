@@ -19,6 +19,7 @@
 #include "search/limits.h"
 #include "search/threads.h"
 #include "search/worker.h"
+#include "tools/prompts.h"
 
 class Engine {
  public:
@@ -70,6 +71,9 @@ class Engine {
     int plies = -1;
   } loadedGame;
 
+  // Where the file tools' prompts read their answers (empty: standard input).
+  AnswerReader readAnswer;
+
   // The console's part, for a person at a terminal.
   Color engineSide = -1;      // the side the engine plays by itself after a typed move (NoSide)
   bool showThinking = false;  // show the search's raw lines when the engine plays at a terminal
@@ -92,7 +96,8 @@ class Engine {
 Engine& ProgramEngine();
 
 // An engine with output and settings of its own, driven by calls alone (no input ever comes
-// while it searches): its lines collect in a string. Made after the program's start-up
+// while it searches, and a tool's prompts find their input ended unless readAnswer is set):
+// its lines collect in a string. Made after the program's start-up
 // (InitUnits).
 class EngineOwnParts {
  protected:
@@ -107,6 +112,7 @@ class StringOutputEngine : private EngineOwnParts, public Engine {
   StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_, network_, networkParams_) {
     ResetNetworkParams(networkParams);
     shared.input.source = NoPollInput();
+    readAnswer = [](std::string&) { return false; };
     MainWorker().Allocate();
     // The endgame table is built on first use otherwise, which two engines searching at once
     // could both start.

@@ -140,6 +140,13 @@ int64_t DepthArgument(const std::string& args) {
 
 }  // namespace
 
+uint64_t Perft(Position& pos, _pHash* table, int depth) { return PerftNode(pos, table, depth); }
+
+uint64_t PerftLeaf(Position& pos, _pHash* table, int depth) {
+  if (depth < 1) return 1;  // callers never ask; the empty tree has the root as its leaf
+  return LeafNode(pos, table, depth);
+}
+
 uint64_t Perft(int depth) {
   if (!PerftHash) {
     PerftHashScope scope;
