@@ -159,13 +159,26 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
   EXPECT_EQ(other.hashSize, DefaultHashMegabytes);
 }
 
-TEST(Engines, CommandsNotYetHandedAnEngineStayOnTheProgramEngine) {
+// The tools too run on any engine: what they print, they print on its output.
+TEST(Engines, ToolsAnswerOnTheEngineGiven) {
   InitEngineTablesOnce();
   TestEngine e;
-  e.Execute("datagen");
-  EXPECT_EQ(e.TakeOutput(), "info string datagen runs on the program's own engine only\n");
-  e.Execute("isready");
-  EXPECT_EQ(e.TakeOutput(), "readyok\n");
+  const struct {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"datagen", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings] (appends to <file>; "
+                  "openings: a file of FENs, one a line, else the built-in set)\n"},
+      // Its prompts find the input ended: the tool ends at the first question.
+      {"valsuite", "\r\nEvaluation Suite EPD filename (.epd is optional) or <ENTER> to abort: "},
+      {"pe", "\r\nPerft EPD filename (.epd is optional) or <ENTER> to abort: "},
+      {"t", "\r\nTest Suite EPD filename (.epd is optional) or <ENTER> to abort: "},
+      {"isready", "readyok\n"},
+  };
+  for (const auto& c : cases) {
+    e.Execute(c.line);
+    EXPECT_EQ(e.TakeOutput(), c.output) << c.line;
+  }
 }
 
 // The console's commands for a person work on the engine they are given: its position, its

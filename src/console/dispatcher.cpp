@@ -54,14 +54,16 @@ void ValSuiteRow(Engine& e, const std::string&, std::string&) { ValSuiteCommand(
 void TestSuiteRow(Engine& e, const std::string&, std::string&) {
   TestSuiteCommand(e.MainWorker(), ToolConsoleOf(e), [&e] { e.NewGame(); });
 }
-void DatagenRow(const std::string&, std::string& args) {
-  const DatagenOutcome outcome = DatagenCommand(args);
-  if (!outcome.ok) CommandFailed = true;
+// The games evaluate as the engine's main worker does; the engine's input can stop the run.
+void DatagenRow(Engine& e, const std::string&, std::string& args) {
+  const DatagenEngine parts{e.out, e.MainWorker().eval.useNetwork, e.network, e.networkParams};
+  const DatagenOutcome outcome = DatagenCommand(parts, e.shared.input.source, args);
+  if (!outcome.ok) e.commandFailed = true;
   // As during a search: "quit" ends the program once the file is closed.
   if (outcome.quit) {
-    ConsoleFlush();
+    e.out.ConsoleFlush();
     std::fflush(stdout);
-    std::exit(CommandFailed ? 1 : 0);
+    std::exit(e.commandFailed ? 1 : 0);
   }
 }
 
@@ -103,7 +105,7 @@ const CommandRow kCommands[] = {
     {{"move", "m"}, nullptr, MoveCommand, nullptr},
     {{"help", "h", "?"}, nullptr, HelpCommand, nullptr},
     {{"new960"}, nullptr, New960Command, nullptr},
-    {{"datagen"}, nullptr, nullptr, DatagenRow},
+    {{"datagen"}, nullptr, DatagenRow, nullptr},
     {{"savepgn"}, nullptr, SavePgnCommand, nullptr},
     {{"loadpgn"}, nullptr, LoadPgnCommand, nullptr},
     {{"level"}, nullptr, LevelCommand, nullptr},
