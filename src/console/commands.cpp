@@ -60,8 +60,8 @@ const char* const GoHelpLines[] = {
     "go nodes <nodes>: analyze the specified number of nodes (approximate)",
 };
 
-// Lines typed by a person come only to the program engine, on its standard input.
-bool TypedAtConsole(const Engine& e) { return e.IsProgramEngine() && inputIsConsole; }
+// Lines typed by a person come only to an engine that reads standard input.
+bool TypedAtConsole(const Engine& e) { return e.readsStandardInput && inputIsConsole; }
 
 }  // namespace
 

@@ -71,48 +71,45 @@ struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
   // When set and false, the word is not taken by this row and falls through to the next ones.
   bool (*available)(const Engine& engine);
-  // The command on the engine it is given.
-  EngineCommandHandler runOn;
-  // The commands not yet handed an engine (they work on the program engine's parts); another
-  // engine answers them with a line that says so.
-  CommandHandler run;
+  // The command, on the engine it is given.
+  EngineCommandHandler run;
 };
 
 // The order matters: the first row whose word matches exactly wins, and the short forms are
 // whole words ("pe" and "p", "be" and "b").
 const CommandRow kCommands[] = {
-    {{"isready"}, nullptr, ReadyCommand, nullptr},
-    {{"setoption"}, nullptr, SetOptionCommand, nullptr},
-    {{"ucinewgame"}, nullptr, NewGameCommand, nullptr},
-    {{"position"}, nullptr, PositionCommand, nullptr},
-    {{"go"}, nullptr, GoCommand, nullptr},
-    {{"quit", "q"}, nullptr, QuitCommand, nullptr},
-    {{"perftsuite", "pe"}, nullptr, PerftSuiteRow, nullptr},
-    {{"perft", "p"}, nullptr, PerftRow, nullptr},
-    {{"divide", "d"}, nullptr, DivideRow, nullptr},
-    {{"bench", "be"}, nullptr, BenchRow, nullptr},
-    {{"board", "b"}, nullptr, BoardCommand, nullptr},
-    {{"kiwi", "k"}, nullptr, KiwiCommand, nullptr},
-    {{"setboard", "s"}, nullptr, SetBoardCommand, nullptr},
-    {{"uci"}, nullptr, UciCommand, nullptr},
-    {{"list", "l"}, nullptr, ListCommand, nullptr},
-    {{"valsuite", "v"}, nullptr, ValSuiteRow, nullptr},
-    {{"testsuite", "t"}, nullptr, TestSuiteRow, nullptr},
-    {{"new", "n"}, nullptr, NewCommand, nullptr},
+    {{"isready"}, nullptr, ReadyCommand},
+    {{"setoption"}, nullptr, SetOptionCommand},
+    {{"ucinewgame"}, nullptr, NewGameCommand},
+    {{"position"}, nullptr, PositionCommand},
+    {{"go"}, nullptr, GoCommand},
+    {{"quit", "q"}, nullptr, QuitCommand},
+    {{"perftsuite", "pe"}, nullptr, PerftSuiteRow},
+    {{"perft", "p"}, nullptr, PerftRow},
+    {{"divide", "d"}, nullptr, DivideRow},
+    {{"bench", "be"}, nullptr, BenchRow},
+    {{"board", "b"}, nullptr, BoardCommand},
+    {{"kiwi", "k"}, nullptr, KiwiCommand},
+    {{"setboard", "s"}, nullptr, SetBoardCommand},
+    {{"uci"}, nullptr, UciCommand},
+    {{"list", "l"}, nullptr, ListCommand},
+    {{"valsuite", "v"}, nullptr, ValSuiteRow},
+    {{"testsuite", "t"}, nullptr, TestSuiteRow},
+    {{"new", "n"}, nullptr, NewCommand},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
-    {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand, nullptr},
-    {{"fen", "f"}, nullptr, FenCommand, nullptr},
-    {{"move", "m"}, nullptr, MoveCommand, nullptr},
-    {{"help", "h", "?"}, nullptr, HelpCommand, nullptr},
-    {{"new960"}, nullptr, New960Command, nullptr},
-    {{"datagen"}, nullptr, DatagenRow, nullptr},
-    {{"savepgn"}, nullptr, SavePgnCommand, nullptr},
-    {{"loadpgn"}, nullptr, LoadPgnCommand, nullptr},
-    {{"level"}, nullptr, LevelCommand, nullptr},
+    {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand},
+    {{"fen", "f"}, nullptr, FenCommand},
+    {{"move", "m"}, nullptr, MoveCommand},
+    {{"help", "h", "?"}, nullptr, HelpCommand},
+    {{"new960"}, nullptr, New960Command},
+    {{"datagen"}, nullptr, DatagenRow},
+    {{"savepgn"}, nullptr, SavePgnCommand},
+    {{"loadpgn"}, nullptr, LoadPgnCommand},
+    {{"level"}, nullptr, LevelCommand},
     // For a person at a terminal only; through a pipe these words stay move texts.
-    {{"back"}, AtItsTerminal, BackCommand, nullptr},
-    {{"play"}, AtItsTerminal, PlayCommand, nullptr},
-    {{"thinking"}, AtItsTerminal, ThinkingCommand, nullptr},
+    {{"back"}, AtItsTerminal, BackCommand},
+    {{"play"}, AtItsTerminal, PlayCommand},
+    {{"thinking"}, AtItsTerminal, ThinkingCommand},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
@@ -141,19 +138,11 @@ void ExecuteCommand(Engine& e, const std::string& line) {
   std::string word = NextToken(args, ' ');
   if (word.empty()) return;
   int row = FindRow(e, ToLower(word));
-  EngineCommandHandler runOn = row < kRowCount ? kCommands[row].runOn : kMoveEntry;
-  CommandHandler run = row < kRowCount ? kCommands[row].run : nullptr;
+  const EngineCommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
   // An option's value is taken as sent: a path may hold runs of blanks.
-  if (runOn == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
+  if (run == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
   const uint64_t writes = e.out.Writes();
-  if (runOn) {
-    runOn(e, word, args);
-  } else if (!e.IsProgramEngine()) {
-    e.out.SendLine("info string " + word + " runs on the program's own engine only");
-    return;
-  } else if (run) {
-    run(word, args);
-  }
+  run(e, word, args);
   // A person at a terminal gets an answer to every line.
   if (e.out.IsTerminal() && e.out.Writes() == writes) AcknowledgeSilentCommand(ToLower(word));
 }

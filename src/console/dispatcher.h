@@ -9,10 +9,9 @@ void ExecuteCommand(const std::string& line);
 class Engine;
 void ExecuteCommand(Engine& engine, const std::string& line);
 
-// A command gets its first word as typed and the rest of the line (trimmed, runs of blanks
-// collapsed to one; for setoption only trimmed, so that a value keeps its blanks).
-using CommandHandler = void (*)(const std::string& word, std::string& args);
-// A command that runs on the engine it is given.
+// A command gets the engine it runs on, its first word as typed and the rest of the line
+// (trimmed, runs of blanks collapsed to one; for setoption only trimmed, so that a value keeps
+// its blanks).
 using EngineCommandHandler = void (*)(Engine& engine, const std::string& word, std::string& args);
 
 // The row (1-based, in table order) that a first word selects; the last row is the

@@ -22,8 +22,6 @@ Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, 
   pool.Main().eval.network = &network;
 }
 
-bool Engine::IsProgramEngine() const { return this == &ProgramEngine(); }
-
 void Engine::Execute(const std::string& line) { ExecuteCommand(*this, line); }
 
 void Engine::Run() {
@@ -92,7 +90,11 @@ void Engine::ClearHash() {
 Engine& ProgramEngine() {
   // Never destroyed: the program may end (on "quit", even during a search) while its threads
   // still wait on the pool.
-  static Engine& engine = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork(), ProgramNetworkParams());
+  static Engine& engine = [] () -> Engine& {
+    Engine& e = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork(), ProgramNetworkParams());
+    e.readsStandardInput = true;
+    return e;
+  }();
   return engine;
 }
 

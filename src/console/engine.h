@@ -48,9 +48,6 @@ class Engine {
 
   Worker& MainWorker() { return pool.Main(); }
   Position& Pos() { return pool.Main().pos; }
-  // Whether this is the program's engine (the one on standard input and output), on which the
-  // console's commands for a person and the tools run.
-  bool IsProgramEngine() const;
 
   Output& out;
   Network& network;
@@ -73,6 +70,8 @@ class Engine {
 
   // Where the file tools' prompts read their answers (empty: standard input).
   AnswerReader readAnswer;
+  // Its commands come from standard input (the program's engine): a person may be typing them.
+  bool readsStandardInput = false;
 
   // The console's part, for a person at a terminal.
   Color engineSide = -1;      // the side the engine plays by itself after a typed move (NoSide)
