@@ -37,7 +37,7 @@ void NewGameCommand(Engine& e, const std::string&, std::string&) {
 // Only the input loop ends the program on these; here they are just known words.
 void QuitCommand(Engine&, const std::string&, std::string&) {}
 void PerftRow(Engine& e, const std::string&, std::string& args) { PerftCommand(e.Pos(), e.out, args); }
-void DivideRow(Engine& e, const std::string&, std::string& args) { DivideCommand(e.Pos(), e.out, args); }
+void DivideRow(Engine& e, const std::string&, std::string& args) { DivideCommand(e.Pos(), e.shared.options.chess960, e.out, args); }
 bool HistoryNotEmpty(const Engine& e) { return e.history.count() > 0; }
 // For a person at a terminal only; the program engine's standard output alone can be one.
 bool AtItsTerminal(const Engine& e) { return e.out.IsTerminal(); }
@@ -129,9 +129,8 @@ int FindRow(const Engine& e, const std::string& lowerWord) {
 
 }  // namespace
 
-int CommandRowOf(const std::string& word) { return FindRow(ProgramEngine(), ToLower(word)) + 1; }
+int CommandRowOf(const Engine& e, const std::string& word) { return FindRow(e, ToLower(word)) + 1; }
 
-void ExecuteCommand(const std::string& line) { ExecuteCommand(ProgramEngine(), line); }
 
 void ExecuteCommand(Engine& e, const std::string& line) {
   std::string args = line;
@@ -144,5 +143,5 @@ void ExecuteCommand(Engine& e, const std::string& line) {
   const uint64_t writes = e.out.Writes();
   run(e, word, args);
   // A person at a terminal gets an answer to every line.
-  if (e.out.IsTerminal() && e.out.Writes() == writes) AcknowledgeSilentCommand(ToLower(word));
+  if (e.out.IsTerminal() && e.out.Writes() == writes) AcknowledgeSilentCommand(e.out, ToLower(word));
 }

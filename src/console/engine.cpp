@@ -20,6 +20,7 @@ Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, 
   shared.networkParams = &networkParams;
   pool.Main().gameKeys = &gameKeys;
   pool.Main().eval.network = &network;
+  pool.Main().Allocate();
 }
 
 void Engine::Execute(const std::string& line) { ExecuteCommand(*this, line); }
@@ -61,7 +62,9 @@ bool Engine::SetBoard(const std::string& fen, bool report) {
   return message.empty();
 }
 
-bool Engine::PlayMoveText(const std::string& text) { return ::PlayMoveText(Pos(), history, gameKeys, text); }
+bool Engine::PlayMoveText(const std::string& text) {
+  return ::PlayMoveText(Pos(), shared.options.chess960, history, gameKeys, text);
+}
 
 void Engine::TakeBack() {
   if (history.entries.empty()) return;
@@ -97,15 +100,3 @@ Engine& ProgramEngine() {
   }();
   return engine;
 }
-
-// The program engine's parts by the names the code not yet handed an engine uses.
-SearchShared& MainShared() { return ProgramEngine().shared; }
-TranspositionTable& MainTable() { return ProgramEngine().table; }
-ThreadPool& MainPool() { return ProgramEngine().pool; }
-std::vector<uint64_t>& GameKeys = ProgramEngine().gameKeys;
-GameHistoryRecord& GameHistory = ProgramEngine().history;
-bool& Chess960Option = ProgramEngine().shared.options.chess960;
-bool& NetworkEnabled = ProgramEngine().MainWorker().eval.useNetwork;
-Color& EngineSide = ProgramEngine().engineSide;
-bool& ShowThinking = ProgramEngine().showThinking;
-bool& CommandFailed = ProgramEngine().commandFailed;

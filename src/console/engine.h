@@ -112,7 +112,6 @@ class StringOutputEngine : private EngineOwnParts, public Engine {
     ResetNetworkParams(networkParams);
     shared.input.source = NoPollInput();
     readAnswer = [](std::string&) { return false; };
-    MainWorker().Allocate();
     // The endgame table is built on first use otherwise, which two engines searching at once
     // could both start.
     InitKpk();

@@ -16,7 +16,6 @@ namespace {
 
 }  // namespace
 
-bool InsufficientMaterial() { return InsufficientMaterial(pos); }
 
 bool InsufficientMaterial(const Position& pos) {
   if (pos.TypeBB(Pawn) | pos.TypeBB(Rook) | pos.TypeBB(Queen)) return false;
@@ -26,7 +25,6 @@ bool InsufficientMaterial(const Position& pos) {
   return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & ~LightSquares) == 0);
 }
 
-GameEnd CurrentGameEnd() { return CurrentGameEnd(pos, GameKeys); }
 
 GameEnd CurrentGameEnd(const Position& pos, const std::vector<uint64_t>& gameKeys) {
   GameEnd end;
