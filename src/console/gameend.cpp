@@ -8,7 +8,6 @@
 #include "core/bits.h"
 #include "eval/common.h"
 #include "search/gamekeys.h"
-#include "search/main_worker.h"
 
 namespace {
 

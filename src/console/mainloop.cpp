@@ -23,7 +23,6 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/params.h"
 #include "search/threads.h"
 

@@ -219,3 +219,24 @@ int ResizeHashTable(int megabytes) {
   int got = HashMegabytes();
   return got > 0 ? got : megabytes;
 }
+
+void InitHash(int megabytes) { MainTable().Init(megabytes, &StandardOutput()); }
+int HashMegabytes() { return MainTable().Megabytes(); }
+void ReleaseHash() { MainTable().Release(); }
+void PrefetchHash(_hash key) { MainTable().Prefetch(key); }
+bool ProbeHash(_hash key, _hashRec& found) { return MainTable().Probe(key, found, limits.hashAge); }
+void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval) {
+  MainTable().Store(key, value, depth, bound, move, eval, limits.hashAge);
+}
+int HashFull() { return MainTable().HashFull(limits.hashAge); }
+
+int SearchThreadCount() { return MainPool().ThreadCount(); }
+int SetSearchThreads(int count) { return MainPool().SetThreads(count); }
+void ForEachWorker(void (*task)(Worker&)) { MainPool().ForEachWorker(task); }
+void StartHelpers() { MainPool().StartHelpers(); }
+void StopHelpers() { MainPool().StopHelpers(); }
+bool SearchHelpersRan() { return MainPool().HelpersRan(); }
+const HelperResult* HelperResults() { return MainPool().Results(); }
+void SetHelperLimit(int helpers) { MainPool().SetHelperLimit(helpers); }
+void ResetSearchNodes() { MainPool().ResetNodes(); }
+uint64_t SearchNodes() { return MainPool().Nodes(); }
