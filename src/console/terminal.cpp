@@ -202,7 +202,7 @@ void ExplainRefusedWord(Engine& e, const std::string& word) {
     }
   if (NamesMoveIntoCheck(pos, chess960, word)) {
     out.SendLine("Illegal move: " + word + (pos.checkers ? " (the king is in check)"
-                                                     : " (the king would be in check)"));
+                                                          : " (the king would be in check)"));
     return;
   }
   out.SendLine("Illegal move: " + word);
@@ -221,7 +221,7 @@ void EngineMoveAtTerminal(Engine& e) {
     out.ConsoleLine("Thinking at about " + std::to_string(e.shared.options.strengthElo) + " Elo...");
   else if (DEFAULT_MOVE_TIME > 0)
     out.ConsoleLine("Thinking for " + std::to_string(DEFAULT_MOVE_TIME) +
-                (DEFAULT_MOVE_TIME == 1 ? " second..." : " seconds..."));
+                    (DEFAULT_MOVE_TIME == 1 ? " second..." : " seconds..."));
   SearchLimits& limits = w.limits;
   limits.depthLimit = DefaultDepthLimit;
   limits.nodeLimit = DefaultNodeLimit;
@@ -249,7 +249,7 @@ void EngineMoveAtTerminal(Engine& e) {
   if (!e.PlayMoveText(coordinates)) return;
   ShowBoard(e);
   out.SendLine("Tuvrik plays " + MoveNumberText(side, number) + san + " (" + score + ", depth " +
-           std::to_string(w.completedDepth) + ")");
+               std::to_string(w.completedDepth) + ")");
   AnnounceGameEnd(e);
 }
 
