@@ -428,3 +428,30 @@ TEST(Engines, AToolsWorkersLeaveTheEnginesWorkerAlone) {
   EXPECT_NE(e.TakeOutput().find("positions from"), std::string::npos);
   EXPECT_TRUE(StateOf(e) == searched);
 }
+
+// Each engine writes moves in its own notation: castling as king takes rook once its
+// UCI_Chess960 is on, whatever the program engine's is.
+TEST(Engines, MovesAreWrittenInTheEnginesOwnNotation) {
+  InitEngineTablesOnce();
+  ASSERT_FALSE(ProgramEngine().shared.options.chess960);
+  const struct {
+    const char* command;
+    const char* chess960;  // what it prints for short castling, with UCI_Chess960 on and off
+    const char* standard;
+  } cases[] = {
+      {"list", ". e1h1 O-O ", ". e1g1 O-O "},
+      {"divide 2", "\ne1h1 ", "\ne1g1 "},
+      {"go depth 1 searchmoves e1h1", "bestmove e1h1", "bestmove e1g1"},
+  };
+  for (const bool chess960 : {true, false}) {
+    TestEngine e;
+    e.Execute(std::string("setoption name UCI_Chess960 value ") + (chess960 ? "true" : "false"));
+    for (const auto& c : cases) {
+      e.Execute("position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+      e.TakeOutput();
+      e.Execute(c.command);
+      const std::string text = e.TakeOutput();
+      EXPECT_NE(text.find(chess960 ? c.chess960 : c.standard), std::string::npos) << c.command << ": " << text;
+    }
+  }
+}
