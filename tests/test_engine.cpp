@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <regex>
 #include <string>
 #include <thread>
@@ -159,13 +160,26 @@ TEST(Engines, ACommandOnOneLeavesTheOtherAlone) {
   EXPECT_EQ(other.hashSize, DefaultHashMegabytes);
 }
 
-TEST(Engines, CommandsNotYetHandedAnEngineStayOnTheProgramEngine) {
+// The tools too run on any engine: what they print, they print on its output.
+TEST(Engines, ToolsAnswerOnTheEngineGiven) {
   InitEngineTablesOnce();
   TestEngine e;
-  e.Execute("valsuite");
-  EXPECT_EQ(e.TakeOutput(), "info string valsuite runs on the program's own engine only\n");
-  e.Execute("isready");
-  EXPECT_EQ(e.TakeOutput(), "readyok\n");
+  const struct {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"datagen", "Usage: datagen <file> <positions> [threads] [nodes] [seed] [openings] (appends to <file>; "
+                  "openings: a file of FENs, one a line, else the built-in set)\n"},
+      // Its prompts find the input ended: the tool ends at the first question.
+      {"valsuite", "\r\nEvaluation Suite EPD filename (.epd is optional) or <ENTER> to abort: "},
+      {"pe", "\r\nPerft EPD filename (.epd is optional) or <ENTER> to abort: "},
+      {"t", "\r\nTest Suite EPD filename (.epd is optional) or <ENTER> to abort: "},
+      {"isready", "readyok\n"},
+  };
+  for (const auto& c : cases) {
+    e.Execute(c.line);
+    EXPECT_EQ(e.TakeOutput(), c.output) << c.line;
+  }
 }
 
 // The console's commands for a person work on the engine they are given: its position, its
@@ -301,4 +315,143 @@ TEST(OutputSink, StringSinkKeepsOrderAndNeverColours) {
   EXPECT_EQ(out.Writes(), 4u);
   EXPECT_EQ(out.TakeText(), "board readyok\nid name x\ndone\r\n");
   EXPECT_EQ(out.Text(), "");
+}
+
+namespace {
+
+// A fingerprint of what a search leaves behind in a worker and its table: any write to them
+// changes it.
+uint64_t Mix(uint64_t h, const void* data, size_t size) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ULL;
+  return h;
+}
+uint64_t TableFingerprint(const TranspositionTable& t) {
+  uint64_t h = 0xCBF29CE484222325ULL;
+  const HashSlot* slots = t.Slots();
+  const uint64_t count = (t.Mask() + 1) * BucketEntries;
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t words[2] = {slots[i].keyWord.load(), slots[i].dataWord.load()};
+    h = Mix(h, words, sizeof words);
+  }
+  return h;
+}
+uint64_t WorkerFingerprint(const Worker& w) {
+  uint64_t h = 0xCBF29CE484222325ULL;
+  h = Mix(h, &w.History, sizeof w.History);
+  h = Mix(h, &w.CounterMoves, sizeof w.CounterMoves);
+  h = Mix(h, &w.Killers, sizeof w.Killers);
+  if (w.ContinuationHistory) h = Mix(h, w.ContinuationHistory, sizeof(PieceToHistory) * 16 * 64);
+  return h;
+}
+
+// An engine's state as its tools could change it.
+struct EngineState {
+  std::string fen;
+  int plies;
+  size_t gameKeys;
+  int multiPv, hashSize;
+  bool chess960, network;
+  uint64_t table, worker;
+  bool operator==(const EngineState&) const = default;
+};
+EngineState StateOf(Engine& e) {
+  return {PositionToFen(e.Pos()), e.history.count(), e.gameKeys.size(), e.shared.options.multiPv,
+          e.hashSize, e.shared.options.chess960, e.MainWorker().eval.useNetwork, TableFingerprint(e.table),
+          WorkerFingerprint(e.MainWorker())};
+}
+
+struct ToolRun {
+  const char* line;
+  std::vector<std::string> answers;  // to the tool's prompts; then input has ended
+  const char* shows;                 // a line of what it prints
+};
+
+}  // namespace
+
+// Each tool runs on the engine it is given: its position, table and output change, the program
+// engine's table, position, game and options stay as they were.
+TEST(Engines, ToolsLeaveTheProgramEngineAlone) {
+  InitEngineTablesOnce();
+  const TempDir dir;
+  dir.WriteFile("mate.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n");
+  const std::string data = TUVRIK_DATA_DIR;
+  const ToolRun runs[] = {
+      {"perftsuite", {data + "/perft_tools", "2", "q"}, "1 positions analyzed, 1 counted exactly."},
+      {"valsuite", {data + "/valsuite_tools", "", "q"}, "Press <Enter> (Q to finish)"},
+      {"testsuite", {dir.Path() + "/mate", "1"}, "Solved: 1/1"},
+      {"datagen", {}, "positions from"},
+  };
+  // The program engine in the middle of a game, with a searched table.
+  Engine& program = ProgramEngine();
+  program.SetBoard("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false);
+  ASSERT_TRUE(program.PlayMoveText("e2a6"));
+  program.table.Store(program.Pos().key, 25, 7, ExactBound, 0, 30, program.shared.limits.hashAge);
+  const EngineState before = StateOf(program);
+  for (const ToolRun& run : runs) {
+    TestEngine e;
+    std::deque<std::string> script(run.answers.begin(), run.answers.end());
+    e.readAnswer = [&script](std::string& line) {
+      if (script.empty()) return false;
+      line = script.front();
+      script.pop_front();
+      return true;
+    };
+    const std::string line =
+        std::string(run.line) + (std::string(run.line) == "datagen" ? " " + dir.Path() + "/d.bin 40 2 200 3" : "");
+    const EngineState own = StateOf(e);
+    e.Execute(line);
+    const std::string text = e.TakeOutput();
+    EXPECT_NE(text.find(run.shows), std::string::npos) << run.line << ": " << text;
+    EXPECT_TRUE(script.empty()) << run.line;
+    // datagen's games are searched by workers of their own: the engine's main worker and table too stay as they were.
+    if (std::string(run.line) == "datagen")
+      EXPECT_TRUE(StateOf(e) == own) << run.line;
+    else
+      EXPECT_NE(StateOf(e).fen, own.fen) << run.line;
+    EXPECT_TRUE(StateOf(program) == before) << run.line;
+  }
+  program.SetBoard(StartFen, false);
+}
+
+// A worker made for a tool has tables of its own: datagen's games, played beside an engine that
+// has searched, leave that engine's worker and table as they were.
+TEST(Engines, AToolsWorkersLeaveTheEnginesWorkerAlone) {
+  InitEngineTablesOnce();
+  const TempDir dir;
+  TestEngine e;
+  e.Execute("position startpos moves e2e4 e7e5");
+  e.Execute("go depth 6");
+  e.TakeOutput();
+  const EngineState searched = StateOf(e);
+  e.Execute("datagen " + dir.Path() + "/d.bin 60 2 300 5");
+  EXPECT_NE(e.TakeOutput().find("positions from"), std::string::npos);
+  EXPECT_TRUE(StateOf(e) == searched);
+}
+
+// Each engine writes moves in its own notation: castling as king takes rook once its
+// UCI_Chess960 is on, whatever the program engine's is.
+TEST(Engines, MovesAreWrittenInTheEnginesOwnNotation) {
+  InitEngineTablesOnce();
+  ASSERT_FALSE(ProgramEngine().shared.options.chess960);
+  const struct {
+    const char* command;
+    const char* chess960;  // what it prints for short castling, with UCI_Chess960 on and off
+    const char* standard;
+  } cases[] = {
+      {"list", ". e1h1 O-O ", ". e1g1 O-O "},
+      {"divide 2", "\ne1h1 ", "\ne1g1 "},
+      {"go depth 1 searchmoves e1h1", "bestmove e1h1", "bestmove e1g1"},
+  };
+  for (const bool chess960 : {true, false}) {
+    TestEngine e;
+    e.Execute(std::string("setoption name UCI_Chess960 value ") + (chess960 ? "true" : "false"));
+    for (const auto& c : cases) {
+      e.Execute("position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+      e.TakeOutput();
+      e.Execute(c.command);
+      const std::string text = e.TakeOutput();
+      EXPECT_NE(text.find(chess960 ? c.chess960 : c.standard), std::string::npos) << c.command << ": " << text;
+    }
+  }
 }

@@ -13,7 +13,6 @@
 
 #include "board/castling.h"
 #include "board/position.h"
-#include "console/dispatcher.h"
 #include "learn/datagen.h"
 #include "learn/packed.h"
 #include "search/input.h"
@@ -150,6 +149,13 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A run on an engine of the test's own: what it prints collects there (Text).
+struct DatagenRun {
+  TestEngine engine;
+  DatagenEngine parts{engine.out, engine.MainWorker().eval.useNetwork, engine.network, engine.networkParams};
+  const std::string& Text() const { return engine.out.Text(); }
+};
+
 size_t NoInput() { return 0; }
 std::string NoRead(size_t) { return ""; }
 bool NotEnded() { return false; }
@@ -165,10 +171,10 @@ TEST_F(LearnDataTest, DatagenIsReproducibleAtOneThread) {
   EXPECT_EQ(s.seed, 7u);
   DatagenOutcome first, second;
   {
-    CaptureOutput out;
-    first = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    DatagenRun out;
+    first = RunDatagen(out.parts, s, {NoInput, NoRead, NotEnded});
     s.output = dir + "datagen_b.bin";
-    second = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    second = RunDatagen(out.parts, s, {NoInput, NoRead, NotEnded});
     EXPECT_NE(out.Text().find("datagen: " + std::to_string(first.positions) + " positions from " +
                               std::to_string(first.games) + " games written to " + dir + "datagen_a.bin"),
               std::string::npos)
@@ -209,8 +215,8 @@ TEST_F(LearnDataTest, DatagenStopsOnStopAndKeepsWholeGames) {
   // "stop" arrives after a few looks at the input, so some games are in flight.
   const PollInputSource stopLater = {
       [] { return size_t{++polls > 20 ? 5u : 0u}; }, [](size_t) { return std::string("stop"); }, NotEnded};
-  CaptureOutput out;
-  const DatagenOutcome o = RunDatagen(s, stopLater);
+  DatagenRun out;
+  const DatagenOutcome o = RunDatagen(out.parts, s, stopLater);
   EXPECT_TRUE(o.ok);
   EXPECT_FALSE(o.quit);
   EXPECT_EQ(ReadFile(path).size(), static_cast<size_t>(o.positions) * 32);
@@ -244,9 +250,9 @@ const DatagenCommandCase kDatagenCommands[] = {
 
 TEST_F(LearnDataTest, DatagenCommandRefusesBadArguments) {
   for (const DatagenCommandCase& c : kDatagenCommands) {
-    CaptureOutput out;
-    ExecuteCommand(c.line);
-    EXPECT_EQ(out.Text(), c.expected) << c.line;
+    TestEngine e;
+    e.Execute(c.line);
+    EXPECT_EQ(e.TakeOutput(), c.expected) << c.line;
   }
   EXPECT_NE(access("never_written.bin", F_OK), 0) << "a failed run must write nothing";
 }
@@ -288,8 +294,8 @@ TEST_F(LearnDataTest, DatagenStopsWhenItCannotMakeGames) {
     DatagenOutcome o;
     std::string text;
     {
-      CaptureOutput out;
-      o = RunDatagen(s, kStopAfterHalfAMinute);
+      DatagenRun out;
+      o = RunDatagen(out.parts, s, kStopAfterHalfAMinute);
       text = out.Text();
     }
     EXPECT_FALSE(o.ok) << c.what;
@@ -309,18 +315,18 @@ TEST_F(LearnDataTest, DatagenAppendsToAnExistingFile) {
   ASSERT_TRUE(ParseDatagenArgs(path + " 60 1 200 7 " TUVRIK_DATA_DIR "/openings.epd", s));
   DatagenOutcome first, second;
   {
-    CaptureOutput out;
-    first = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    DatagenRun out;
+    first = RunDatagen(out.parts, s, {NoInput, NoRead, NotEnded});
     s.seed = 8;
-    second = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    second = RunDatagen(out.parts, s, {NoInput, NoRead, NotEnded});
   }
   ASSERT_TRUE(first.ok && second.ok);
   const std::string firstRun = [&] {
     DatagenSettings alone = s;
     alone.seed = 7;
     alone.output = dir.Path() + "/alone.bin";
-    CaptureOutput out;
-    RunDatagen(alone, {NoInput, NoRead, NotEnded});
+    DatagenRun out;
+    RunDatagen(out.parts, alone, {NoInput, NoRead, NotEnded});
     return ReadFile(alone.output);
   }();
   const std::string data = ReadFile(path);
@@ -333,8 +339,8 @@ TEST_F(LearnDataTest, DatagenAppendsToAnExistingFile) {
   DatagenOutcome odd;
   std::string text;
   {
-    CaptureOutput out;
-    odd = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    DatagenRun out;
+    odd = RunDatagen(out.parts, s, {NoInput, NoRead, NotEnded});
     text = out.Text();
   }
   EXPECT_FALSE(odd.ok);
@@ -459,8 +465,8 @@ TEST(DatagenThreads, TwoThreadsWriteWholeGamesAsEachPlaysAlone) {
   ASSERT_TRUE(ParseDatagenArgs(file + " 300 2 300 11 " TUVRIK_DATA_DIR "/openings.epd", s));
   DatagenOutcome o;
   {
-    CaptureOutput out;
-    o = RunDatagen(s, {NoInput, NoRead, NotEnded});
+    DatagenRun out;
+    o = RunDatagen(out.parts, s, {NoInput, NoRead, NotEnded});
   }
   ASSERT_TRUE(o.ok);
   const std::string bytes = ReadFile(file);
@@ -474,7 +480,9 @@ TEST(DatagenThreads, TwoThreadsWriteWholeGamesAsEachPlaysAlone) {
     EXPECT_LE(result, 2);
   }
   std::vector<std::string> alone;
-  for (uint64_t g = 0; g < static_cast<uint64_t>(2 * o.games + 6); ++g) alone.push_back(RecordBytes(DatagenGame(s, g)));
+  DatagenRun other;
+  for (uint64_t g = 0; g < static_cast<uint64_t>(2 * o.games + 6); ++g)
+    alone.push_back(RecordBytes(DatagenGame(other.parts, s, g)));
   std::vector<bool> used(alone.size(), false);
   size_t at = 0;
   int matched = 0;

@@ -1,22 +1,22 @@
 // The file tools run in-process: prompts, perft suite, test suite, evaluation suite and the
-// benchmark's result block. Answers to the prompts come from a script instead of standard input.
+// benchmark's result block, each on an engine of the test's own. Answers to the prompts come
+// from a script instead of standard input.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "board/notation.h"
 #include "board/position.h"
 #include "console/engine.h"
-#include "console/mainloop.h"
 #include "core/settings.h"
 #include "core/timer.h"
-#include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/report.h"
 #include "test_support.h"
 #include "tools/bench.h"
@@ -28,45 +28,43 @@
 
 namespace {
 
-// The answers the next prompts get; once they run out, input has ended.
-std::deque<std::string> script;
-
-bool ScriptedLine(std::string& line) {
-  if (script.empty()) return false;
-  line = script.front();
-  script.pop_front();
-  return true;
-}
-
-// Prompts read the script for the lifetime of the object, searches see no input at all.
-class ScriptedInput {
+// An engine of the test's own whose tools read their answers from a script: once it runs out,
+// input has ended. Its searches see no input at all.
+class ScriptedEngine {
  public:
-  explicit ScriptedInput(std::vector<std::string> answers) {
-    script.assign(answers.begin(), answers.end());
-    SetPromptReader(ScriptedLine);
-    SetPollInputSource({[]() -> size_t { return 0; }, [](size_t) { return std::string(); },
-                        []() { return false; }});
+  explicit ScriptedEngine(std::vector<std::string> answers) : script_(answers.begin(), answers.end()) {
+    InitEngineTablesOnce();
+    engine.readAnswer = [this](std::string& line) {
+      if (script_.empty()) return false;
+      line = script_.front();
+      script_.pop_front();
+      return true;
+    };
   }
-  ~ScriptedInput() {
-    SetPromptReader(nullptr);
-    ResetPollInputSource();
+  size_t Left() const { return script_.size(); }
+  // The tools' view of the engine; `record` draws no board but keeps the FEN of each one shown.
+  ToolConsole Console(bool record = true) {
+    return {engine.out, engine.readAnswer, [this](const std::string& fen) { engine.SetBoard(fen, true); },
+            record ? std::function<void()>([this] { shown.push_back(PositionToFen(engine.Pos())); })
+                   : std::function<void()>()};
   }
-  size_t Left() const { return script.size(); }
+
+  TestEngine engine;
+  std::vector<std::string> shown;  // FENs the tools showed, in order
+
+ private:
+  std::deque<std::string> script_;
 };
 
-// What `f` writes to standard output. Failures are reported only after the capture ends.
-template <class F>
-std::string Output(F&& f) {
-  CaptureOutput out;
-  f();
-  return out.Text();
-}
-
-// FENs the suites showed, in order.
-std::vector<std::string> shown;
-void RecordBoard() { shown.push_back(PositionToFen(pos)); }
-
 const std::string kData = TUVRIK_DATA_DIR;
+
+// How many depths the search lines of `text` show.
+size_t ReportedDepths(const std::string& text) {
+  const std::regex info("info depth ([0-9]+)");
+  std::set<int> depths;
+  for (std::sregex_iterator it(text.begin(), text.end(), info), end; it != end; ++it) depths.insert(std::stoi((*it)[1]));
+  return depths.size();
+}
 
 TEST(Prompts, FileNameInAnyLetterCase) {
   TempDir dir;
@@ -83,9 +81,9 @@ TEST(Prompts, FileNameInAnyLetterCase) {
       {"Suite1.ePd", "suite1.epd"}, {"mixed", "MIXED.Epd"},     {"plain", "PLAIN.EPD"},
   };
   for (const auto& c : cases) {
-    ScriptedInput in({d + c.typed});
-    std::string found;
-    const std::string text = Output([&] { found = AskFileName("Test Suite EPD filename", "epd"); });
+    ScriptedEngine in({d + c.typed});
+    const std::string found = AskFileName(in.Console(), "Test Suite EPD filename", "epd");
+    const std::string text = in.engine.TakeOutput();
     EXPECT_EQ(found, d + c.found) << c.typed;
     EXPECT_EQ(text, "\r\nTest Suite EPD filename (.epd is optional) or <ENTER> to abort: ") << c.typed;
   }
@@ -100,31 +98,29 @@ TEST(Prompts, FileNameNotFoundAsksAgain) {
   const std::string prompt = "\r\nPerft EPD filename (.epd is optional) or <ENTER> to abort: ";
   {
     // A directory is no file; the next answer is tried as it stands.
-    ScriptedInput in({d + "nosuchfile", d + "folder.epd", d + "suite1"});
-    std::string found;
-    const std::string text = Output([&] { found = AskFileName("Perft EPD filename", "epd"); });
+    ScriptedEngine in({d + "nosuchfile", d + "folder.epd", d + "suite1"});
+    const std::string found = AskFileName(in.Console(), "Perft EPD filename", "epd");
+    const std::string text = in.engine.TakeOutput();
     EXPECT_EQ(found, d + "suite1.epd");
     EXPECT_EQ(text, prompt + "\r\nError: file \"" + d + "nosuchfile.epd\" not found.\r\n" + prompt +
                               "\r\nError: file \"" + d + "folder.epd\" not found.\r\n" + prompt);
   }
   // An empty answer and the end of input both abort, after a single prompt.
   for (const std::vector<std::string>& answers : {std::vector<std::string>{""}, std::vector<std::string>{}}) {
-    ScriptedInput in(answers);
-    std::string found = "x";
-    const std::string text = Output([&] { found = AskFileName("Perft EPD filename", "epd"); });
+    ScriptedEngine in(answers);
+    const std::string found = AskFileName(in.Console(), "Perft EPD filename", "epd");
+    const std::string text = in.engine.TakeOutput();
     EXPECT_EQ(found, "");
     EXPECT_EQ(text, prompt);
   }
 }
 
 TEST(Prompts, AskLineSaysWhenInputEnded) {
-  ScriptedInput in({"  Q  "});
+  ScriptedEngine in({"  Q  "});
   std::string first, second = "x";
-  bool got1 = false, got2 = true;
-  const std::string text = Output([&] {
-    got1 = AskLine("Press <Enter> (Q to finish)", first);
-    got2 = AskLine("Press <Enter> (Q to finish)", second);
-  });
+  const bool got1 = AskLine(in.Console(), "Press <Enter> (Q to finish)", first);
+  const bool got2 = AskLine(in.Console(), "Press <Enter> (Q to finish)", second);
+  const std::string text = in.engine.TakeOutput();
   EXPECT_TRUE(got1);
   EXPECT_EQ(first, "Q");
   EXPECT_FALSE(got2);
@@ -141,10 +137,10 @@ TEST(PerftSuiteCommand, CountsComparesAndReportsBadFields) {
   const std::string file = kData + "/perft_tools.epd";
   const std::string short_line = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - ;D1 48 ;D2 2039";
   const std::string swapped = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - ;D2 191 ;D1 14 ;D3 2812";
-  shown.clear();
   // Bad depths first; an empty answer after the wrong position goes on, the end of input stops.
-  ScriptedInput in({file, "0", "129", "x", "3", ""});
-  const std::string text = Output([] { PerftSuiteCommand(RecordBoard); });
+  ScriptedEngine in({file, "0", "129", "x", "3", ""});
+  PerftSuiteCommand(in.engine.Pos(), in.Console());
+  const std::string text = in.engine.TakeOutput();
 
   EXPECT_EQ(CountOf(text, "Max Depth (1-128), <ENTER> to abort: "), 4);
   const std::string sep = "\xE2\x94\x82";
@@ -168,7 +164,7 @@ TEST(PerftSuiteCommand, CountsComparesAndReportsBadFields) {
   int rows = 0;
   for (std::sregex_iterator it(text.begin(), text.end(), kRow), end; it != end; ++it) ++rows;
   EXPECT_EQ(rows, 9);
-  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(in.shown.size(), 3u);
   EXPECT_EQ(in.Left(), 0u);
 }
 
@@ -183,8 +179,9 @@ TEST(PerftSuiteCommand, FieldChecksAndTheFinishingAnswer) {
   const Case cases[] = {{"q", 1}, {"Q", 1}, {"QUIT", 4}, {"", 4}, {"x", 4}};
   for (const auto& c : cases) {
     // The answer given after the first position stays in force until another is given.
-    ScriptedInput in({dir.Path() + "/fields", "1", c.answer, ""});
-    const std::string text = Output([] { PerftSuiteCommand(nullptr); });
+    ScriptedEngine in({dir.Path() + "/fields", "1", c.answer, ""});
+    PerftSuiteCommand(in.engine.Pos(), in.Console(false));
+    const std::string text = in.engine.TakeOutput();
     EXPECT_NE(text.find("Illegal number of positions in: " + start + " ;D1 x - Aborting\n"), std::string::npos);
     EXPECT_NE(text.find(std::to_string(c.positions) + " positions analyzed"), std::string::npos) << c.answer;
     EXPECT_EQ(text.find(std::to_string(c.positions + 1) + " positions analyzed"), std::string::npos) << c.answer;
@@ -196,12 +193,16 @@ TEST(PerftSuiteCommand, FieldChecksAndTheFinishingAnswer) {
     }
   }
   // An empty depth answer ends the command before anything is counted.
-  ScriptedInput in({dir.Path() + "/fields", ""});
-  EXPECT_EQ(Output([] { PerftSuiteCommand(nullptr); }).find("positions analyzed"), std::string::npos);
+  ScriptedEngine in({dir.Path() + "/fields", ""});
+  PerftSuiteCommand(in.engine.Pos(), in.Console(false));
+  EXPECT_EQ(in.engine.TakeOutput().find("positions analyzed"), std::string::npos);
 }
 
 TEST(TestSuite, SolutionWords) {
-  ASSERT_TRUE(SetBoard(pos, "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq -", true));
+  InitEngineTablesOnce();
+  TestEngine e;
+  ASSERT_TRUE(e.SetBoard("r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq -", true));
+  const Position& pos = e.Pos();
   struct Case {
     const char* words;
     std::vector<const char*> moves;  // coordinates
@@ -216,10 +217,10 @@ TEST(TestSuite, SolutionWords) {
                                                             "h2h3", "h2h4", "d4b3", "d4b5", "d4c2", "d4f3", "d4f5"}, ""},
   };
   for (const auto& c : cases) {
-    std::vector<Move> found;
-    const std::string text = Output([&] { found = ParseSolutions(c.words); });
+    const std::vector<Move> found = ParseSolutions(pos, false, e.out, c.words);
+    const std::string text = e.TakeOutput();
     std::vector<std::string> texts;
-    for (Move m : found) texts.push_back(MoveToText(pos, m));
+    for (Move m : found) texts.push_back(MoveToText(pos, m, false));
     EXPECT_EQ(texts, std::vector<std::string>(c.moves.begin(), c.moves.end())) << c.words;
     EXPECT_EQ(text, c.output) << c.words;
   }
@@ -240,24 +241,16 @@ TEST(TestSuite, SolutionCheckCountsEachDepthOnce) {
       {4, other, 2, false},    {5, solution, 3, true},
   };
   TESTSUITE_ITERATIONS = 3;
-  solutions = SolutionList{{other + 1, solution}, 0, 0};
-  stopSearch = false;
+  SolutionList solutions{{other + 1, solution}, 0, 0};
   for (size_t i = 0; i < reports.size(); ++i) {
-    lastInfoDepth = reports[i].depth;
-    lastInfoMove = reports[i].move;
-    CheckSolution();
+    const bool stop = CheckSolution(solutions, reports[i].depth, reports[i].move);
     EXPECT_EQ(solutions.counter, reports[i].counter) << "report " << i;
-    EXPECT_EQ(stopSearch, reports[i].stop) << "report " << i;
+    EXPECT_EQ(stop, reports[i].stop) << "report " << i;
   }
   TESTSUITE_ITERATIONS = 1;
   solutions = SolutionList{{solution}, 0, 0};
-  stopSearch = false;
-  lastInfoDepth = 1;
-  lastInfoMove = solution;
-  CheckSolution();
-  EXPECT_TRUE(stopSearch);
+  EXPECT_TRUE(CheckSolution(solutions, 1, solution));
   TESTSUITE_ITERATIONS = savedIterations;
-  stopSearch = false;
 }
 
 TEST(TestSuite, SolvesSkipsAndSummarises) {
@@ -269,9 +262,9 @@ TEST(TestSuite, SolvesSkipsAndSummarises) {
                 "6k1/5ppp/8/8/8/8/8/R5K1 w - - id \"plain\";\n"
                 "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Zz9;\n" +
                     wrong + "\n");
-  shown.clear();
-  ScriptedInput in({dir.Path() + "/mixed", "0", "3601", "abc", "1"});
-  const std::string text = Output([] { TestSuiteCommand(RecordBoard, NewGame); });
+  ScriptedEngine in({dir.Path() + "/mixed", "0", "3601", "abc", "1"});
+  TestSuiteCommand(in.engine.MainWorker(), in.Console(), [&in] { in.engine.NewGame(); });
+  const std::string text = in.engine.TakeOutput();
 
   EXPECT_EQ(CountOf(text, "Seconds per position (1-3600), <ENTER> to abort: "), 4);
   EXPECT_NE(text.find("TestSuite position #1: bm Ra8#; id \"mate\";\r\n6k1/5ppp/8/8/8/8/8/R5K1 w - -\n"),
@@ -291,8 +284,8 @@ TEST(TestSuite, SolvesSkipsAndSummarises) {
                               "Failed tests\n" + wrong.substr(0, 74) + "\n";
   EXPECT_EQ(text.substr(text.size() - std::min(text.size(), summary.size())), summary) << text;
   // Boards of the positions searched or checked for solutions only.
-  EXPECT_EQ(shown.size(), 3u);
-  EXPECT_FALSE(limits.testSuiteMode);
+  EXPECT_EQ(in.shown.size(), 3u);
+  EXPECT_FALSE(in.engine.shared.limits.testSuiteMode);
 }
 
 TEST(TestSuite, StopsOnceTheSolutionHeld) {
@@ -301,11 +294,12 @@ TEST(TestSuite, StopsOnceTheSolutionHeld) {
   dir.WriteFile("queen.epd", "rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - bm Nxh4;\n");
   const int savedIterations = TESTSUITE_ITERATIONS;
   TESTSUITE_ITERATIONS = 2;
-  ScriptedInput in({dir.Path() + "/queen", "60"});
-  const std::string text = Output([] { TestSuiteCommand(nullptr, NewGame); });
+  ScriptedEngine in({dir.Path() + "/queen", "60"});
+  TestSuiteCommand(in.engine.MainWorker(), in.Console(false), [&in] { in.engine.NewGame(); });
+  const std::string text = in.engine.TakeOutput();
   TESTSUITE_ITERATIONS = savedIterations;
-  // Stopped at the second counted depth, long before the minute was up.
-  EXPECT_EQ(solutions.counter, 2) << text;
+  // Stopped at the second counted depth (the first two it showed), long before the minute was up.
+  EXPECT_EQ(ReportedDepths(text), 2u) << text;
   EXPECT_NE(text.find("bestmove f3h4\n\r\nSolved: 1/1 Nodes: "), std::string::npos) << text;
   EXPECT_EQ(CountOf(text, "Secs 1\n"), 1) << text;
 }
@@ -321,18 +315,17 @@ TEST(ValSuite, ShowsEachPositionUntilQ) {
   for (const auto& c : cases) {
     std::vector<std::string> answers = {file};
     answers.insert(answers.end(), c.answers.begin(), c.answers.end());
-    shown.clear();
-    ScriptedInput in(answers);
-    const std::string text = Output([] { ValSuiteCommand(RecordBoard); });
-    ASSERT_EQ(shown.size(), c.boards);
+    ScriptedEngine in(answers);
+    ValSuiteCommand(in.Console());
+    const std::string text = in.engine.TakeOutput();
+    ASSERT_EQ(in.shown.size(), c.boards);
     EXPECT_EQ(CountOf(text, "Press <Enter> (Q to finish)\n"), static_cast<int>(c.boards));
+    EXPECT_EQ(in.shown[0].substr(0, 50), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
   }
-  EXPECT_EQ(shown[0].substr(0, 50), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
-  shown.clear();
-  ScriptedInput in({file, "", "q"});
-  Output([] { ValSuiteCommand(RecordBoard); });
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].substr(0, 20), "r3k2r/p1ppqpb1/bn2pn");
+  ScriptedEngine in({file, "", "q"});
+  ValSuiteCommand(in.Console());
+  ASSERT_EQ(in.shown.size(), 2u);
+  EXPECT_EQ(in.shown[1].substr(0, 20), "r3k2r/p1ppqpb1/bn2pn");
 }
 
 // The dispatcher's stand-in records the lines and "finds" the expected moves, but for the

@@ -6,7 +6,6 @@
 #include "board/queries.h"
 #include "core/text.h"
 
-std::string MoveToText(const Position& pos, Move m) { return MoveToText(pos, m, Chess960Option); }
 
 std::string MoveToText(const Position& pos, Move m, bool chess960) {
   // A word shaped like castling in a position without that right is written as it stands.
@@ -19,7 +18,6 @@ std::string MoveToText(const Position& pos, Move m, bool chess960) {
   return text;
 }
 
-std::string UciMoveText(const Position& pos, Move m) { return UciMoveText(pos, m, Chess960Option); }
 
 std::string UciMoveText(const Position& pos, Move m, bool chess960) {
   std::string text = MoveToText(pos, m, chess960);

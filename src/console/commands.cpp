@@ -21,7 +21,7 @@
 #include "eval/evaluate.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
+#include "search/threads.h"
 #include "search/root.h"
 #include "search/strength.h"
 
@@ -60,12 +60,11 @@ const char* const GoHelpLines[] = {
     "go nodes <nodes>: analyze the specified number of nodes (approximate)",
 };
 
-// Lines typed by a person come only to the program engine, on its standard input.
-bool TypedAtConsole(const Engine& e) { return e.IsProgramEngine() && inputIsConsole; }
+// Lines typed by a person come only to an engine that reads standard input.
+bool TypedAtConsole(const Engine& e) { return e.readsStandardInput && inputIsConsole; }
 
 }  // namespace
 
-void ListMoves() { ListMoves(ProgramEngine()); }
 
 void ListMoves(Engine& e) {
   Output& out = e.out;
@@ -100,7 +99,7 @@ void ListMoves(Engine& e) {
   }
   const std::vector<std::string> san = MovesToSan(w.pos, list, count);
   for (int i = 0; i < count; ++i)
-    out.SendLine(std::to_string(i + 1) + ". " + MoveToText(w.pos, list[i].move) + " " + san[i] + " " +
+    out.SendLine(std::to_string(i + 1) + ". " + MoveToText(w.pos, list[i].move, e.shared.options.chess960) + " " + san[i] + " " +
                  std::to_string(list[i].score));
 }
 
@@ -134,7 +133,7 @@ void MoveCommand(Engine& e, const std::string&, std::string& args) {
   if (!args.empty())
     DEFAULT_MOVE_TIME = static_cast<int>(ParseClamped(args, 5, INT32_MIN, INT32_MAX));
   if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
-    EngineMoveAtTerminal();
+    EngineMoveAtTerminal(e);
     return;
   }
   SearchLimits& limits = e.shared.limits;
@@ -148,7 +147,7 @@ void MoveCommand(Engine& e, const std::string&, std::string& args) {
     StartSearch(w);
   }
   // With no legal move the search leaves bestMove as an earlier search left it.
-  if (w.rootMoveCount > 0 && w.bestMove != 0) e.PlayMoveText(MoveToText(w.pos, w.bestMove));
+  if (w.rootMoveCount > 0 && w.bestMove != 0) e.PlayMoveText(MoveToText(w.pos, w.bestMove, e.shared.options.chess960));
   ShowBoard(e);
 }
 
@@ -156,7 +155,7 @@ void NewCommand(Engine& e, const std::string&, std::string&) {
   e.NewGame();
   if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
     ShowBoard(e);
-    if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal();
+    if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal(e);
   } else if (TypedAtConsole(e)) {
     ShowBoard(e);
   }
@@ -193,10 +192,10 @@ void HelpCommand(Engine& e, const std::string&, std::string& args) {
 
 void TypedMoveCommand(Engine& e, const std::string& word, std::string&) {
   if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
-    if (PlayMoveText(word))
-      AfterMoveAtTerminal();
+    if (e.PlayMoveText(word))
+      AfterMoveAtTerminal(e);
     else
-      ExplainRefusedWord(word);
+      ExplainRefusedWord(e, word);
     return;
   }
   if (e.PlayMoveText(word) && TypedAtConsole(e)) ShowBoard(e);

@@ -18,6 +18,7 @@
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/perftsuite.h"
+#include "tools/prompts.h"
 #include "tools/testsuite.h"
 
 namespace {
@@ -36,26 +37,33 @@ void NewGameCommand(Engine& e, const std::string&, std::string&) {
 // Only the input loop ends the program on these; here they are just known words.
 void QuitCommand(Engine&, const std::string&, std::string&) {}
 void PerftRow(Engine& e, const std::string&, std::string& args) { PerftCommand(e.Pos(), e.out, args); }
-void DivideRow(Engine& e, const std::string&, std::string& args) { DivideCommand(e.Pos(), e.out, args); }
+void DivideRow(Engine& e, const std::string&, std::string& args) { DivideCommand(e.Pos(), e.shared.options.chess960, e.out, args); }
 bool HistoryNotEmpty(const Engine& e) { return e.history.count() > 0; }
 // For a person at a terminal only; the program engine's standard output alone can be one.
 bool AtItsTerminal(const Engine& e) { return e.out.IsTerminal(); }
 
-// The tools get what they need of the console handed in, so they stay below it.
-void PerftSuiteRow(const std::string&, std::string&) { PerftSuiteCommand(ShowBoard); }
+// The tools get what they need of the engine and its console handed in, so they stay below it.
+ToolConsole ToolConsoleOf(Engine& e) {
+  return {e.out, e.readAnswer, [&e](const std::string& fen) { e.SetBoard(fen, true); }, [&e] { ShowBoard(e); }};
+}
+void PerftSuiteRow(Engine& e, const std::string&, std::string&) { PerftSuiteCommand(e.Pos(), ToolConsoleOf(e)); }
 void BenchRow(Engine& e, const std::string&, std::string&) {
   BenchCommand(e.pool, [&e](const std::string& line) { ExecuteCommand(e, line); });
 }
-void ValSuiteRow(const std::string&, std::string&) { ValSuiteCommand(ShowBoard); }
-void TestSuiteRow(const std::string&, std::string&) { TestSuiteCommand(ShowBoard, NewGame); }
-void DatagenRow(const std::string&, std::string& args) {
-  const DatagenOutcome outcome = DatagenCommand(args);
-  if (!outcome.ok) CommandFailed = true;
+void ValSuiteRow(Engine& e, const std::string&, std::string&) { ValSuiteCommand(ToolConsoleOf(e)); }
+void TestSuiteRow(Engine& e, const std::string&, std::string&) {
+  TestSuiteCommand(e.MainWorker(), ToolConsoleOf(e), [&e] { e.NewGame(); });
+}
+// The games evaluate as the engine's main worker does; the engine's input can stop the run.
+void DatagenRow(Engine& e, const std::string&, std::string& args) {
+  const DatagenEngine parts{e.out, e.MainWorker().eval.useNetwork, e.network, e.networkParams};
+  const DatagenOutcome outcome = DatagenCommand(parts, e.shared.input.source, args);
+  if (!outcome.ok) e.commandFailed = true;
   // As during a search: "quit" ends the program once the file is closed.
   if (outcome.quit) {
-    ConsoleFlush();
+    e.out.ConsoleFlush();
     std::fflush(stdout);
-    std::exit(CommandFailed ? 1 : 0);
+    std::exit(e.commandFailed ? 1 : 0);
   }
 }
 
@@ -63,48 +71,45 @@ struct CommandRow {
   const char* words[4];  // up to three words, nullptr-terminated
   // When set and false, the word is not taken by this row and falls through to the next ones.
   bool (*available)(const Engine& engine);
-  // The command on the engine it is given.
-  EngineCommandHandler runOn;
-  // The commands not yet handed an engine (they work on the program engine's parts); another
-  // engine answers them with a line that says so.
-  CommandHandler run;
+  // The command, on the engine it is given.
+  EngineCommandHandler run;
 };
 
 // The order matters: the first row whose word matches exactly wins, and the short forms are
 // whole words ("pe" and "p", "be" and "b").
 const CommandRow kCommands[] = {
-    {{"isready"}, nullptr, ReadyCommand, nullptr},
-    {{"setoption"}, nullptr, SetOptionCommand, nullptr},
-    {{"ucinewgame"}, nullptr, NewGameCommand, nullptr},
-    {{"position"}, nullptr, PositionCommand, nullptr},
-    {{"go"}, nullptr, GoCommand, nullptr},
-    {{"quit", "q"}, nullptr, QuitCommand, nullptr},
-    {{"perftsuite", "pe"}, nullptr, nullptr, PerftSuiteRow},
-    {{"perft", "p"}, nullptr, PerftRow, nullptr},
-    {{"divide", "d"}, nullptr, DivideRow, nullptr},
-    {{"bench", "be"}, nullptr, BenchRow, nullptr},
-    {{"board", "b"}, nullptr, BoardCommand, nullptr},
-    {{"kiwi", "k"}, nullptr, KiwiCommand, nullptr},
-    {{"setboard", "s"}, nullptr, SetBoardCommand, nullptr},
-    {{"uci"}, nullptr, UciCommand, nullptr},
-    {{"list", "l"}, nullptr, ListCommand, nullptr},
-    {{"valsuite", "v"}, nullptr, nullptr, ValSuiteRow},
-    {{"testsuite", "t"}, nullptr, nullptr, TestSuiteRow},
-    {{"new", "n"}, nullptr, NewCommand, nullptr},
+    {{"isready"}, nullptr, ReadyCommand},
+    {{"setoption"}, nullptr, SetOptionCommand},
+    {{"ucinewgame"}, nullptr, NewGameCommand},
+    {{"position"}, nullptr, PositionCommand},
+    {{"go"}, nullptr, GoCommand},
+    {{"quit", "q"}, nullptr, QuitCommand},
+    {{"perftsuite", "pe"}, nullptr, PerftSuiteRow},
+    {{"perft", "p"}, nullptr, PerftRow},
+    {{"divide", "d"}, nullptr, DivideRow},
+    {{"bench", "be"}, nullptr, BenchRow},
+    {{"board", "b"}, nullptr, BoardCommand},
+    {{"kiwi", "k"}, nullptr, KiwiCommand},
+    {{"setboard", "s"}, nullptr, SetBoardCommand},
+    {{"uci"}, nullptr, UciCommand},
+    {{"list", "l"}, nullptr, ListCommand},
+    {{"valsuite", "v"}, nullptr, ValSuiteRow},
+    {{"testsuite", "t"}, nullptr, TestSuiteRow},
+    {{"new", "n"}, nullptr, NewCommand},
     // Taken only while the game history holds a move; otherwise it is a (failing) move text.
-    {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand, nullptr},
-    {{"fen", "f"}, nullptr, FenCommand, nullptr},
-    {{"move", "m"}, nullptr, MoveCommand, nullptr},
-    {{"help", "h", "?"}, nullptr, HelpCommand, nullptr},
-    {{"new960"}, nullptr, New960Command, nullptr},
-    {{"datagen"}, nullptr, nullptr, DatagenRow},
-    {{"savepgn"}, nullptr, SavePgnCommand, nullptr},
-    {{"loadpgn"}, nullptr, LoadPgnCommand, nullptr},
-    {{"level"}, nullptr, LevelCommand, nullptr},
+    {{"unmake", "u"}, HistoryNotEmpty, UnmakeCommand},
+    {{"fen", "f"}, nullptr, FenCommand},
+    {{"move", "m"}, nullptr, MoveCommand},
+    {{"help", "h", "?"}, nullptr, HelpCommand},
+    {{"new960"}, nullptr, New960Command},
+    {{"datagen"}, nullptr, DatagenRow},
+    {{"savepgn"}, nullptr, SavePgnCommand},
+    {{"loadpgn"}, nullptr, LoadPgnCommand},
+    {{"level"}, nullptr, LevelCommand},
     // For a person at a terminal only; through a pipe these words stay move texts.
-    {{"back"}, AtItsTerminal, BackCommand, nullptr},
-    {{"play"}, AtItsTerminal, PlayCommand, nullptr},
-    {{"thinking"}, AtItsTerminal, ThinkingCommand, nullptr},
+    {{"back"}, AtItsTerminal, BackCommand},
+    {{"play"}, AtItsTerminal, PlayCommand},
+    {{"thinking"}, AtItsTerminal, ThinkingCommand},
 };
 constexpr int kRowCount = sizeof(kCommands) / sizeof(kCommands[0]);
 
@@ -124,28 +129,19 @@ int FindRow(const Engine& e, const std::string& lowerWord) {
 
 }  // namespace
 
-int CommandRowOf(const std::string& word) { return FindRow(ProgramEngine(), ToLower(word)) + 1; }
+int CommandRowOf(const Engine& e, const std::string& word) { return FindRow(e, ToLower(word)) + 1; }
 
-void ExecuteCommand(const std::string& line) { ExecuteCommand(ProgramEngine(), line); }
 
 void ExecuteCommand(Engine& e, const std::string& line) {
   std::string args = line;
   std::string word = NextToken(args, ' ');
   if (word.empty()) return;
   int row = FindRow(e, ToLower(word));
-  EngineCommandHandler runOn = row < kRowCount ? kCommands[row].runOn : kMoveEntry;
-  CommandHandler run = row < kRowCount ? kCommands[row].run : nullptr;
+  const EngineCommandHandler run = row < kRowCount ? kCommands[row].run : kMoveEntry;
   // An option's value is taken as sent: a path may hold runs of blanks.
-  if (runOn == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
+  if (run == SetOptionCommand) args = Trim(line.substr(line.find(word) + word.size()));
   const uint64_t writes = e.out.Writes();
-  if (runOn) {
-    runOn(e, word, args);
-  } else if (!e.IsProgramEngine()) {
-    e.out.SendLine("info string " + word + " runs on the program's own engine only");
-    return;
-  } else if (run) {
-    run(word, args);
-  }
+  run(e, word, args);
   // A person at a terminal gets an answer to every line.
-  if (e.out.IsTerminal() && e.out.Writes() == writes) AcknowledgeSilentCommand(ToLower(word));
+  if (e.out.IsTerminal() && e.out.Writes() == writes) AcknowledgeSilentCommand(e.out, ToLower(word));
 }

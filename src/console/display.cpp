@@ -86,7 +86,6 @@ void ShowBoardAtTerminal(Engine& e) {
 
 }  // namespace
 
-void ShowBoard() { ShowBoard(ProgramEngine()); }
 
 void ShowBoard(Engine& e) {
   if (e.out.IsTerminal()) {

@@ -20,9 +20,8 @@ Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, 
   shared.networkParams = &networkParams;
   pool.Main().gameKeys = &gameKeys;
   pool.Main().eval.network = &network;
+  pool.Main().Allocate();
 }
-
-bool Engine::IsProgramEngine() const { return this == &ProgramEngine(); }
 
 void Engine::Execute(const std::string& line) { ExecuteCommand(*this, line); }
 
@@ -63,7 +62,9 @@ bool Engine::SetBoard(const std::string& fen, bool report) {
   return message.empty();
 }
 
-bool Engine::PlayMoveText(const std::string& text) { return ::PlayMoveText(Pos(), history, gameKeys, text); }
+bool Engine::PlayMoveText(const std::string& text) {
+  return ::PlayMoveText(Pos(), shared.options.chess960, history, gameKeys, text);
+}
 
 void Engine::TakeBack() {
   if (history.entries.empty()) return;
@@ -92,18 +93,10 @@ void Engine::ClearHash() {
 Engine& ProgramEngine() {
   // Never destroyed: the program may end (on "quit", even during a search) while its threads
   // still wait on the pool.
-  static Engine& engine = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork(), ProgramNetworkParams());
+  static Engine& engine = [] () -> Engine& {
+    Engine& e = *new Engine(StandardOutput(), HASH_SIZE, MOVE_OVERHEAD, ProgramNetwork(), ProgramNetworkParams());
+    e.readsStandardInput = true;
+    return e;
+  }();
   return engine;
 }
-
-// The program engine's parts by the names the code not yet handed an engine uses.
-SearchShared& MainShared() { return ProgramEngine().shared; }
-TranspositionTable& MainTable() { return ProgramEngine().table; }
-ThreadPool& MainPool() { return ProgramEngine().pool; }
-std::vector<uint64_t>& GameKeys = ProgramEngine().gameKeys;
-GameHistoryRecord& GameHistory = ProgramEngine().history;
-bool& Chess960Option = ProgramEngine().shared.options.chess960;
-bool& NetworkEnabled = ProgramEngine().MainWorker().eval.useNetwork;
-Color& EngineSide = ProgramEngine().engineSide;
-bool& ShowThinking = ProgramEngine().showThinking;
-bool& CommandFailed = ProgramEngine().commandFailed;

@@ -19,6 +19,7 @@
 #include "search/limits.h"
 #include "search/threads.h"
 #include "search/worker.h"
+#include "tools/prompts.h"
 
 class Engine {
  public:
@@ -47,9 +48,6 @@ class Engine {
 
   Worker& MainWorker() { return pool.Main(); }
   Position& Pos() { return pool.Main().pos; }
-  // Whether this is the program's engine (the one on standard input and output), on which the
-  // console's commands for a person and the tools run.
-  bool IsProgramEngine() const;
 
   Output& out;
   Network& network;
@@ -69,6 +67,11 @@ class Engine {
     std::vector<std::pair<std::string, std::string>> tags;
     int plies = -1;
   } loadedGame;
+
+  // Where the file tools' prompts read their answers (empty: standard input).
+  AnswerReader readAnswer;
+  // Its commands come from standard input (the program's engine): a person may be typing them.
+  bool readsStandardInput = false;
 
   // The console's part, for a person at a terminal.
   Color engineSide = -1;      // the side the engine plays by itself after a typed move (NoSide)
@@ -92,7 +95,8 @@ class Engine {
 Engine& ProgramEngine();
 
 // An engine with output and settings of its own, driven by calls alone (no input ever comes
-// while it searches): its lines collect in a string. Made after the program's start-up
+// while it searches, and a tool's prompts find their input ended unless readAnswer is set):
+// its lines collect in a string. Made after the program's start-up
 // (InitUnits).
 class EngineOwnParts {
  protected:
@@ -107,7 +111,7 @@ class StringOutputEngine : private EngineOwnParts, public Engine {
   StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_, network_, networkParams_) {
     ResetNetworkParams(networkParams);
     shared.input.source = NoPollInput();
-    MainWorker().Allocate();
+    readAnswer = [](std::string&) { return false; };
     // The endgame table is built on first use otherwise, which two engines searching at once
     // could both start.
     InitKpk();

@@ -5,39 +5,15 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "core/text.h"
-#include "search/main_worker.h"
 
-
-namespace {
-
-struct GameHistoryWiring {
-  bool resetRegistered = false;
-  RepetitionKeyHooks repetitionKeys;
-};
-GameHistoryWiring wiring;
-
-}  // namespace
-
-void ClearGameHistory() { GameHistory.entries.clear(); }
-
-void InitGameHistory() {
-  if (wiring.resetRegistered) return;
-  wiring.resetRegistered = true;
-  AddPositionResetHook(ClearGameHistory);
-}
-
-void SetRepetitionKeyHooks(RepetitionKeyHooks hooks) { wiring.repetitionKeys = hooks; }
-
-MoveTextMatcher::MoveTextMatcher() : MoveTextMatcher(pos) {}
-
-MoveTextMatcher::MoveTextMatcher(const Position& pos) {
+MoveTextMatcher::MoveTextMatcher(const Position& pos, bool chess960) {
   MoveList list;
   const int count = GenerateLegal(pos, 0, list);
   if (count == 0) return;
   san_ = MovesToSan(pos, list, count);
   for (int i = 0; i < count; ++i) {
     moves_.push_back(list[i].move);
-    coordinates_.push_back(MoveToText(pos, list[i].move));
+    coordinates_.push_back(MoveToText(pos, list[i].move, chess960));
     lowerSan_.push_back(ToLower(san_[i]));
     lowerCoordinates_.push_back(ToLower(coordinates_[i]));
     for (const std::string& text : CastlingTexts(pos, list[i].move))
@@ -65,8 +41,9 @@ Move MoveTextMatcher::Match(const std::string& text) const {
 namespace {
 
 // Plays and records the move the text names; false, with nothing changed, when none.
-bool PlayRecorded(Position& pos, GameHistoryRecord& history, const std::string& text, uint64_t& keyBefore) {
-  const Move move = MoveTextMatcher(pos).Match(text);
+bool PlayRecorded(Position& pos, bool chess960, GameHistoryRecord& history, const std::string& text,
+                  uint64_t& keyBefore) {
+  const Move move = MoveTextMatcher(pos, chess960).Match(text);
   if (move == 0) return false;
   keyBefore = RepetitionKey(pos);
   CheckInfo ci;
@@ -82,24 +59,10 @@ bool PlayRecorded(Position& pos, GameHistoryRecord& history, const std::string& 
 
 }  // namespace
 
-bool PlayMoveText(const std::string& text) {
+bool PlayMoveText(Position& pos, bool chess960, GameHistoryRecord& history, std::vector<uint64_t>& keys,
+                  const std::string& text) {
   uint64_t keyBefore;
-  if (!PlayRecorded(pos, GameHistory, text, keyBefore)) return false;
-  if (wiring.repetitionKeys.played) wiring.repetitionKeys.played(keyBefore);
-  return true;
-}
-
-bool PlayMoveText(Position& pos, GameHistoryRecord& history, std::vector<uint64_t>& keys, const std::string& text) {
-  uint64_t keyBefore;
-  if (!PlayRecorded(pos, history, text, keyBefore)) return false;
+  if (!PlayRecorded(pos, chess960, history, text, keyBefore)) return false;
   keys.push_back(keyBefore);
   return true;
-}
-
-void TakeBack() {
-  if (GameHistory.entries.empty()) return;
-  const GameHistoryEntry entry = GameHistory.entries.back();
-  GameHistory.entries.pop_back();
-  UnmakeMove(pos, entry.move, entry.undo);
-  if (wiring.repetitionKeys.takenBack) wiring.repetitionKeys.takenBack();
 }

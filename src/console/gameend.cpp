@@ -8,7 +8,6 @@
 #include "core/bits.h"
 #include "eval/common.h"
 #include "search/gamekeys.h"
-#include "search/main_worker.h"
 
 namespace {
 
@@ -16,7 +15,6 @@ namespace {
 
 }  // namespace
 
-bool InsufficientMaterial() { return InsufficientMaterial(pos); }
 
 bool InsufficientMaterial(const Position& pos) {
   if (pos.TypeBB(Pawn) | pos.TypeBB(Rook) | pos.TypeBB(Queen)) return false;
@@ -26,7 +24,6 @@ bool InsufficientMaterial(const Position& pos) {
   return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & ~LightSquares) == 0);
 }
 
-GameEnd CurrentGameEnd() { return CurrentGameEnd(pos, GameKeys); }
 
 GameEnd CurrentGameEnd(const Position& pos, const std::vector<uint64_t>& gameKeys) {
   GameEnd end;

@@ -23,7 +23,6 @@
 #include "search/history.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
 #include "search/params.h"
 #include "search/threads.h"
 
@@ -69,16 +68,8 @@ std::string VersionLine() { return VersionLineFor(LinkTime()); }
 void InitUnits() {
   InitBoardTables();
   InitPieceSquareTable();
-  InitEvaluation();
   LoadZobristKeys();
   InitSearchTables();
-  // Setting a position empties the game history, the search's copy of the game's keys and
-  // the stack's root keys; game moves and take-backs keep the search's keys in step.
-  InitGameHistory();
-  AddPositionResetHook(ResetRootStackKeys);
-  AddPositionResetHook(ClearGameKeys);
-  SetRepetitionKeyHooks({PushGameKey, PopGameKey});
-  InitPgn();
 }
 
 void InitConsole() {
@@ -92,28 +83,19 @@ void InitConsole() {
   ConsoleLine("");
 }
 
-void NewGame() { NewGameFrom(StartFen); }
-
-void NewGameFrom(const std::string& fen) { ProgramEngine().NewGame(fen); }
-
-void ClearHash() { ProgramEngine().ClearHash(); }
-
-void MainLoop() { ProgramEngine().Run(); }
-
-int RunProgram(int argc, char** argv) { return RunProgram(ProgramEngine(), argc, argv); }
 
 int RunProgram(Engine& engine, int argc, char** argv) {
   InitUnits();
   if (argc <= 1) {
     InitConsole();
-    ReadSettings();
+    ReadSettings(engine);
     engine.Run();
     return engine.commandFailed ? 1 : 0;
   }
   // Command-line use: the arguments are the input lines. No greeting, since nothing will be
   // typed; otherwise the start-up is the usual one.
   InitPlatform();
-  ReadSettings();
+  ReadSettings(engine);
   engine.NewGame();
   for (int i = 1; i < argc; ++i) {
     std::string line = Trim(argv[i]);

@@ -9,10 +9,13 @@ std::string VersionLine();
 // The same line for a given link time (seconds since the epoch, UTC).
 std::string VersionLineFor(long long linkTime);
 
-// Builds the tables of every unit, in the order they depend on each other.
+// Builds the tables of every unit, in the order they depend on each other: the constant
+// tables every engine shares.
 void InitUnits();
 // Takes the standard handles; at a terminal, prints the greeting.
 void InitConsole();
+// The program engine's Engine::NewGame, ClearHash and Run, and its Engine::commandFailed, for
+// the tests (search/main_worker.cpp).
 // Start position, cleared table, cleared ordering tables and game history.
 void NewGame();
 // As NewGame, from another start position (a Chess960 one).
@@ -23,7 +26,6 @@ void ClearHash();
 // The program engine's input loop (Engine::Run).
 void MainLoop();
 
-// The program engine's Engine::commandFailed.
 extern bool& CommandFailed;
 
 // The whole program: start-up, then the input loop, or the command-line arguments as input
@@ -31,4 +33,4 @@ extern bool& CommandFailed;
 // `engine` is the program's engine (ProgramEngine()).
 class Engine;
 int RunProgram(Engine& engine, int argc, char** argv);
-int RunProgram(int argc, char** argv);
+int RunProgram(int argc, char** argv);  // on ProgramEngine(), for the tests

@@ -28,11 +28,6 @@ namespace {
 
 using Tags = std::vector<std::pair<std::string, std::string>>;
 
-// The program engine's loaded game (Engine::loadedGame).
-Engine::LoadedGame& loaded = ProgramEngine().loadedGame;
-
-void ForgetLoadedGame() { loaded = Engine::LoadedGame(); }
-
 // Files beyond this are no game anyone typed or exported; reading stops there.
 constexpr size_t kMaxPgnBytes = 32u << 20;
 
@@ -56,13 +51,13 @@ bool HasChess960Castling(const Position& pos) {
   return false;
 }
 
-std::string SanOf(Position& pos, Move move) {
+std::string SanOf(Position& pos, bool chess960, Move move) {
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
   const std::vector<std::string> texts = MovesToSan(pos, list, n);
   for (int i = 0; i < n; ++i)
     if (list[i].move == move) return texts[i];
-  return MoveToText(pos, move);
+  return MoveToText(pos, move, chess960);
 }
 
 // Walks the history back to the start and forward again, naming each move on the way; the
@@ -77,8 +72,8 @@ GameRecord RecordGame(Engine& e) {
   record.startNumber = pos.MoveNumber();
   record.chess960 = e.shared.options.chess960 || HasChess960Castling(pos);
   for (GameHistoryEntry& entry : entries) {
-    record.san.push_back(SanOf(pos, entry.move));
-    record.coordinates.push_back(MoveToText(pos, entry.move));
+    record.san.push_back(SanOf(pos, e.shared.options.chess960, entry.move));
+    record.coordinates.push_back(MoveToText(pos, entry.move, e.shared.options.chess960));
     CheckInfo ci;
     ComputeCheckInfo(pos, ci);
     const bool givesCheck = GivesCheck(pos, entry.move, ci);
@@ -245,7 +240,7 @@ std::string WithoutMarks(const std::string& text) {
 
 // The legal move a PGN move names: its SAN without check marks, castling written with zeros
 // too, and coordinates as a last resort.
-Move MatchPgnMove(const Position& pos, const std::string& token) {
+Move MatchPgnMove(const Position& pos, bool chess960, const std::string& token) {
   std::string wanted = WithoutMarks(token);
   if (wanted == "0-0") wanted = "O-O";
   if (wanted == "0-0-0") wanted = "O-O-O";
@@ -254,7 +249,7 @@ Move MatchPgnMove(const Position& pos, const std::string& token) {
   const std::vector<std::string> texts = MovesToSan(pos, list, n);
   for (int i = 0; i < n; ++i)
     if (WithoutMarks(texts[i]) == wanted) return list[i].move;
-  return MoveTextMatcher(pos).Match(token);
+  return MoveTextMatcher(pos, chess960).Match(token);
 }
 
 std::string MoveLabel(int number, Color side, const std::string& move) {
@@ -270,9 +265,7 @@ std::string Unquoted(std::string path) {
 
 }  // namespace
 
-void InitPgn() { AddPositionResetHook(ForgetLoadedGame); }
 
-std::string GameToPgn() { return GameToPgn(ProgramEngine()); }
 
 std::string GameToPgn(Engine& e) {
   const GameRecord record = RecordGame(e);
@@ -326,7 +319,6 @@ std::string GameToPgn(Engine& e) {
   return text;
 }
 
-std::string LoadPgnGame(const std::string& text) { return LoadPgnGame(ProgramEngine(), text); }
 
 std::string LoadPgnGame(Engine& e, const std::string& text) {
   ParsedGame game;
@@ -354,8 +346,8 @@ std::string LoadPgnGame(Engine& e, const std::string& text) {
   for (const std::string& token : game.moves) {
     const Color side = pos.sideToMove;
     const int number = pos.MoveNumber();
-    const Move move = MatchPgnMove(pos, token);
-    if (move == 0 || !e.PlayMoveText(MoveToText(pos, move))) {
+    const Move move = MatchPgnMove(pos, e.shared.options.chess960, token);
+    if (move == 0 || !e.PlayMoveText(MoveToText(pos, move, e.shared.options.chess960))) {
       RestoreGame(e, before, beforeTags, beforePlies);
       return "illegal move " + MoveLabel(number, side, token);
     }
@@ -460,6 +452,6 @@ void LoadPgnCommand(Engine& e, const std::string&, std::string& args) {
            std::to_string(e.Pos().MoveNumber()));
   if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
     ShowBoard(e);
-    AnnounceGameEnd();
+    AnnounceGameEnd(e);
   }
 }

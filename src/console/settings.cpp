@@ -8,6 +8,7 @@
 
 #include "core/platform.h"
 #include "core/text.h"
+#include "console/engine.h"
 #include "search/hash.h"
 
 namespace {
@@ -89,10 +90,9 @@ void ReadSettingsFile(const std::string& path, SettingsReport report, SettingsRe
   ApplySettings(in, report, resize);
 }
 
-int ResizeHashTable(int megabytes) {
-  InitHash(megabytes);
-  int got = HashMegabytes();
-  return got > 0 ? got : megabytes;
+void ReadSettings(Engine& e) {
+  ReadSettingsFile("Tuvrik.ini", SendLine, [&e](int megabytes) {
+    const int got = e.ResizeTable(megabytes);
+    return got > 0 ? got : megabytes;
+  });
 }
-
-void ReadSettings() { ReadSettingsFile("Tuvrik.ini", SendLine, ResizeHashTable); }

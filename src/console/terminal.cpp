@@ -18,7 +18,8 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
+#include "search/threads.h"
+#include "search/worker.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/score.h"
@@ -44,12 +45,12 @@ namespace {
 const char* SideName(Color c) { return c == White ? "White" : "Black"; }
 
 // The text names a legal move of the side not to move.
-bool NamesOpponentMove(const std::string& text) {
+bool NamesOpponentMove(Position& pos, bool chess960, const std::string& text) {
   if (pos.checkers) return false;  // a pass is no legal position to look at
   UndoInfo undo;
   SaveState(pos, undo);
   MakeNullMove(pos);
-  const bool found = MatchMoveText(text) != 0;
+  const bool found = MoveTextMatcher(pos, chess960).Match(text) != 0;
   UnmakeNullMove(pos, undo);
   return found;
 }
@@ -64,7 +65,7 @@ std::string Bare(const std::string& text) {
 
 // The text names a move the pieces can make but the rules forbid, because the mover's king
 // would stand in check afterwards.
-bool NamesMoveIntoCheck(const std::string& text) {
+bool NamesMoveIntoCheck(const Position& pos, bool chess960, const std::string& text) {
   MoveList list;
   int n = 0;
   if (pos.checkers) {
@@ -83,7 +84,7 @@ bool NamesMoveIntoCheck(const std::string& text) {
     const PieceType type = pos.TypeOn(from);
     const std::string target = std::string(1, static_cast<char>('a' + FileOf(to))) +
                                static_cast<char>('1' + RankOf(to));
-    std::vector<std::string> names = {Bare(MoveToText(pos, m))};
+    std::vector<std::string> names = {Bare(MoveToText(pos, m, chess960))};
     if (type == Pawn) {
       names.push_back(target);
       names.push_back(std::string(1, static_cast<char>('a' + FileOf(from))) + target);
@@ -139,8 +140,6 @@ std::string MoveNumberText(Color side, int number) {
 
 }  // namespace
 
-bool AtTerminal() { return StandardOutput().IsTerminal(); }
-
 std::string PawnsText(int centipawns) {
   const int a = std::abs(centipawns);
   std::string frac = std::to_string(a % 100);
@@ -149,7 +148,7 @@ std::string PawnsText(int centipawns) {
   return sign + std::to_string(a / 100) + "." + frac;
 }
 
-std::string WhiteScoreText(int score) {
+std::string WhiteScoreText(const Position& pos, int score) {
   const int sign = pos.sideToMove == White ? 1 : -1;
   if (score > MateThreshold || score < -MateThreshold) {
     const int plies = MateScore - std::abs(score);
@@ -159,78 +158,87 @@ std::string WhiteScoreText(int score) {
   return PawnsText(sign * ScoreToCentipawns(pos, score));
 }
 
-bool AnnounceGameEnd() {
-  const std::string text = GameEndText(CurrentGameEnd());
+bool AnnounceGameEnd(Engine& e) {
+  const std::string text = GameEndText(CurrentGameEnd(e.Pos(), e.gameKeys));
   if (text.empty()) return false;
-  SendLine(text);
+  e.out.SendLine(text);
   return true;
 }
 
-void ExplainRefusedWord(const std::string& word) {
+void ExplainRefusedWord(Engine& e, const std::string& word) {
+  Output& out = e.out;
+  Position& pos = e.Pos();
+  const bool chess960 = e.shared.options.chess960;
   const std::string lower = ToLower(word);
   if (lower == "u" || lower == "unmake") {
-    SendLine("Nothing to take back");
+    out.SendLine("Nothing to take back");
     return;
   }
   if (lower == "stop" || lower == "ponderhit") {
-    SendLine(lower + ": no search is running");
+    out.SendLine(lower + ": no search is running");
     return;
   }
   if (lower == "debug" || lower == "register") {
-    SendLine(lower + ": a UCI command this engine accepts and ignores");
+    out.SendLine(lower + ": a UCI command this engine accepts and ignores");
     return;
   }
   if (!LooksLikeMove(word)) {
-    SendLine("Unknown command: " + word + " (type help for the list of commands)");
+    out.SendLine("Unknown command: " + word + " (type help for the list of commands)");
     return;
   }
-  const GameEnd end = CurrentGameEnd();
+  const GameEnd end = CurrentGameEnd(pos, e.gameKeys);
   if (end.kind == GameEndKind::Checkmate || end.kind == GameEndKind::Stalemate) {
-    SendLine("Illegal move: " + word + " (the game is over: " + GameEndText(end) + ")");
+    out.SendLine("Illegal move: " + word + " (the game is over: " + GameEndText(end) + ")");
     return;
   }
-  if (NamesOpponentMove(word)) {
-    SendLine(std::string(SideName(pos.sideToMove)) + " is to move");
+  if (NamesOpponentMove(pos, chess960, word)) {
+    out.SendLine(std::string(SideName(pos.sideToMove)) + " is to move");
     return;
   }
   for (const char* mark : {"+", "#"})
-    if (MatchMoveText(word + mark) != 0) {
-      SendLine("Illegal move: " + word + " (it gives check: type " + word + mark + ")");
+    if (MoveTextMatcher(pos, chess960).Match(word + mark) != 0) {
+      out.SendLine("Illegal move: " + word + " (it gives check: type " + word + mark + ")");
       return;
     }
-  if (NamesMoveIntoCheck(word)) {
-    SendLine("Illegal move: " + word + (pos.checkers ? " (the king is in check)"
-                                                     : " (the king would be in check)"));
+  if (NamesMoveIntoCheck(pos, chess960, word)) {
+    out.SendLine("Illegal move: " + word + (pos.checkers ? " (the king is in check)"
+                                                          : " (the king would be in check)"));
     return;
   }
-  SendLine("Illegal move: " + word);
+  out.SendLine("Illegal move: " + word);
 }
 
-void EngineMoveAtTerminal() {
-  const GameEnd end = CurrentGameEnd();
+void EngineMoveAtTerminal(Engine& e) {
+  Output& out = e.out;
+  Worker& w = e.MainWorker();
+  const Position& pos = w.pos;
+  const GameEnd end = CurrentGameEnd(pos, e.gameKeys);
   if (end.kind == GameEndKind::Checkmate || end.kind == GameEndKind::Stalemate) {
-    SendLine("No move to play: the game is over (" + GameEndText(end) + ")");
+    out.SendLine("No move to play: the game is over (" + GameEndText(end) + ")");
     return;
   }
-  if (LimitStrength)
-    ConsoleLine("Thinking at about " + std::to_string(StrengthElo) + " Elo...");
+  if (e.shared.options.limitStrength)
+    out.ConsoleLine("Thinking at about " + std::to_string(e.shared.options.strengthElo) + " Elo...");
   else if (DEFAULT_MOVE_TIME > 0)
-    ConsoleLine("Thinking for " + std::to_string(DEFAULT_MOVE_TIME) +
-                (DEFAULT_MOVE_TIME == 1 ? " second..." : " seconds..."));
+    out.ConsoleLine("Thinking for " + std::to_string(DEFAULT_MOVE_TIME) +
+                    (DEFAULT_MOVE_TIME == 1 ? " second..." : " seconds..."));
+  SearchLimits& limits = w.limits;
   limits.depthLimit = DefaultDepthLimit;
   limits.nodeLimit = DefaultNodeLimit;
   limits.timeLimit = limits.maxTime = MoveTimeMs(DEFAULT_MOVE_TIME);
   limits.baseTime = limits.timeLimit;
-  HideSearchLines(!ShowThinking);
-  StartSearch();
-  HideSearchLines(false);
-  if (rootMoveCount == 0 || bestMove == 0) return;
+  out.HideSearchLines(!e.showThinking);
+  StartSearch(w);
+  out.HideSearchLines(false);
+  const Move bestMove = w.bestMove;
+  if (w.rootMoveCount == 0 || bestMove == 0) return;
 
   // Named and scored in the position it is played from.
   const Color side = pos.sideToMove;
   const int number = pos.MoveNumber();
-  const std::string score = WhiteScoreText(bestScore);
-  std::string san = MoveToText(pos, bestMove);
+  const std::string score = WhiteScoreText(pos, w.bestScore);
+  const std::string coordinates = MoveToText(pos, bestMove, e.shared.options.chess960);
+  std::string san = coordinates;
   {
     MoveList list;
     const int n = GenerateLegal(pos, 0, list);
@@ -238,20 +246,20 @@ void EngineMoveAtTerminal() {
     for (int i = 0; i < n; ++i)
       if (list[i].move == bestMove) san = texts[i];
   }
-  if (!PlayMoveText(MoveToText(pos, bestMove))) return;
-  ShowBoard();
-  SendLine("Tuvrik plays " + MoveNumberText(side, number) + san + " (" + score + ", depth " +
-           std::to_string(completedDepth) + ")");
-  AnnounceGameEnd();
+  if (!e.PlayMoveText(coordinates)) return;
+  ShowBoard(e);
+  out.SendLine("Tuvrik plays " + MoveNumberText(side, number) + san + " (" + score + ", depth " +
+               std::to_string(w.completedDepth) + ")");
+  AnnounceGameEnd(e);
 }
 
-void AfterMoveAtTerminal() {
-  ShowBoard();
-  if (AnnounceGameEnd()) {
-    const GameEndKind kind = CurrentGameEnd().kind;
+void AfterMoveAtTerminal(Engine& e) {
+  ShowBoard(e);
+  if (AnnounceGameEnd(e)) {
+    const GameEndKind kind = CurrentGameEnd(e.Pos(), e.gameKeys).kind;
     if (kind == GameEndKind::Checkmate || kind == GameEndKind::Stalemate) return;
   }
-  if (EngineSide == pos.sideToMove) EngineMoveAtTerminal();
+  if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal(e);
 }
 
 void BackCommand(Engine& e, const std::string&, std::string&) {
@@ -280,7 +288,7 @@ void PlayCommand(Engine& e, const std::string&, std::string& args) {
   }
   e.out.SendLine(e.engineSide == NoSide ? "Tuvrik plays neither side; type m for a move"
                                         : std::string("Tuvrik plays ") + SideName(e.engineSide));
-  if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal();
+  if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal(e);
 }
 
 void ThinkingCommand(Engine& e, const std::string&, std::string& args) {
@@ -299,16 +307,16 @@ void ThinkingCommand(Engine& e, const std::string&, std::string& args) {
                                 : "Thinking hidden: the engine says only what it plays");
 }
 
-void AcknowledgeSilentCommand(const std::string& lowerWord) {
+void AcknowledgeSilentCommand(Output& out, const std::string& lowerWord) {
   if (lowerWord == "quit" || lowerWord == "q") {
-    SendLine("Type quit alone on a line to leave");
+    out.SendLine("Type quit alone on a line to leave");
   } else if (lowerWord == "setboard" || lowerWord == "s") {
-    SendLine("Usage: setboard <FEN>");
+    out.SendLine("Usage: setboard <FEN>");
   } else if (lowerWord == "position") {
-    SendLine("Position set (type b to see the board)");
+    out.SendLine("Position set (type b to see the board)");
   } else if (lowerWord == "ucinewgame") {
-    SendLine("New game");
+    out.SendLine("New game");
   } else {
-    SendLine("Done");
+    out.SendLine("Done");
   }
 }

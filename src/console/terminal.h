@@ -6,36 +6,35 @@
 
 #include "core/types.h"
 
-// Standard output is a terminal (the test the colours use).
-bool AtTerminal();
-
 // Centipawns as pawns with a sign: "+0.23", "-1.05", "0.00".
 std::string PawnsText(int centipawns);
 // A search score of the side to move, as White sees it: pawns, or "+M3" / "-M2" for a mate in
 // that many moves (White mates / Black mates).
-std::string WhiteScoreText(int score);
+struct Position;
+std::string WhiteScoreText(const Position& pos, int score);
 
-// Prints how the game ended after the last move; nothing while play goes on. True when it
-// has ended.
-bool AnnounceGameEnd();
+class Engine;
+class Output;
+// Prints how the engine's game ended after the last move; nothing while play goes on. True
+// when it has ended.
+bool AnnounceGameEnd(Engine& engine);
 // Tells why a typed first word was not played: a refused move and its reason, or an unknown
 // word.
-void ExplainRefusedWord(const std::string& word);
+void ExplainRefusedWord(Engine& engine, const std::string& word);
 
 // The side the engine plays by itself after a typed move (NoSide: neither).
 constexpr Color NoSide = -1;
-extern Color& EngineSide;  // the program engine's (console/engine.h)
-// Show the search's raw "info" and "bestmove" lines when the engine plays at a terminal.
+// The program engine's Engine::engineSide and Engine::showThinking, for the tests.
+extern Color& EngineSide;
 extern bool& ShowThinking;
 
 // The engine thinks DEFAULT_MOVE_TIME seconds, plays, and says what it played.
-void EngineMoveAtTerminal();
+void EngineMoveAtTerminal(Engine& engine);
 // After a move at a terminal: the board, the game's end, and the engine's reply when it plays
 // the side now to move.
-void AfterMoveAtTerminal();
+void AfterMoveAtTerminal(Engine& engine);
 
-// At a terminal only, so on the program engine, whose reply they may start.
-class Engine;
+// At a terminal only: commands whose reply is the engine's move.
 void BackCommand(Engine& engine, const std::string& word, std::string& args);
 void PlayCommand(Engine& engine, const std::string& word, std::string& args);
 void ThinkingCommand(Engine& engine, const std::string& word, std::string& args);
@@ -43,4 +42,4 @@ void ThinkingCommand(Engine& engine, const std::string& word, std::string& args)
 extern const char* const TerminalHelpLines[];
 extern const int TerminalHelpLineCount;
 // Said at a terminal when a command printed nothing, so no line goes unanswered.
-void AcknowledgeSilentCommand(const std::string& lowerWord);
+void AcknowledgeSilentCommand(Output& out, const std::string& lowerWord);

@@ -80,7 +80,7 @@ bool IsGoWord(const std::string& w) {
 // Sets the request from the words of a "go" line and returns the other words. The move list
 // of "searchmoves" ends at the next go word; words that name no legal move are skipped. A
 // "mate" without a number of at least 1 asks for no mate.
-std::string TakeRequestWords(const Position& pos, SearchRequest& request, const std::string& line) {
+std::string TakeRequestWords(const Position& pos, bool chess960, SearchRequest& request, const std::string& line) {
   WordReader reader(line);
   std::string rest;
   std::optional<MoveTextMatcher> legal;  // made once, at the first "searchmoves"
@@ -94,7 +94,7 @@ std::string TakeRequestWords(const Position& pos, SearchRequest& request, const 
       const int64_t n = ParseInt64(w, 0);
       request.mateLimit = n < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(n, 1000));
     } else if (w == "searchmoves") {
-      if (!legal) legal.emplace(pos);
+      if (!legal) legal.emplace(pos, chess960);
       for (w = reader.Next(); !w.empty() && !IsGoWord(w); w = reader.Next())
         if (const Move m = legal->Match(w); m != 0 && request.searchMoveCount < MaxMoves)
           request.searchMoves[request.searchMoveCount++] = m;
@@ -255,7 +255,6 @@ void PositionCommand(Engine& e, const std::string&, std::string& args) {
   }
 }
 
-void PositionCommand(const std::string& word, std::string& args) { PositionCommand(ProgramEngine(), word, args); }
 
 void GoCommand(Engine& e, const std::string&, std::string& args) {
   SearchLimits& limits = e.shared.limits;
@@ -266,7 +265,7 @@ void GoCommand(Engine& e, const std::string&, std::string& args) {
   ResetSearchLimits(limits);
   ResetSearchRequest(request);
   // "searchmoves", "ponder" and "mate" are taken out first; what is left reads as before.
-  const std::string line = TakeRequestWords(pos, request, words);
+  const std::string line = TakeRequestWords(pos, e.shared.options.chess960, request, words);
   WordReader reader(line);
   std::string w = reader.Next();
   const bool ponder = request.pondering;

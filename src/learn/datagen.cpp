@@ -152,13 +152,15 @@ struct GameContext {
   Worker worker{0, shared, table};
   std::vector<uint64_t> gameKeys;
   const std::atomic<bool>* cancel = nullptr;  // the run is over: the game in hand is dropped
+  Output* tableReport;                        // where a table smaller than asked is reported
 
-  GameContext() {
+  // Evaluates as the engine running the games does (its network is read-only meanwhile).
+  explicit GameContext(const DatagenEngine& engine) : tableReport(&engine.out) {
     worker.reports = false;
     worker.gameKeys = &gameKeys;
-    // The program engine's evaluation (its network is read-only while the games run).
-    worker.eval.useNetwork = NetworkEnabled;
-    worker.eval.network = &ProgramNetwork();
+    worker.eval.useNetwork = engine.useNetwork;
+    worker.eval.network = &engine.network;
+    shared.networkParams = &engine.networkParams;
   }
 };
 
@@ -204,7 +206,7 @@ bool SearchMove(GameContext& game, int64_t nodes, Move& move, int& score) {
   w.counters.pollCountdown = limits.pollInterval;
   w.searchPly = 0;
   w.rootMoveCount = GenerateLegal(w.pos, 0, w.rootMoves);
-  w.params = &ParamsInForce(w.eval.useNetwork, NetworkParams());
+  w.params = &ParamsInForce(w.eval.useNetwork, *game.shared.networkParams);
   w.IterativeDeepening();
   move = w.bestMove;
   score = w.bestScore;
@@ -230,7 +232,7 @@ bool SetUpOpening(GameContext& game, const GameSetup& setup, Random& rng) {
 
 // A new game for this search: empty table, statistics and evaluation caches.
 void ClearSearchTables(GameContext& game) {
-  game.table.Init(kGameHashMegabytes, &StandardOutput());
+  game.table.Init(kGameHashMegabytes, game.tableReport);
   ResetLimitsForNewGame(game.shared.limits);
   game.worker.ClearHistory();
   game.worker.eval.Clear();
@@ -371,19 +373,19 @@ namespace {
 
 // The output file, opened to append and locked against a second run; -1 after a message.
 // existed: whether it was there before; size: its length when opened.
-int OpenOutput(const std::string& path, bool& existed, int64_t& size) {
+int OpenOutput(Output& out, const std::string& path, bool& existed, int64_t& size) {
   existed = access(path.c_str(), F_OK) == 0;
   // Without O_NONBLOCK, opening a FIFO that no one reads waits for ever.
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
-    SendLine("datagen: cannot write " + path);
+    out.SendLine("datagen: cannot write " + path);
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Two runs appending to one file would interleave their games; the lock is the file's own,
   // so it goes with the descriptor and ends with the run, however it ends.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    SendLine(errno == EWOULDBLOCK ? "datagen: " + path + " is being written by another run"
+    out.SendLine(errno == EWOULDBLOCK ? "datagen: " + path + " is being written by another run"
                                   : "datagen: cannot lock " + path);
     close(fd);
     return -1;
@@ -391,7 +393,7 @@ int OpenOutput(const std::string& path, bool& existed, int64_t& size) {
   struct stat st;
   size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
   if (size % static_cast<int64_t>(sizeof(TrainingRecord)) != 0) {
-    SendLine("datagen: " + path + " does not end with a whole record (" + std::to_string(size) +
+    out.SendLine("datagen: " + path + " does not end with a whole record (" + std::to_string(size) +
              " bytes), so nothing is added to it");
     close(fd);
     return -1;
@@ -413,7 +415,8 @@ struct IgnoreFileSizeSignal {
 
 }  // namespace
 
-std::vector<TrainingRecord> DatagenGame(const DatagenSettings& settings, uint64_t gameIndex) {
+std::vector<TrainingRecord> DatagenGame(const DatagenEngine& engine, const DatagenSettings& settings,
+                                        uint64_t gameIndex) {
   std::string text;
   if (settings.openings.empty())
     text.assign(tuvrik_openings_block, tuvrik_openings_block_end);
@@ -422,13 +425,16 @@ std::vector<TrainingRecord> DatagenGame(const DatagenSettings& settings, uint64_
   const OpeningSet openings = ReadOpenings(text);
   if (openings.fens.empty()) return {};
   const std::atomic<bool> cancel = false;
-  GameContext game;
+  if (engine.useNetwork) InitNetwork(engine.network);
+  InitKpk();
+  GameContext game(engine);
   if (!game.worker.Allocate()) return {};
   game.cancel = &cancel;
   return PlayGame(game, {&openings.fens, settings.nodes, settings.seed}, gameIndex);
 }
 
-DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input) {
+DatagenOutcome RunDatagen(const DatagenEngine& engine, const DatagenSettings& settings, const PollInputSource& input) {
+  Output& out = engine.out;
   DatagenOutcome outcome;
   const bool builtIn = settings.openings.empty();
   const std::string openingsName = builtIn ? BuiltInOpeningsName : settings.openings;
@@ -436,30 +442,30 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
   if (builtIn) {
     text.assign(tuvrik_openings_block, tuvrik_openings_block_end);
   } else if (!ReadRegularFile(settings.openings, kMaxOpeningsBytes, text).empty()) {
-    SendLine("datagen: cannot read the openings file " + settings.openings);
+    out.SendLine("datagen: cannot read the openings file " + settings.openings);
     return outcome;
   }
   const OpeningSet openingSet = ReadOpenings(text);
   const std::vector<std::string>& openings = openingSet.fens;
   if (openingSet.positions == 0) {
-    SendLine("datagen: no opening position in " + openingsName);
+    out.SendLine("datagen: no opening position in " + openingsName);
     return outcome;
   }
   if (openings.empty()) {
-    SendLine("datagen: no opening in " + openingsName +
+    out.SendLine("datagen: no opening in " + openingsName +
              " can start a game (each is over, drawn by the fifty-move count, or has no mating material)");
     return outcome;
   }
   bool existed = false;
   int64_t startSize = 0;
-  const int file = OpenOutput(settings.output, existed, startSize);
+  const int file = OpenOutput(out, settings.output, existed, startSize);
   if (file < 0) return outcome;
   const IgnoreFileSizeSignal ignoreFileSize;
   int64_t wholeSize = startSize;  // the file's length up to the last whole game
 
   // The shared tables the games read are built before the threads start: the network (when
   // in use) and the pawn-ending table.
-  if (NetworkEnabled) InitNetwork();
+  if (engine.useNetwork) InitNetwork(engine.network);
   InitKpk();
   const GameSetup setup{&openings, settings.nodes, settings.seed};
   std::atomic<bool> cancel = false;
@@ -467,7 +473,7 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
   std::vector<std::unique_ptr<GameContext>> games;
   std::vector<std::thread> threads;
   for (int i = 0; i < settings.threads; ++i) {
-    auto game = std::make_unique<GameContext>();
+    auto game = std::make_unique<GameContext>(engine);
     if (!game->worker.Allocate()) break;
     game->cancel = &cancel;
     {
@@ -485,7 +491,7 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
     games.push_back(std::move(game));
   }
   if (static_cast<int>(threads.size()) < settings.threads)
-    SendLine("datagen: " + std::to_string(settings.threads) + " game threads not available, using " +
+    out.SendLine("datagen: " + std::to_string(settings.threads) + " game threads not available, using " +
              std::to_string(threads.size()));
   // Ends the run: the games in hand are dropped, each search stops at its next check.
   const auto endGames = [&] {
@@ -538,7 +544,7 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
     // Input as during a search: "stop" and "quit" end the run, "isready" is answered.
     if (const size_t waiting = input.waiting()) {
       const std::string line = ToLower(input.read(waiting));
-      if (line == "isready") SendLine("readyok");
+      if (line == "isready") out.SendLine("readyok");
       if (line == "stop") stopped = true;
       if (IsQuitLine(line)) stopped = outcome.quit = true;
     } else if (inputOpen && input.ended()) {
@@ -551,7 +557,7 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
       const double seconds = std::chrono::duration<double>(now - start).count();
       const double rate = outcome.positions / seconds;
       const int64_t left = rate > 0 ? static_cast<int64_t>((settings.positions - outcome.positions) / rate) : 0;
-      SendLine("datagen: " + std::to_string(outcome.positions) + " positions, " +
+      out.SendLine("datagen: " + std::to_string(outcome.positions) + " positions, " +
                std::to_string(static_cast<int64_t>(rate)) + " pos/s, " +
                (rate > 0 ? ClockText(left) : std::string("--:--:--")) + " left");
     }
@@ -573,34 +579,28 @@ DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource
 
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (writeFailed) {
-    SendLine("datagen: writing " + settings.output + " failed (" + std::strerror(writeError) + "); " +
+    out.SendLine("datagen: writing " + settings.output + " failed (" + std::strerror(writeError) + "); " +
              (cutBack ? "the file ends with the last whole game: kept "
                       : "the file could not be cut back to the last whole game; kept ") +
              std::to_string(outcome.positions) + " positions from " + std::to_string(outcome.games) + " games");
   } else if (barren) {
-    SendLine("datagen: " + std::to_string(kMaxEmptyGames) + " games in a row kept no position: the openings in " +
+    out.SendLine("datagen: " + std::to_string(kMaxEmptyGames) + " games in a row kept no position: the openings in " +
              openingsName + " cannot make games at " + std::to_string(settings.nodes) + " nodes a move");
   } else if (failed && outcome.positions < settings.positions && !stopped) {
-    SendLine("datagen: the game threads ended unexpectedly");
+    out.SendLine("datagen: the game threads ended unexpectedly");
   }
   outcome.ok = !writeFailed && !barren;
-  SendLine(std::string("datagen: ") + (stopped ? "stopped, " : "") + std::to_string(outcome.positions) +
+  out.SendLine(std::string("datagen: ") + (stopped ? "stopped, " : "") + std::to_string(outcome.positions) +
            " positions from " + std::to_string(outcome.games) + " games written to " + settings.output +
            " in " + ClockText(static_cast<int64_t>(seconds)));
   return outcome;
 }
 
-namespace {
-size_t StandardWaiting() { return InputWaiting(); }
-std::string StandardRead(size_t n) { return ReadInput(n); }
-bool StandardEnded() { return InputEnded(); }
-}  // namespace
-
-DatagenOutcome DatagenCommand(const std::string& args) {
+DatagenOutcome DatagenCommand(const DatagenEngine& engine, const PollInputSource& input, const std::string& args) {
   DatagenSettings settings;
   if (!ParseDatagenArgs(args, settings)) {
-    SendLine(kUsage);
+    engine.out.SendLine(kUsage);
     return {};
   }
-  return RunDatagen(settings, {StandardWaiting, StandardRead, StandardEnded});
+  return RunDatagen(engine, settings, input);
 }

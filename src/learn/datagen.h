@@ -9,8 +9,21 @@
 #include <vector>
 
 #include "learn/packed.h"
-
 #include "search/input.h"
+
+class Output;
+struct Network;
+struct SearchParams;
+
+// What the games take from the engine that runs them: where the run reports, and the
+// evaluation its main worker uses (EvalNetwork, its network and the search numbers that go
+// with it), which stay as they are while the games run.
+struct DatagenEngine {
+  Output& out;
+  bool useNetwork;
+  Network& network;
+  const SearchParams& networkParams;
+};
 
 struct DatagenSettings {
   std::string output;
@@ -43,13 +56,15 @@ struct DatagenOutcome {
 // positions or the input says "stop" / "quit" or ends (input that had already ended before the
 // run cannot stop it: the command then came from the command line or the input's last line),
 // or games in a row keep nothing. A file another run is writing is refused. Prints progress
-// and a final line.
-DatagenOutcome RunDatagen(const DatagenSettings& settings, const PollInputSource& input);
+// and a final line on the engine's output.
+DatagenOutcome RunDatagen(const DatagenEngine& engine, const DatagenSettings& settings, const PollInputSource& input);
 
 // The records game `gameIndex` of a run with these settings keeps (results filled in), played
 // alone on a search of its own: at any number of threads the run's file holds such games
 // whole, each the same as it is here. Empty when the openings cannot be read.
-std::vector<TrainingRecord> DatagenGame(const DatagenSettings& settings, uint64_t gameIndex);
+std::vector<TrainingRecord> DatagenGame(const DatagenEngine& engine, const DatagenSettings& settings,
+                                        uint64_t gameIndex);
 
-// The console command, on standard input. The caller ends the program on quit.
-DatagenOutcome DatagenCommand(const std::string& args);
+// The console command with its arguments, stopped by the engine's `input`. The caller ends
+// the program on quit.
+DatagenOutcome DatagenCommand(const DatagenEngine& engine, const PollInputSource& input, const std::string& args);

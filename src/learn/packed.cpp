@@ -4,7 +4,6 @@
 
 #include "core/bits.h"
 #include "core/text.h"
-#include "search/main_worker.h"
 #include "search/score.h"
 
 namespace {
@@ -131,12 +130,8 @@ bool UnpackRecord(const TrainingRecord& r, Position& p, int& score, int& result)
   if (result > RecordResultWin || r.bytes[kReservedByte] != 0) return false;
   const std::string fen = RecordFen(r);
   if (fen.empty()) return false;
-  // The FEN reader works on this thread's position; it is put back as it was.
-  const Position saved = pos;
-  const bool read = SetPosition(pos, fen).empty();
-  const Position built = pos;
-  pos = saved;
-  if (!read) return false;
+  Position built;
+  if (!SetPosition(built, fen).empty()) return false;
   // Every castling rook must have become a right (a second rook on one wing does not).
   const Bitboard marked = [&] {
     Bitboard b = 0, rest = ReadU64(r.bytes);

@@ -167,17 +167,16 @@ class TranspositionTable {
   TablePages pages_{};
 };
 
-// The program engine's table (console/engine.h), and the old names for it.
+// The program engine's table (console/engine.h) and the old calls on it, for the tests
+// (search/main_worker.cpp).
 TranspositionTable& MainTable();
-inline void InitHash(int megabytes) { MainTable().Init(megabytes, &StandardOutput()); }
-inline int HashMegabytes() { return MainTable().Megabytes(); }
-inline void ReleaseHash() { MainTable().Release(); }
-inline void PrefetchHash(_hash key) { MainTable().Prefetch(key); }
-inline bool ProbeHash(_hash key, _hashRec& found) { return MainTable().Probe(key, found, limits.hashAge); }
-inline void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval) {
-  MainTable().Store(key, value, depth, bound, move, eval, limits.hashAge);
-}
-inline int HashFull() { return MainTable().HashFull(limits.hashAge); }
+void InitHash(int megabytes);
+int HashMegabytes();
+void ReleaseHash();
+void PrefetchHash(_hash key);
+bool ProbeHash(_hash key, _hashRec& found);
+void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval);
+int HashFull();
 
 // Mate scores are kept relative to the storing node, so a mate found through a transposition
 // at another ply still counts its distance from the node that finds it.

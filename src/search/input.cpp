@@ -11,8 +11,6 @@
 #include "search/threads.h"
 #include "search/worker.h"
 
-bool& inputClosed = MainShared().input.closed;
-bool& inputEndStopsSearch = MainShared().input.endStopsSearch;
 
 namespace {
 
@@ -42,13 +40,6 @@ PollInputSource NoPollInput() {
 
 PollInputSource StandardPollInput() { return {StandardWaiting, StandardRead, StandardEnded, StandardUnread}; }
 
-void SetPollInputSource(const PollInputSource& source) { MainShared().input.source = source; }
-void ResetPollInputSource() { MainShared().input.source = StandardPollInput(); }
-
-void PollInput() { PollInput(MainWorker()); }
-bool TakeSearchInput() { return TakeSearchInput(MainWorker()); }
-void ReturnHeldLines() { ReturnHeldLines(MainShared().input); }
-size_t HeldLineCount() { return MainShared().input.heldLines.size(); }
 
 void PollInput(Worker& w) {
   // A search told to stop is unwinding: whatever arrives now (typically "position" and "go"

@@ -8,11 +8,6 @@
 #include "search/threads.h"
 #include "search/worker.h"
 
-SearchLimits& limits = MainShared().limits;
-SearchRequest& request = MainShared().request;
-std::atomic<bool>& stopSearch = MainShared().stop;
-int& MultiPv = MainShared().options.multiPv;
-bool& PonderOption = MainShared().options.ponder;
 
 namespace {
 
@@ -70,7 +65,6 @@ void PrepareSearch(Worker& w) {
   w.counters.pollCountdown = w.limits.pollInterval;
 }
 
-void PrepareSearch() { PrepareSearch(MainWorker()); }
 
 void CheckHelperLimits(Worker& w) {
   if (static_cast<int64_t>(w.pool->Nodes()) >= w.limits.nodeLimit) w.stopSearch = true;

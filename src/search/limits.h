@@ -86,7 +86,8 @@ struct SearchShared {
   // The small variation of the node budget from move to move at a limited strength.
   std::mt19937_64 strengthRandom{std::random_device{}()};
 };
-// The program engine's (console/engine.h), and the old names for its parts.
+// The program engine's (console/engine.h), and the old names for its parts, for the tests
+// (search/main_worker.cpp).
 SearchShared& MainShared();
 extern SearchLimits& limits;
 extern SearchRequest& request;

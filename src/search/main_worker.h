@@ -1,6 +1,10 @@
-// Transitional: the main worker's state by the names it had as a thread's globals, for the
-// console, the tools and the tests until they are handed the engine's worker. The search and
-// everything below it never include this.
+// Transitional, for the tests and benchmarks alone: the program engine's main worker by the
+// names its state had as a thread's globals, until they are handed an engine (TestEngine) or a
+// worker. The program never uses these: its main runs the program engine, and every command
+// works on the engine it is given. search/main_worker.cpp also defines the other old names
+// on the program engine that the headers declare "for the tests" (MainTable(), MainShared(),
+// MainPool(), the old free calls of the console and the tools), and wires the board's
+// SetBoard to the program engine's game; the program links none of it.
 #pragma once
 #include "search/threads.h"
 #include "search/worker.h"

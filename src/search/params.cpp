@@ -54,7 +54,6 @@ const SearchParams& SpecifiedParams() { return specifiedSet; }
 const SearchParams& NetworkParams() { return networkSet; }
 SearchParams& ProgramNetworkParams() { return networkSet; }
 const SearchParams& ParamsInForce(bool network) { return network ? networkSet : specifiedSet; }
-const SearchParams& ParamsInForce() { return ParamsInForce(NetworkEnabled); }
 
 bool SetNetworkParam(std::string_view name, int64_t value) { return SetNetworkParam(networkSet, name, value); }
 

@@ -33,9 +33,6 @@ void SetSolutionCheck(SearchShared& shared, void (*check)(void*), void* context)
   shared.solutionContext = context;
 }
 
-void AllocateTime(int64_t t, int64_t inc, int64_t mtg, int gamePly) {
-  AllocateTime(limits, MOVE_OVERHEAD, t, inc, mtg, gamePly);
-}
 
 void AllocateTime(SearchLimits& limits, int moveOverhead, int64_t t, int64_t inc, int64_t mtg, int gamePly) {
   const int64_t mo = moveOverhead;
@@ -64,7 +61,6 @@ int ScoreToCentipawns(const Position& pos, int s) {
   return static_cast<int>(RoundEven(s > 0 ? x * 1.13 : x / 1.3));
 }
 
-std::string PvToText(const Position& pos, PvLine& line) { return PvToText(pos, line, Chess960Option); }
 
 std::string PvToText(const Position& pos, PvLine& line, bool chess960) {
   if (line.count <= 0) {

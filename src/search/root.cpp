@@ -377,7 +377,6 @@ void SendFinalLines(Worker& w, int depth) {
 
 }  // namespace
 
-void StartSearch(bool untilStop) { StartSearch(MainWorker(), untilStop); }
 
 void StartSearch(Worker& w, bool untilStop) {
   SearchShared& shared = w.shared;

@@ -6,8 +6,6 @@
 
 #include "search/limits.h"
 
-bool& LimitStrength = MainShared().options.limitStrength;
-int& StrengthElo = MainShared().options.strengthElo;
 
 namespace {
 

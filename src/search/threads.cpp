@@ -212,4 +212,3 @@ void ThreadPool::ResetNodes() {
   for (const auto& w : workers_) w->counters.nodes.store(0, std::memory_order_relaxed);
 }
 
-Worker& MainWorker() { return MainPool().Main(); }

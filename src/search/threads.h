@@ -98,19 +98,20 @@ class ThreadPool {
   bool helpersRan_ = false;       // the last search started the helpers
 };
 
-// The program engine's pool and its main worker (for the code not yet handed an engine).
+// The program engine's pool and its main worker, and the old calls on them, for the tests
+// (search/main_worker.cpp).
 ThreadPool& MainPool();
 Worker& MainWorker();
-inline int SearchThreadCount() { return MainPool().ThreadCount(); }
-inline int SetSearchThreads(int count) { return MainPool().SetThreads(count); }
-inline void ForEachWorker(void (*task)(Worker&)) { MainPool().ForEachWorker(task); }
-inline void StartHelpers() { MainPool().StartHelpers(); }
-inline void StopHelpers() { MainPool().StopHelpers(); }
-inline bool SearchHelpersRan() { return MainPool().HelpersRan(); }
-inline const HelperResult* HelperResults() { return MainPool().Results(); }
-inline void SetHelperLimit(int helpers) { MainPool().SetHelperLimit(helpers); }
-inline void ResetSearchNodes() { MainPool().ResetNodes(); }
-inline uint64_t SearchNodes() { return MainPool().Nodes(); }
+int SearchThreadCount();
+int SetSearchThreads(int count);
+void ForEachWorker(void (*task)(Worker&));
+void StartHelpers();
+void StopHelpers();
+bool SearchHelpersRan();
+const HelperResult* HelperResults();
+void SetHelperLimit(int helpers);
+void ResetSearchNodes();
+uint64_t SearchNodes();
 
 // While an object of this lives, searches run on the main thread alone (the benchmark's, so
 // its result and node counts compare with any other run).

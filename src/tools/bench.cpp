@@ -51,7 +51,7 @@ void BenchCommand(ThreadPool& pool, const std::function<void(const std::string&)
   out.SendLine("BENCHMARK RESULTS\r\n# time move expected result");
   int correct = 0;
   for (int i = 0; i < 5; ++i) {
-    const std::string found = MoveToText(main.pos, moves[i]);
+    const std::string found = MoveToText(main.pos, moves[i], main.shared.options.chess960);
     const bool right = found == kBenchPositions[i].expected;
     if (right) ++correct;
     out.SendLine(std::to_string(i + 1) + " " + FormatTime(times[i]) + " " + found + " " +

@@ -17,7 +17,6 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "core/timer.h"
-#include "search/main_worker.h"
 #include "tools/format.h"
 
 _pHash* PerftHash = nullptr;
@@ -140,21 +139,11 @@ int64_t DepthArgument(const std::string& args) {
 
 }  // namespace
 
-uint64_t Perft(int depth) {
-  if (!PerftHash) {
-    PerftHashScope scope;
-    return PerftNode(pos, PerftHash, depth);
-  }
-  return PerftNode(pos, PerftHash, depth);
-}
+uint64_t Perft(Position& pos, _pHash* table, int depth) { return PerftNode(pos, table, depth); }
 
-uint64_t PerftLeaf(int depth) {
+uint64_t PerftLeaf(Position& pos, _pHash* table, int depth) {
   if (depth < 1) return 1;  // callers never ask; the empty tree has the root as its leaf
-  if (!PerftHash) {
-    PerftHashScope scope;
-    return LeafNode(pos, PerftHash, depth);
-  }
-  return LeafNode(pos, PerftHash, depth);
+  return LeafNode(pos, table, depth);
 }
 
 void PerftCommand(Position& pos, Output& out, const std::string& args) {
@@ -179,7 +168,7 @@ void PerftCommand(Position& pos, Output& out, const std::string& args) {
   out.SendLine(kDashes);
 }
 
-void DivideCommand(Position& pos, Output& out, const std::string& args) {
+void DivideCommand(Position& pos, bool chess960, Output& out, const std::string& args) {
   const int64_t depth = DepthArgument(args);
   if (depth < 1 || depth > 128) {
     out.SendLine("Usage: divide <1..128>");
@@ -209,13 +198,10 @@ void DivideCommand(Position& pos, Output& out, const std::string& args) {
       const uint64_t c = LeafNode(pos, table.entries, static_cast<int>(depth) - 1);
       UnmakeMove(pos, m, undo);
       total += c;
-      out.ConsoleLine(MoveToText(pos, m) + " " + std::to_string(i + 1) + " " + std::to_string(c));
+      out.ConsoleLine(MoveToText(pos, m, chess960) + " " + std::to_string(i + 1) + " " + std::to_string(c));
     }
   }
   const int64_t t = clock.ElapsedMs();
   out.SendLine(CountLine(static_cast<int>(depth), total, t));
   out.SendLine(kDashes);
 }
-
-void PerftCommand(const std::string& args) { PerftCommand(pos, StandardOutput(), args); }
-void DivideCommand(const std::string& args) { DivideCommand(pos, StandardOutput(), args); }

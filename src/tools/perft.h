@@ -66,9 +66,12 @@ inline _pHash& PerftHashEntry(_hash key) { return PerftHashEntry(PerftHash, key)
 inline void PerftHashStore(_hash key, int depth, uint64_t count) { PerftHashStore(PerftHash, key, depth, count); }
 inline bool PerftHashProbe(_hash key, int depth, uint64_t& count) { return PerftHashProbe(PerftHash, key, depth, count); }
 
-// Leaf counts of the current position (left as it was found). Both need the perft hash and
-// create one for the call when there is none. `Perft` caches the count of every child it
-// expands; `PerftLeaf` (depth >= 1) caches only the move counts at the last ply.
+// Leaf counts of `pos` (left as it was found), cached in `table`. `Perft` caches the count of
+// every child it expands; `PerftLeaf` caches only the move counts at the last ply.
+uint64_t Perft(Position& pos, _pHash* table, int depth);
+uint64_t PerftLeaf(Position& pos, _pHash* table, int depth);
+// The same on the program engine's position, with the shared table above (made for the call
+// when there is none). For the tests (search/main_worker.cpp).
 uint64_t Perft(int depth);
 uint64_t PerftLeaf(int depth);
 
@@ -76,7 +79,8 @@ uint64_t PerftLeaf(int depth);
 // The "perft" / "p" and "divide" / "d" commands; `args` is the rest of the command line.
 // On `pos`, printed on `out`, with a table made for the command.
 void PerftCommand(Position& pos, Output& out, const std::string& args);
-void DivideCommand(Position& pos, Output& out, const std::string& args);
-// On the program engine.
+// Divide names the moves as UCI_Chess960 (`chess960`) writes them.
+void DivideCommand(Position& pos, bool chess960, Output& out, const std::string& args);
+// On the program engine, for the tests (search/main_worker.cpp).
 void PerftCommand(const std::string& args);
 void DivideCommand(const std::string& args);

@@ -2,9 +2,13 @@
 // and compared with the file's expected counts.
 #pragma once
 
-// The "perftsuite" / "pe" command. Everything is asked for interactively; `showBoard` draws
-// each position before it is counted.
-void PerftSuiteCommand(void (*showBoard)());
+struct Position;
+struct ToolConsole;
+
+// The "perftsuite" / "pe" command on `pos`, the position that console.setBoard sets.
+// Everything is asked for interactively; console.showBoard draws each position before it is
+// counted.
+void PerftSuiteCommand(Position& pos, const ToolConsole& console);
 
 // The vertical line between the columns of a row, U+2502 in UTF-8.
 inline constexpr const char* RowSeparator = "\xE2\x94\x82";

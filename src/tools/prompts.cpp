@@ -11,8 +11,6 @@
 
 namespace {
 
-PromptReader promptReader = nullptr;
-
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && ToLower(text.substr(text.size() - tail.size())) == ToLower(tail);
 }
@@ -27,12 +25,10 @@ bool IsReadableFile(const std::string& path) {
 
 }  // namespace
 
-void SetPromptReader(PromptReader reader) { promptReader = reader; }
-
-bool ReadAnswer(std::string& answer) {
+bool ReadAnswer(const ToolConsole& console, std::string& answer) {
   answer.clear();
   // The same buffer the input loop reads, so nothing that arrived ahead of the prompt is lost.
-  const bool got = promptReader ? promptReader(answer) : ReadLineBlocking(answer);
+  const bool got = console.read ? console.read(answer) : ReadLineBlocking(answer);
   if (!got) {
     answer.clear();
     return false;
@@ -65,23 +61,24 @@ std::string FindFileAnyCase(const std::string& name) {
   return prefix + matches.front();
 }
 
-std::string AskFileName(const std::string& message, const std::string& extension) {
+std::string AskFileName(const ToolConsole& console, const std::string& message, const std::string& extension) {
+  Output& out = console.out;
   for (;;) {
-    ConsoleText("\r\n" + message + " (." + extension + " is optional) or <ENTER> to abort: ");
+    out.ConsoleText("\r\n" + message + " (." + extension + " is optional) or <ENTER> to abort: ");
     std::string name;
     // The end of input answers like an empty line: nothing more can be typed.
-    if (!ReadAnswer(name) || name.empty()) return "";
+    if (!ReadAnswer(console, name) || name.empty()) return "";
     if (!EndsWithNoCase(name, "." + extension)) name += "." + extension;
     const std::string found = FindFileAnyCase(name);
     if (!found.empty()) return found;
-    ConsoleText("\r\n");
-    ConsoleLine("Error: file \"" + name + "\" not found.");
+    out.ConsoleText("\r\n");
+    out.ConsoleLine("Error: file \"" + name + "\" not found.");
   }
 }
 
-bool AskLine(const std::string& message, std::string& answer) {
-  SendLine(message);
-  return ReadAnswer(answer);
+bool AskLine(const ToolConsole& console, const std::string& message, std::string& answer) {
+  console.out.SendLine(message);
+  return ReadAnswer(console, answer);
 }
 
 bool ReadFileLine(std::istream& in, std::string& line) {

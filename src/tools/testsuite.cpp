@@ -15,13 +15,12 @@
 #include "search/counters.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/main_worker.h"
+#include "search/threads.h"
+#include "search/worker.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "tools/format.h"
 #include "tools/prompts.h"
-
-SolutionList solutions;
 
 namespace {
 
@@ -29,11 +28,11 @@ namespace {
 constexpr size_t ShownLength = 74;
 
 // Seconds per position; 0 when the user aborts (an empty answer or the end of input).
-int AskSeconds() {
+int AskSeconds(const ToolConsole& console) {
   for (;;) {
-    ConsoleText("\r\nSeconds per position (1-3600), <ENTER> to abort: ");
+    console.out.ConsoleText("\r\nSeconds per position (1-3600), <ENTER> to abort: ");
     std::string answer;
-    if (!ReadAnswer(answer) || answer.empty()) return 0;
+    if (!ReadAnswer(console, answer) || answer.empty()) return 0;
     if (IsNumber(answer)) {
       const int64_t s = ParseInt64(answer, 0);
       if (s >= 1 && s <= 3600) return static_cast<int>(s);
@@ -51,18 +50,29 @@ struct SuiteTotals {
   std::vector<std::string> failed;
 };
 
-}  // namespace
+// What the search's solution check works on during one run of the command.
+struct SolutionWatch {
+  Worker& main;
+  SolutionList solutions;
+};
 
-void CheckSolution() {
-  if (lastInfoDepth == solutions.lastDepth) return;
-  solutions.lastDepth = lastInfoDepth;
-  const bool found = std::find(solutions.moves.begin(), solutions.moves.end(),
-                               static_cast<Move>(lastInfoMove)) != solutions.moves.end();
-  solutions.counter = found ? solutions.counter + 1 : 0;
-  if (solutions.counter >= TESTSUITE_ITERATIONS) stopSearch = true;
+void WatchSolution(void* context) {
+  SolutionWatch& watch = *static_cast<SolutionWatch*>(context);
+  Worker& w = watch.main;
+  if (CheckSolution(watch.solutions, w.lastInfoDepth, static_cast<Move>(w.lastInfoMove))) w.stopSearch = true;
 }
 
-std::vector<Move> ParseSolutions(const std::string& text) {
+}  // namespace
+
+bool CheckSolution(SolutionList& solutions, int depth, Move bestMove) {
+  if (depth == solutions.lastDepth) return false;
+  solutions.lastDepth = depth;
+  const bool found = std::find(solutions.moves.begin(), solutions.moves.end(), bestMove) != solutions.moves.end();
+  solutions.counter = found ? solutions.counter + 1 : 0;
+  return solutions.counter >= TESTSUITE_ITERATIONS;
+}
+
+std::vector<Move> ParseSolutions(const Position& pos, bool chess960, Output& out, const std::string& text) {
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
   const std::vector<std::string> san = MovesToSan(pos, list, n);
@@ -70,28 +80,33 @@ std::vector<Move> ParseSolutions(const std::string& text) {
   std::string rest = text;
   for (std::string word = NextToken(rest, ' '); !word.empty(); word = NextToken(rest, ' ')) {
     int i = 0;
-    while (i < n && san[i] != word && MoveToText(pos, list[i].move) != word) ++i;
+    while (i < n && san[i] != word && MoveToText(pos, list[i].move, chess960) != word) ++i;
     if (i < n)
       found.push_back(list[i].move);
     else
-      SendLine("Warning: " + word + " is not a valid solution");
+      out.SendLine("Warning: " + word + " is not a valid solution");
   }
   return found;
 }
 
-void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
-  const std::string name = AskFileName("Test Suite EPD filename", "epd");
+void TestSuiteCommand(Worker& main, const ToolConsole& console, const std::function<void()>& newGame) {
+  Output& out = console.out;
+  const std::string name = AskFileName(console, "Test Suite EPD filename", "epd");
   if (name.empty()) return;
   std::ifstream file(name, std::ios::binary);
   if (!file) {
-    ConsoleLine("Error: file \"" + name + "\" could not be opened.");
+    out.ConsoleLine("Error: file \"" + name + "\" could not be opened.");
     return;
   }
-  const int seconds = AskSeconds();
+  const int seconds = AskSeconds(console);
   if (seconds == 0) return;
 
-  SetSolutionCheck(MainShared(), [](void*) { CheckSolution(); }, nullptr);
-  const OwnSearchLimits ownLimits;  // each position gets its seconds, even as input ends
+  SearchShared& shared = main.shared;
+  SearchLimits& limits = main.limits;
+  SolutionWatch watch{main, {}};
+  SolutionList& solutions = watch.solutions;
+  SetSolutionCheck(shared, WatchSolution, &watch);
+  const OwnSearchLimits ownLimits(shared.input.endStopsSearch);  // each position gets its seconds, even as input ends
   SuiteTotals totals;
   std::string line;
   while (ReadFileLine(file, line)) {
@@ -100,23 +115,23 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
     const std::string operations = bm == std::string::npos ? line : line.substr(bm);
     const std::string fen = bm == std::string::npos ? "" : Trim(line.substr(0, bm));
     solutions.moves.clear();
-    SendLine(("TestSuite position #" + std::to_string(totals.positions) + ": " + operations)
+    out.SendLine(("TestSuite position #" + std::to_string(totals.positions) + ": " + operations)
                  .substr(0, ShownLength) +
              "\r\n" + fen);
     // A blank line (a trailing one, the lone CR of a Windows file) or one without "bm" names
     // no solution: searching it would only search the start position.
     if (bm == std::string::npos) {
-      SendLine("No valid solutions, position skipped");
+      out.SendLine("No valid solutions, position skipped");
       continue;
     }
     if (newGame) newGame();
-    SetBoard(pos, fen, true);
-    if (showBoard) showBoard();
+    console.setBoard(fen);
+    if (console.showBoard) console.showBoard();
 
     std::string solutionText = operations.substr(2);
-    solutions.moves = ParseSolutions(NextToken(solutionText, ';'));
+    solutions.moves = ParseSolutions(main.pos, shared.options.chess960, out, NextToken(solutionText, ';'));
     if (solutions.moves.empty()) {
-      SendLine("No valid solutions, position skipped");
+      out.SendLine("No valid solutions, position skipped");
       continue;
     }
 
@@ -126,13 +141,13 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
     limits.depthLimit = 128;
     limits.timeLimit = limits.maxTime = limits.baseTime = seconds * 1000;
     limits.testSuiteMode = true;
-    StartSearch();
-    const int64_t elapsed = MainShared().clock.ElapsedMs();
-    ConsoleLine("");
+    StartSearch(main);
+    const int64_t elapsed = shared.clock.ElapsedMs();
+    out.ConsoleLine("");
 
     // Solved when the last depth counted still held a solution.
     if (solutions.counter > 0) {
-      totals.nodes += SearchNodes();
+      totals.nodes += main.pool->Nodes();
       totals.ms += elapsed;
       ++totals.solved;
       if (elapsed <= 10499)
@@ -140,43 +155,44 @@ void TestSuiteCommand(void (*showBoard)(), void (*newGame)()) {
       else
         ++totals.longer;
     } else {
-      SendLine("NOT SOLVED!");
+      out.SendLine("NOT SOLVED!");
       totals.failed.push_back(line.substr(0, ShownLength));
     }
-    SendLine("Solved: " + std::to_string(totals.solved) + "/" + std::to_string(totals.positions) +
+    out.SendLine("Solved: " + std::to_string(totals.solved) + "/" + std::to_string(totals.positions) +
              " Nodes: " + FormatCount(static_cast<int64_t>(totals.nodes), 0) + " Time: " +
              FormatTime(totals.ms) + " NPS: " + FormatSpeed(totals.ms, totals.nodes));
   }
   // No other search may run the check.
   limits.testSuiteMode = false;
+  SetSolutionCheck(shared, nullptr, nullptr);
 
-  SendLine("Tests solved by time");
+  out.SendLine("Tests solved by time");
   for (int i = 0; i <= 10; ++i)
-    SendLine(std::to_string(i) + " Secs " + std::to_string(totals.bySeconds[i]));
-  SendLine(">10 Secs " + std::to_string(totals.longer));
+    out.SendLine(std::to_string(i) + " Secs " + std::to_string(totals.bySeconds[i]));
+  out.SendLine(">10 Secs " + std::to_string(totals.longer));
   if (!totals.failed.empty()) {
-    SendLine("Failed tests");
-    for (const std::string& f : totals.failed) SendLine(f);
+    out.SendLine("Failed tests");
+    for (const std::string& f : totals.failed) out.SendLine(f);
   }
 }
 
-void ValSuiteCommand(void (*showBoard)()) {
-  const std::string name = AskFileName("Evaluation Suite EPD filename", "epd");
+void ValSuiteCommand(const ToolConsole& console) {
+  const std::string name = AskFileName(console, "Evaluation Suite EPD filename", "epd");
   if (name.empty()) return;
   std::ifstream file(name, std::ios::binary);
   if (!file) {
-    ConsoleLine("Error: file \"" + name + "\" could not be opened.");
+    console.out.ConsoleLine("Error: file \"" + name + "\" could not be opened.");
     return;
   }
   std::string line;
   while (ReadFileLine(file, line)) {
     // Setting "" changes nothing, so an empty line would show the last position again.
     if (Trim(line).empty()) continue;
-    SetBoard(pos, line, true);
-    if (showBoard) showBoard();
+    console.setBoard(line);
+    if (console.showBoard) console.showBoard();
     std::string answer;
     // The end of input finishes the tool: nobody is left to press Enter.
-    if (!AskLine("Press <Enter> (Q to finish)", answer)) break;
+    if (!AskLine(console, "Press <Enter> (Q to finish)", answer)) break;
     if (ToLower(answer) == "q") break;
   }
 }

@@ -1,10 +1,16 @@
 // The test suite (EPD positions searched for their "bm" moves) and the evaluation suite
 // (EPD positions shown one by one with their static evaluation).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/types.h"
+
+class Output;
+class Worker;
+struct Position;
+struct ToolConsole;
 
 // The solutions of the position being searched, and how long the search has held one.
 struct SolutionList {
@@ -12,18 +18,20 @@ struct SolutionList {
   int counter = 0;          // consecutive counted depths whose best move was a solution
   int lastDepth = 0;        // the depth counted last; each depth counts once
 };
-extern SolutionList solutions;
 
-// Called by the search's info output while a test-suite search runs: counts the depth of the
-// last report and stops the search once a solution has held for TESTSUITE_ITERATIONS depths.
-void CheckSolution();
+// Called by the search's info output while a test-suite search runs, with the depth and best
+// move of the line just reported: counts each depth once and returns true (the search is to
+// stop) once a solution has held for TESTSUITE_ITERATIONS depths.
+bool CheckSolution(SolutionList& solutions, int depth, Move bestMove);
 
-// The moves of the current position named by the words of `text` (SAN or coordinates); a
-// word that names no legal move is reported with a warning.
-std::vector<Move> ParseSolutions(const std::string& text);
+// The moves of `pos` named by the words of `text` (SAN, or coordinates as the engine's
+// UCI_Chess960 writes them); a word that names no legal move is reported on `out` with a
+// warning.
+std::vector<Move> ParseSolutions(const Position& pos, bool chess960, Output& out, const std::string& text);
 
-// The "testsuite" / "t" command. `newGame` resets the game before every position (cleared
-// tables, so each search starts alike); `showBoard` draws the position.
-void TestSuiteCommand(void (*showBoard)(), void (*newGame)());
-// The "valsuite" / "v" command; `showBoard` draws each position with its evaluation.
-void ValSuiteCommand(void (*showBoard)());
+// The "testsuite" / "t" command, searched by `main` (the leading worker of the engine whose
+// position console.setBoard sets). `newGame` resets the game before every position (cleared
+// tables, so each search starts alike).
+void TestSuiteCommand(Worker& main, const ToolConsole& console, const std::function<void()>& newGame);
+// The "valsuite" / "v" command; console.showBoard draws each position with its evaluation.
+void ValSuiteCommand(const ToolConsole& console);

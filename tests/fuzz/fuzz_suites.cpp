@@ -10,10 +10,10 @@
 
 #include "board/position.h"
 #include "console/display.h"
+#include "console/engine.h"
 #include "console/mainloop.h"
 #include "core/text.h"
 #include "harness.h"
-#include "search/main_worker.h"
 #include "tools/perftsuite.h"
 #include "tools/prompts.h"
 #include "tools/testsuite.h"
@@ -54,7 +54,8 @@ void Ask(std::initializer_list<std::string> first, int blanks) {
 
 // The test suite's own reading of a line, up to the solutions, for every line of the file:
 // fast, where the whole tool searches each position it can read.
-void ParseTestSuiteLines(const std::string& content) {
+void ParseTestSuiteLines(Engine& e, const std::string& content) {
+  const Position& pos = e.Pos();
   size_t start = 0;
   while (start < content.size()) {
     size_t end = content.find('\n', start);
@@ -64,10 +65,10 @@ void ParseTestSuiteLines(const std::string& content) {
     start = end + 1;
     const size_t bm = line.find("bm");
     if (bm == std::string::npos) continue;
-    SetBoard(pos, Trim(line.substr(0, bm)), true);
+    e.SetBoard(Trim(line.substr(0, bm)), true);
     std::string solutionText = line.substr(bm + 2);
     const std::string before = PositionToFen(pos);
-    ParseSolutions(NextToken(solutionText, ';'));
+    ParseSolutions(pos, false, e.out, NextToken(solutionText, ';'));
     FUZZ_CHECK(PositionToFen(pos) == before, line);
   }
 }
@@ -79,19 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string content = FuzzText(data + 1, size - 1);
   std::ofstream(SuiteFile(), std::ios::binary | std::ios::trunc) << content;
-  SetPromptReader(Answer);
+  Engine& e = ProgramEngine();
+  e.readAnswer = Answer;
+  const ToolConsole console{e.out, e.readAnswer, [&e](const std::string& fen) { e.SetBoard(fen, true); },
+                            [&e] { ShowBoard(e); }};
   switch (data[0] % 4) {
     case 0:
     case 1:
       Ask({SuiteFile(), data[0] % 4 == 0 ? "1" : "2"}, 8);
-      PerftSuiteCommand(ShowBoard);
+      PerftSuiteCommand(e.Pos(), console);
       break;
     case 2:
       Ask({SuiteFile()}, 16);
-      ValSuiteCommand(ShowBoard);
+      ValSuiteCommand(console);
       break;
     default: {
-      ParseTestSuiteLines(content);
+      ParseTestSuiteLines(e, content);
       // The whole tool too, when few positions would be searched (each one runs to the
       // search's first input check).
       size_t searches = 0;
@@ -99,12 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++searches;
       if (searches <= 2) {
         Ask({SuiteFile(), "1"}, 0);
-        TestSuiteCommand(ShowBoard, NewGame);
+        TestSuiteCommand(e.MainWorker(), console, [&e] { e.NewGame(); });
       }
       break;
     }
   }
-  SetPromptReader(nullptr);
+  e.readAnswer = nullptr;
   FuzzCheckPosition("after the suite", 1);
   return 0;
 }
