@@ -3,7 +3,9 @@
 // the tables' pages are the engine's own before the first search, and the figure is the
 // search's speed. With --fresh every position gets a newly started engine, whose speed also
 // pays for the operating system handing the tables' pages over. The node total changes only
-// when the search changes, and is the same in both modes.
+// when the search changes, and is the same in both modes. The engine runs at its default
+// evaluation (the network) unless --hand asks for the hand evaluation and the search of the
+// specified numbers; the total line says which.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +18,13 @@
 #include "engine_pipe.h"
 
 int main(int argc, char** argv) {
-  bool fresh = false;
+  bool fresh = false, hand = false;
   std::string list = std::string(TUVRIK_SOURCE_DIR) + "/bench/search_positions.txt";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--fresh") == 0)
       fresh = true;
+    else if (std::strcmp(argv[i], "--hand") == 0)
+      hand = true;
     else
       list = argv[i];
   }
@@ -41,7 +45,10 @@ int main(int argc, char** argv) {
     const std::string fen = line.substr(0, semi);
     const std::string depth = line.substr(semi + 1);
     const bool started = fresh || !engine;
-    if (started) engine = std::make_unique<EnginePipe>();
+    if (started) {
+      engine = std::make_unique<EnginePipe>();
+      if (hand) engine->Send("setoption name EvalNetwork value false");
+    }
     engine->Send("ucinewgame");
     engine->Send("isready");
     engine->ReadUntil("readyok", 60000);
@@ -67,7 +74,8 @@ int main(int argc, char** argv) {
     if (fresh) engine->Send("quit");
   }
   if (engine) engine->Send("quit");
-  std::printf("Total%s: %llu nodes in %.0f ms, %.0f nps (node signature %llu)\n", fresh ? " (fresh engines)" : "",
-              totalNodes, totalMs, totalMs > 0 ? totalNodes * 1000.0 / totalMs : 0.0, totalNodes);
+  std::printf("Total%s: %llu nodes in %.0f ms, %.0f nps (node signature %llu, EvalNetwork %s)\n",
+              fresh ? " (fresh engines)" : "", totalNodes, totalMs, totalMs > 0 ? totalNodes * 1000.0 / totalMs : 0.0,
+              totalNodes, hand ? "false" : "true");
   return 0;
 }

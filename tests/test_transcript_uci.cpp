@@ -20,7 +20,7 @@ const char* kUciLines =
     "option name UCI_Chess960 type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 2850 min 1350 max 2850\n"
-    "option name EvalNetwork type check default false\n"
+    "option name EvalNetwork type check default true\n"
     "option name EvalFile type string default <built-in>\n"
     "uciok\n";
 

@@ -21,6 +21,8 @@ Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, 
   pool.Main().gameKeys = &gameKeys;
   pool.Main().eval.network = &network;
   pool.Main().Allocate();
+  // The network is the default evaluation; without a readable one the hand evaluation stays.
+  pool.Main().eval.useNetwork = InitNetwork(network);
 }
 
 void Engine::Execute(const std::string& line) { ExecuteCommand(*this, line); }

@@ -154,7 +154,7 @@ void UciCommand(Engine& e, const std::string&, std::string&) {
   e.out.SendLine("option name UCI_LimitStrength type check default false");
   e.out.SendLine("option name UCI_Elo type spin default " + std::to_string(MaxStrengthElo) + " min " +
            std::to_string(MinStrengthElo) + " max " + std::to_string(MaxStrengthElo));
-  e.out.SendLine("option name EvalNetwork type check default false");
+  e.out.SendLine("option name EvalNetwork type check default true");
   e.out.SendLine(std::string("option name EvalFile type string default ") + BuiltInNetworkName);
   e.out.SendLine("uciok");
 }
