@@ -32,10 +32,12 @@ int OtherValue(const TunableParam& t) { return t.start == t.max ? t.min : t.max;
 class SearchParamSets : public ::testing::Test {
  protected:
   void SetUp() override { InitEngineTablesOnce(); }
-  void NetworkOn() {
-    engine.Execute("setoption name EvalNetwork value true");
+  void NetworkOn() { SetNetwork(true); }
+  void NetworkOff() { SetNetwork(false); }
+  void SetNetwork(bool on) {
+    engine.Execute(std::string("setoption name EvalNetwork value ") + (on ? "true" : "false"));
     ASSERT_EQ(engine.TakeOutput(), "");
-    ASSERT_TRUE(engine.MainWorker().eval.useNetwork);
+    ASSERT_EQ(engine.MainWorker().eval.useNetwork, on);
   }
   uint64_t NodesAt(const char* fen, int depth) {
     SearchInProcess(engine, fen, depth, DefaultNodeLimit);
@@ -75,6 +77,9 @@ TEST_F(SearchParamSets, TunerFileNamesTheCodesNumbers) {
 }
 
 TEST_F(SearchParamSets, NetworkNumbersLeaveTheSpecifiedSearchAlone) {
+  // The network is the default; off, the search is the specified one.
+  ASSERT_TRUE(engine.MainWorker().eval.useNetwork);
+  NetworkOff();
   std::vector<uint64_t> before;
   for (const char* fen : kFens) before.push_back(NodesAt(fen, 8));
   for (const TunableParam& t : TunableParams()) SetOption(t.name, OtherValue(t));
