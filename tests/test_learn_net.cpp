@@ -156,18 +156,6 @@ std::vector<TrainingRecord> MaterialRecords(int count, uint64_t seed) {
   return records;
 }
 
-FloatNetwork Dequantise(const NetworkData& q) {
-  FloatNetwork f;
-  f.hidden = q.hidden;
-  f.outputs = q.outputs;
-  f.kingBuckets = q.kingBuckets;
-  for (int16_t w : q.w1) f.w1.push_back(w / 255.0f);
-  for (int16_t b : q.b1) f.b1.push_back(b / 255.0f);
-  for (int16_t w : q.w2) f.w2.push_back(w / 64.0f);
-  for (int32_t b : q.b2) f.b2.push_back(b / (255.0f * 64.0f));
-  return f;
-}
-
 }  // namespace
 
 TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
@@ -448,7 +436,7 @@ TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
     // The integers compute the float network of the rounded weights, up to the cuts of the
     // two divisions; the rounding itself moves the value by a few centipawns.
     const NetworkData q = QuantiseNetwork(net);
-    const FloatNetwork rounded = Dequantise(q);
+    const FloatNetwork rounded = DequantiseNetwork(q);
     double worst = 0, squares = 0, spread = 0, worstRounded = 0;
     for (size_t i = 3600; i < records.size(); ++i) {
       PieceOnSquare pieces[32];
@@ -488,6 +476,54 @@ TEST(Trainer, HoldsOutTheValidationPartInRuns) {
   for (const auto& r : records) all.push_back(RecordScore(r));
   std::sort(all.begin(), all.end());
   for (int i = 0; i < 2560; ++i) ASSERT_EQ(all[i], i);  // nothing lost or doubled
+}
+
+// Training goes on from a network file: its integers come back unchanged, no epoch leaves
+// them so, and further epochs start from there rather than afresh.
+TEST(Trainer, GoesOnFromANetwork) {
+  std::vector<TrainingRecord> records = MaterialRecords(2000, 13);
+  for (const int kingBuckets : {1, 4}) {
+    SCOPED_TRACE(std::to_string(kingBuckets) + " king buckets");
+    TrainerOptions o{.hidden = 16, .outputs = 2, .kingBuckets = kingBuckets, .epochs = 3, .batch = 128, .lr = 0.01,
+                     .lrEnd = 0.001, .threads = 2, .validation = 0.1, .scale = 200};
+    std::vector<TrainingRecord> data = records;
+    FloatNetwork first;
+    ASSERT_EQ(TrainNetwork(o, data, first, nullptr), "");
+    const NetworkData q = QuantiseNetwork(first);
+    EXPECT_TRUE(SameNetwork(QuantiseNetwork(DequantiseNetwork(q)), q));
+
+    o.keepNetwork = true;
+    o.epochs = 0;
+    data = records;
+    FloatNetwork same = DequantiseNetwork(q);
+    std::vector<double> loss;
+    ASSERT_EQ(TrainNetwork(o, data, same, [&](const EpochReport& r, const FloatNetwork&) { loss.push_back(r.validationLoss); }), "");
+    EXPECT_TRUE(SameNetwork(QuantiseNetwork(same), q));
+
+    // A fresh start's loss before its first step is far above the trained network's.
+    o.keepNetwork = false;
+    data = records;
+    FloatNetwork fresh;
+    ASSERT_EQ(TrainNetwork(o, data, fresh, [&](const EpochReport& r, const FloatNetwork&) { loss.push_back(r.validationLoss); }), "");
+    ASSERT_EQ(loss.size(), 2u);
+    EXPECT_LT(loss[0], loss[1] * 0.7);
+
+    o.keepNetwork = true;
+    o.epochs = 1;
+    o.lr = 0.001;
+    data = records;
+    FloatNetwork more = DequantiseNetwork(q);
+    loss.clear();
+    ASSERT_EQ(TrainNetwork(o, data, more, [&](const EpochReport& r, const FloatNetwork&) { loss.push_back(r.validationLoss); }), "");
+    ASSERT_EQ(loss.size(), 2u);
+    EXPECT_LT(loss[1], loss[0] * 1.05);  // a small step from where it was, not a restart
+    EXPECT_FALSE(SameNetwork(QuantiseNetwork(more), q));
+
+    // The shape must be the options'.
+    o.hidden = 32;
+    FloatNetwork wrong = DequantiseNetwork(q);
+    EXPECT_EQ(TrainNetwork(o, data, wrong, nullptr), "the starting network's shape is not the one asked for");
+  }
 }
 
 TEST(Trainer, SameSeedGivesTheSameNetwork) {
@@ -624,6 +660,12 @@ TEST(TrainerProgram, RefusesBadInputWithAMessage) {
       // Refused before any data is read: the data file does not even exist.
       {{"--data", dir.File("none.bin"), "--out", net, "--hidden", "24"}, 2,
        "tuvrik-train: bad value for --hidden: 24 (the hidden size must be a multiple of 16 from 16 to 65536)"},
+      {{"--data", dir.File("good.bin"), "--out", net, "--init", dir.File("none.nnue")}, 1,
+       "tuvrik-train: " + dir.File("none.nnue") + ": "},
+      {{"--data", dir.File("good.bin"), "--out", net, "--init", dir.File("noise.bin")}, 1,
+       "tuvrik-train: " + dir.File("noise.bin") + ": "},
+      {{"--data", dir.File("good.bin"), "--out", net, "--init", dir.File("none.nnue"), "--hidden", "32"}, 2,
+       "tuvrik-train: --init keeps its network's shape: --hidden, --outputs and --king-buckets do not go with it"},
   };
   for (const Case& c : cases) {
     EngineOptions options;
@@ -643,6 +685,17 @@ TEST(TrainerProgram, RefusesBadInputWithAMessage) {
   NetworkData loaded;
   EXPECT_EQ(LoadNetwork(net, loaded), "");
   EXPECT_EQ(loaded.hidden, 32);
+
+  // And goes on from there in the same shape.
+  const std::string next = dir.File("next.nnue");
+  options.args = {"--data", dir.File("good.bin"), "--out", next, "--init", net, "--epochs", "1", "--threads", "1"};
+  const TranscriptResult more = RunTranscript("", options);
+  EXPECT_EQ(more.exitCode, 0) << more.errors;
+  EXPECT_NE(more.output.find("starting from " + net), std::string::npos) << more.output;
+  NetworkData continued;
+  EXPECT_EQ(LoadNetwork(next, continued), "");
+  EXPECT_EQ(continued.hidden, 32);
+  EXPECT_EQ(continued.outputs, loaded.outputs);
 }
 
 namespace {

@@ -22,6 +22,7 @@ const char* const kUsage =
     "  --hidden N        hidden units, a multiple of 16 up to 65536 (default 256)\n"
     "  --outputs N       output buckets by the number of pieces, 1..16 (default 8)\n"
     "  --king-buckets N  input sets by the side's king square: 1 or 4 (default 1)\n"
+    "  --init NET        go on training this network file (its shape is kept)\n"
     "  --epochs N        passes over the data (default 10)\n"
     "  --batch N         positions per step (default 16384)\n"
     "  --lr X            Adam's starting learning rate (default 0.004)\n"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
                   ? std::max(1, CPU_COUNT(&cpus))
                   : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::string> files;
-  std::string out;
+  std::string out, init;
+  bool shapeGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) files.push_back(argv[++i]);
       continue;
     }
-    static const char* const kValueOptions[] = {"--out", "--hidden", "--outputs", "--king-buckets",
+    static const char* const kValueOptions[] = {"--out", "--init", "--hidden", "--outputs", "--king-buckets",
                                                 "--epochs", "--batch", "--threads", "--seed", "--lr",
                                                 "--lr-end", "--wd", "--wdl", "--val", "--scale"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) == std::end(kValueOptions))
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
     double x = 0;
     auto integer = [&](long long lo, long long hi) { return ParseInteger(value, lo, hi, n); };
     bool ok = true;
+    if (arg == "--hidden" || arg == "--outputs" || arg == "--king-buckets") shapeGiven = true;
     if (arg == "--out") out = value;
+    else if (arg == "--init") init = value;
     else if (arg == "--hidden") {
       // Refused here, before the data is read, if the engine could not load the network.
       if (!integer(1, NetMaxHidden) || !NetworkHiddenValid(static_cast<int>(n)))
@@ -109,6 +113,20 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Fail("no --data files");
   if (out.empty()) return Fail("no --out file");
+  // The network to go on from, read before the data so that a bad file is told at once.
+  NetworkData start;
+  if (!init.empty()) {
+    if (shapeGiven) return Fail("--init keeps its network's shape: --hidden, --outputs and --king-buckets do not go with it");
+    const std::string error = LoadNetwork(init, start);
+    if (!error.empty()) {
+      std::fprintf(stderr, "tuvrik-train: %s: %s\n", init.c_str(), error.c_str());
+      return 1;
+    }
+    o.hidden = start.hidden;
+    o.outputs = start.outputs;
+    o.kingBuckets = start.kingBuckets;
+    o.keepNetwork = true;
+  }
 
   std::vector<TrainingRecord> records;
   for (const auto& f : files) {
@@ -138,8 +156,10 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(o.seed));
   std::fflush(stdout);
 
+  if (o.keepNetwork) std::printf("starting from %s\n", init.c_str());
   std::string saveError;
   FloatNetwork net;
+  if (o.keepNetwork) net = DequantiseNetwork(start);
   const std::string error = TrainNetwork(o, records, net, [&](const EpochReport& r, const FloatNetwork& n) {
     if (r.epoch == 0) {
       std::printf("training %zu positions, validation %zu\n", r.trainPositions, r.validationPositions);

@@ -410,6 +410,21 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
   return q;
 }
 
+FloatNetwork DequantiseNetwork(const NetworkData& q) {
+  FloatNetwork net;
+  net.hidden = q.hidden;
+  net.outputs = q.outputs;
+  net.kingBuckets = q.kingBuckets;
+  // The file's rows already hold what the shared rows added: those start at zero.
+  net.sharedRows = q.kingBuckets > 1;
+  net.w1.assign(static_cast<size_t>(FloatRows(net)) * q.hidden, 0.0f);
+  for (size_t i = 0; i < q.w1.size(); ++i) net.w1[i] = static_cast<float>(q.w1[i]) / NetQA;
+  for (int16_t b : q.b1) net.b1.push_back(static_cast<float>(b) / NetQA);
+  for (int16_t w : q.w2) net.w2.push_back(static_cast<float>(w) / NetQB);
+  for (int32_t b : q.b2) net.b2.push_back(static_cast<float>(static_cast<double>(b) / (NetQA * NetQB)));
+  return net;
+}
+
 std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& records,
                          FloatNetwork& net,
                          const std::function<void(const EpochReport&, const FloatNetwork&)>& report) {
@@ -421,6 +436,11 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
   if (!(o.scale > 0)) return "the sigmoid scale must be positive";
   if (!(o.validation >= 0 && o.validation < 1)) return "the validation fraction must be in [0, 1)";
   if (!(o.wdl >= 0 && o.wdl <= 1)) return "the result weight must be in [0, 1]";
+  if (o.keepNetwork &&
+      (net.hidden != o.hidden || net.outputs != o.outputs || net.kingBuckets != o.kingBuckets ||
+       net.w1.size() != static_cast<size_t>(FloatRows(net)) * net.hidden || net.b1.size() != static_cast<size_t>(net.hidden) ||
+       net.w2.size() != 2 * static_cast<size_t>(net.hidden) * net.outputs || net.b2.size() != static_cast<size_t>(net.outputs)))
+    return "the starting network's shape is not the one asked for";
   const size_t valCount = static_cast<size_t>(records.size() * o.validation);
   const size_t trainCount = records.size() - valCount;
   if (trainCount == 0) return "no records to train on";
@@ -449,7 +469,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
   TrainingRecord* train = records.data();
   const TrainingRecord* val = records.data() + trainCount;
 
-  InitFloatNetwork(net, o.hidden, o.outputs, o.seed, o.kingBuckets);
+  if (!o.keepNetwork) InitFloatNetwork(net, o.hidden, o.outputs, o.seed, o.kingBuckets);
   const int h = o.hidden, outs = o.outputs, inputs = FloatRows(net);
   const double invScale = 1.0 / o.scale;
   WorkerPool pool(o.threads);

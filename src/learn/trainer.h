@@ -24,6 +24,7 @@ struct TrainerOptions {
   double validation = 0.02; // fraction of the records held out
   uint64_t seed = 1;
   double scale = 0;         // K of sigmoid(score / K); must be set (FitScale) before training
+  bool keepNetwork = false; // go on from the network handed in (of the options' shape), not afresh
 };
 
 // The network in float, laid out as the file: w1 is [kingBuckets * NetInputs][hidden], w2
@@ -61,9 +62,13 @@ void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed,
 double EvaluateFloatNetwork(const FloatNetwork& net, const PieceOnSquare* pieces, int count,
                             int sideToMove);  // centipawns, side to move's view
 NetworkData QuantiseNetwork(const FloatNetwork& net);
+// The float network a file's integers stand for, to train on from there; QuantiseNetwork gives
+// the same integers back.
+FloatNetwork DequantiseNetwork(const NetworkData& net);
 
 // Holds out the validation part (in runs of consecutive records, as games lie), shuffles the
-// rest with the seed, and trains net (set up afresh) for the options' epochs, calling report
+// rest with the seed, and trains net (set up afresh, or as handed in with keepNetwork) for the
+// options' epochs, calling report
 // before the first and after every epoch.
 // The same seed and thread count give the same network. Returns "" or the reason it refused.
 std::string TrainNetwork(const TrainerOptions& options, std::vector<TrainingRecord>& records,
