@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int kMaxHooks = 8;
-PositionResetHook resetHooks[kMaxHooks];
-int hookCount = 0;
-
 // Bounds for the FEN clocks: the halfmove clock never needs more than the fifty-move
 // window, and the move number stays far below anything that could overflow gamePly.
 constexpr int64_t kMaxFenRule50 = 100;
@@ -38,10 +34,6 @@ bool MaterialReachable(const Position& pos, Color c) {
 }
 
 }  // namespace
-
-void AddPositionResetHook(PositionResetHook hook) {
-  if (hookCount < kMaxHooks) resetHooks[hookCount++] = hook;
-}
 
 int Position::NonPawnMaterialOf(Color c) const {
   return 2538 * PopCount(PiecesOf(c, Queen)) + 1276 * PopCount(PiecesOf(c, Rook)) +
@@ -198,8 +190,6 @@ bool SetBoard(Position& pos, const std::string& fen, bool report) {
   if (Trim(fen).empty()) return false;
   const std::string message = SetPositionOrStart(pos, fen);
   if (!message.empty() && report) SendLine(SetBoardErrorText(message, fen));
-  // The game history and the search stack's root keys belong to the new position.
-  for (int i = 0; i < hookCount; ++i) resetHooks[i]();
   return message.empty();
 }
 

@@ -77,7 +77,3 @@ uint64_t ComputeKey(const Position& pos);
 uint64_t ComputePawnKey(const Position& pos);
 uint64_t ComputeMaterialKey(const Position& pos);
 
-// Units above the board that keep state tied to the current position (the game history,
-// the search stack's repetition keys) register a reset here; SetBoard calls each in turn.
-using PositionResetHook = void (*)();
-void AddPositionResetHook(PositionResetHook hook);

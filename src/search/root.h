@@ -8,6 +8,5 @@
 // exactly one "bestmove" line. With untilStop (UCI "go infinite" or a bare "go") the
 // "bestmove" is held back until "stop" (or the end of input) even when the search ends by
 // itself, as the protocol asks.
-void StartSearch(bool untilStop = false);  // on the program engine's main worker
 class Worker;
 void StartSearch(Worker& w, bool untilStop = false);

@@ -6,7 +6,6 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "search/counters.h"
-#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/input.h"

@@ -13,7 +13,6 @@
 #include "eval/evalstate.h"
 #include "eval/featurelog.h"
 #include "search/counters.h"
-#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
@@ -47,8 +46,7 @@ class Worker {
  public:
   // `pool`: the pool the worker belongs to (none for one that searches alone, as a datagen
   // game's does).
-  explicit Worker(int index = 0, SearchShared& shared = MainShared(), TranspositionTable& table = MainTable(),
-                  ThreadPool* pool = nullptr)
+  Worker(int index, SearchShared& shared, TranspositionTable& table, ThreadPool* pool = nullptr)
       : limits(shared.limits),
         request(shared.request),
         stopSearch(shared.stop),
