@@ -3,7 +3,6 @@
 #include "board/castling.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "core/platform.h"
 #include "core/text.h"
 #include "board/psqt.h"
 
@@ -184,13 +183,6 @@ std::string SetPositionOrStart(Position& pos, const std::string& fen) {
   const std::string message = SetPosition(pos, fen);
   if (!message.empty()) SetPosition(pos, StartFen);
   return message;
-}
-
-bool SetBoard(Position& pos, const std::string& fen, bool report) {
-  if (Trim(fen).empty()) return false;
-  const std::string message = SetPositionOrStart(pos, fen);
-  if (!message.empty() && report) SendLine(SetBoardErrorText(message, fen));
-  return message.empty();
 }
 
 std::string SetBoardErrorText(const std::string& message, const std::string& fen) {
