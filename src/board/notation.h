@@ -8,11 +8,11 @@
 // UCI_Chess960: castling is written as the king taking its own rook ("e1h1"). Without it a
 // castling move whose king starts on the e-file and rook in the corner is written as the
 // king's two-square step ("e1g1"); any other castling is always written king-takes-rook,
-// which no other move can be mistaken for. Each engine has its own (SearchOptions); this is
-// the program engine's, which the console's texts follow.
+// which no other move can be mistaken for. Each engine has its own (SearchOptions), and its
+// console's texts follow it.
 
 // The texts of a move of `pos` (castling is told by the board), castling written as
-// UCI_Chess960 `chess960` asks (by default the program engine's setting).
+// UCI_Chess960 `chess960` asks.
 std::string MoveToText(const Position& pos, Move m, bool chess960);
 // Every coordinate text that names the castling move: king-takes-rook, and the king's
 // two-square step where that is a standard castling. Empty for other moves.

@@ -7,7 +7,7 @@ constexpr int MinStrengthElo = 1350;
 constexpr int MaxStrengthElo = 2850;
 
 struct SearchShared;
-// The program engine's (SearchOptions): off, full strength, and nothing below changes any
+// Each engine's own (SearchOptions): off, full strength, and nothing below changes any
 // search; the rating, MinStrengthElo..MaxStrengthElo.
 
 // The nodes a move may take at this rating (before the small variation each move gets).

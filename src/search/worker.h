@@ -177,7 +177,7 @@ class Worker {
   // Zeroes every statistics table and the search stack (new game).
   void ClearHistory();
   // After a position is set: plies -1 and 0 hold no position and ply 1 the current key. The
-  // game's earlier positions are kept apart, in GameKeys.
+  // game's earlier positions are kept apart, in gameKeys.
   void ResetRootStackKeys();
 
   // Shared with the other workers of the search (see SearchShared and TranspositionTable).
