@@ -15,7 +15,6 @@
 #include "board/psqt.h"
 #include "board/queries.h"
 #include "board/zobrist.h"
-#include "console/engine.h"
 #include "tools/perft.h"
 
 namespace {
@@ -24,7 +23,7 @@ const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -
 const char* const kKiwipete =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-uint64_t Divide(Position& pos, int depth) {
+uint64_t Divide(Position& pos, _pHash* table, int depth) {
   MoveList list;
   const int n = GenerateLegal(pos, 0, list);
   CheckInfo ci;
@@ -34,7 +33,7 @@ uint64_t Divide(Position& pos, int depth) {
   uint64_t total = 0;
   for (int i = 0; i < n; ++i) {
     MakeMove(pos, list[i].move, undo, GivesCheck(pos, list[i].move, ci));
-    total += PerftLeaf(depth - 1);
+    total += PerftLeaf(pos, table, depth - 1);
     UnmakeMove(pos, list[i].move, undo);
   }
   return total;
@@ -62,18 +61,16 @@ int main(int argc, char** argv) {
       {"perft 6 Kiwipete (hashed Perft)", kKiwipete, 6, false, 8031647685ULL},
   };
   bool ok = true;
-  // Perft counts the program engine's position.
-  Position& pos = ProgramEngine().Pos();
+  Position pos{};
   for (const Case& c : cases) {
     std::vector<double> speeds, seconds;
     for (int r = 0; r < runs; ++r) {
       SetPosition(pos, c.fen);
-      CreatePerftHash();  // a fresh, zeroed table per run, as each command gets
+      PerftTable table;  // a fresh, zeroed table per run, as each command gets
       const auto start = std::chrono::steady_clock::now();
-      const uint64_t n = c.divide ? Divide(pos, c.depth) : Perft(c.depth);
+      const uint64_t n = c.divide ? Divide(pos, table.entries, c.depth) : Perft(pos, table.entries, c.depth);
       const double s =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      ReleasePerftHash();
       if (n != c.expected) {
         std::printf("%s: WRONG count %llu (expected %llu)\n", c.name,
                     static_cast<unsigned long long>(n),

@@ -146,15 +146,15 @@ TEST(Chess960Castling, MoveWordsStayDistinctAndPassTheChecks) {
       const Move m = list[i].move;
       // Every word fits the table's 16 bits, is unique, and passes the table-move checks.
       EXPECT_EQ(m & ~0xFFFF, 0) << c.name;
-      EXPECT_TRUE(words.insert(static_cast<uint16_t>(m)).second) << c.name << " " << MoveToText(pos, m);
-      EXPECT_TRUE(IsPseudoLegal(pos, static_cast<uint16_t>(m))) << c.name << " " << MoveToText(pos, m);
-      EXPECT_TRUE(IsLegal(pos, m, ci.pinned)) << c.name << " " << MoveToText(pos, m);
+      EXPECT_TRUE(words.insert(static_cast<uint16_t>(m)).second) << c.name << " " << MoveToText(pos, m, false);
+      EXPECT_TRUE(IsPseudoLegal(pos, static_cast<uint16_t>(m))) << c.name << " " << MoveToText(pos, m, false);
+      EXPECT_TRUE(IsLegal(pos, m, ci.pinned)) << c.name << " " << MoveToText(pos, m, false);
       if (IsCastling(m, pos.TypeOn(FromOf(m)))) {
         EXPECT_EQ(SeeValueOf(pos, m), 0) << c.name;
       }
       // Check detection against the position after the move, worked out from scratch.
       const bool gives = GivesCheck(pos, m, ci);
-      const std::string text = MoveToText(pos, m);
+      const std::string text = MoveToText(pos, m, false);
       UndoInfo undo;
       SaveState(pos, undo);
       MakeMove(pos, m, undo, true);
@@ -193,8 +193,7 @@ TEST(Chess960StartPositions, NumberedAsTheStandardTable) {
 // a rules library's perft.
 TEST(Chess960Perft, StartPositions) {
   InitEngineTablesOnce();
-  // Perft counts the program engine's position.
-  Position& pos = ProgramEngine().Pos();
+  Position pos{};
   struct Case {
     int number;
     std::vector<uint64_t> counts;  // depth 1, 2, ...
@@ -215,7 +214,7 @@ TEST(Chess960Perft, StartPositions) {
   for (const Case& c : cases) {
     ASSERT_EQ(SetPosition(pos, Chess960StartFen(c.number)), "") << c.number;
     for (size_t d = 0; d < c.counts.size(); ++d)
-      EXPECT_EQ(Perft(static_cast<int>(d) + 1), c.counts[d]) << c.number << " depth " << d + 1;
+      EXPECT_EQ(Perft(pos, PerftTable().entries, static_cast<int>(d) + 1), c.counts[d]) << c.number << " depth " << d + 1;
   }
 }
 
@@ -223,8 +222,7 @@ TEST(Chess960Perft, StartPositions) {
 // several of them node by node against their slow reference generator).
 TEST(Chess960Perft, CastlingEdgeCases) {
   InitEngineTablesOnce();
-  // Perft counts the program engine's position.
-  Position& pos = ProgramEngine().Pos();
+  Position pos{};
   struct Case {
     const char* fen;
     uint64_t counts[4];
@@ -247,7 +245,7 @@ TEST(Chess960Perft, CastlingEdgeCases) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
-    for (int d = 0; d < 4; ++d) EXPECT_EQ(Perft(d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(Perft(pos, PerftTable().entries, d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
   }
 }
 
@@ -259,8 +257,7 @@ namespace {
 // for the other. Standard chess keeps its keys: the castling part is the table's entry alone.
 TEST(Chess960Keys, TheCastlingRookIsPartOfTheKey) {
   InitEngineTablesOnce();
-  // Perft counts the program engine's position.
-  Position& pos = ProgramEngine().Pos();
+  Position pos{};
   struct Case {
     const char* fen;
     uint64_t counts[5];
@@ -271,12 +268,12 @@ TEST(Chess960Keys, TheCastlingRookIsPartOfTheKey) {
   };
   uint64_t keys[2];
   for (int order = 0; order < 2; ++order) {
-    PerftHashScope keep;  // one table for both positions, as a perft suite keeps it
+    PerftTable keep;  // one table for both positions, as a perft suite keeps it
     for (int i = 0; i < 2; ++i) {
       const Case& c = cases[order == 0 ? i : 1 - i];
       ASSERT_EQ(SetPosition(pos, c.fen), "") << c.fen;
       keys[order == 0 ? i : 1 - i] = pos.key;
-      for (int d = 0; d < 5; ++d) EXPECT_EQ(Perft(d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
+      for (int d = 0; d < 5; ++d) EXPECT_EQ(Perft(pos, keep.entries, d + 1), c.counts[d]) << c.fen << " depth " << d + 1;
     }
   }
   EXPECT_NE(keys[0], keys[1]);

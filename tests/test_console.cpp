@@ -221,7 +221,7 @@ TEST_F(ConsoleTest, ListIsStableByScore) {
       UndoInfo undo;
       SaveState(pos, undo);
       w.MakeMove(list[i].move, undo, GivesCheck(pos, list[i].move, ci));
-      expected.push_back({MoveToText(pos, list[i].move), san[i], -Evaluate(pos, w.eval)});
+      expected.push_back({MoveToText(pos, list[i].move, false), san[i], -Evaluate(pos, w.eval)});
       w.UnmakeMove(list[i].move, undo);
     }
     std::stable_sort(expected.begin(), expected.end(),

@@ -15,15 +15,12 @@
 
 namespace {
 
-// What a person at a terminal sees: colours off, so the texts compare plainly. Only the
-// program's engine answers typed words at a terminal, on standard output.
-std::string AtTerminalRun(Engine& engine, const std::string& line) {
-  const bool saved = outputIsConsole;
-  outputIsConsole = true;
-  CaptureOutput out;
+// What a person at a terminal sees, with the colours taken out so the texts compare plainly.
+// Only an engine that prints to a terminal answers typed words.
+std::string AtTerminalRun(TerminalTestEngine& engine, const std::string& line) {
+  engine.TakeOutput();
   engine.Execute(line);
-  outputIsConsole = saved;
-  std::string text = out.Text();
+  std::string text = engine.TakeOutput();
   std::string plain;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\x1b') {
@@ -51,7 +48,7 @@ class TerminalTest : public ::testing::Test {
     for (const std::string& m : moves) ASSERT_TRUE(engine.PlayMoveText(m)) << m;
   }
   std::string AtTerminalRun(const std::string& line) { return ::AtTerminalRun(engine, line); }
-  Engine& engine = ProgramEngine();
+  TerminalTestEngine engine;
   const Position& pos = engine.Pos();
 };
 

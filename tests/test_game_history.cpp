@@ -96,7 +96,7 @@ TEST_F(GameHistoryTest, AcceptedAndRefusedTexts) {
     }
     ASSERT_TRUE(ok) << name;
     ASSERT_EQ(engine.history.count(), 1) << name;
-    EXPECT_EQ(MoveToText(pos, LastMove()), c.played) << name;
+    EXPECT_EQ(MoveToText(pos, LastMove(), false), c.played) << name;
     EXPECT_EQ(pos.gamePly, before.gamePly + 1) << name;
   }
 }
@@ -109,7 +109,7 @@ TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
   const int n = GenerateLegal(pos, 0, list);
   int later = -1;
   for (int i = 0; i < n; ++i) {
-    const std::string text = MoveToText(pos, list[i].move);
+    const std::string text = MoveToText(pos, list[i].move, false);
     if (text == "b2c3" || text == "d2c3") later = i;
   }
   ASSERT_GE(later, 0);
@@ -119,7 +119,7 @@ TEST_F(GameHistoryTest, CaseInsensitiveMatchTakesTheLaterMove) {
   for (const char* text : {"bxc3", "Bxc3"}) {
     engine.SetBoard(fen, false);
     ASSERT_TRUE(PlayMoveText(text)) << text;
-    EXPECT_EQ(MoveToText(pos, LastMove()), text[0] == 'b' ? "b2c3" : "d2c3") << text;
+    EXPECT_EQ(MoveToText(pos, LastMove(), false), text[0] == 'b' ? "b2c3" : "d2c3") << text;
   }
 }
 

@@ -16,7 +16,6 @@
 #include "learn/datagen.h"
 #include "learn/packed.h"
 #include "search/input.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 #include "transcript.h"
 
@@ -24,12 +23,8 @@ namespace {
 
 class LearnDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitEngineTablesOnce();
-    saved_ = pos;
-  }
-  void TearDown() override { pos = saved_; }
-  Position saved_{};
+  void SetUp() override { InitEngineTablesOnce(); }
+  Position pos{};  // the position the test packs
 };
 
 struct PackCase {
@@ -63,7 +58,7 @@ TEST_F(LearnDataTest, PackedRecordsRoundTrip) {
     EXPECT_EQ(RecordScore(r), c.score) << c.fen;
     EXPECT_EQ(RecordResult(r), c.result) << c.fen;
 
-    SetPosition(pos, StartFen);  // the unpacked position must not depend on this thread's
+    SetPosition(pos, StartFen);  // the unpacked position must not depend on the test's
     Position back{};
     int score = 0, result = -1;
     ASSERT_TRUE(UnpackRecord(r, back, score, result)) << c.fen;

@@ -1,5 +1,5 @@
 // Builds every start-up table before any test runs, as the program does at start-up, and
-// gives the program's engine (the one the console's and the tools' tests drive) a small table.
+// gives the program's engine a small table (the tests that check it is left alone use it).
 #include <gtest/gtest.h>
 
 #include "board/position.h"

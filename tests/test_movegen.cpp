@@ -30,7 +30,7 @@ std::string Texts(const MoveEntry* list, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) {
     if (i) s += ' ';
-    s += MoveToText(pos, list[i].move);
+    s += MoveToText(pos, list[i].move, false);
     if (IsCapture(list[i].move)) s += 'x';
   }
   return s;
@@ -371,14 +371,14 @@ TEST(MoveGen, StagedGeneratorsLeaveTheBoardAlone) {
   MoveList list;
   const int q = GenerateQuiets(pos, 0, ~Bitboard(0), list);
   for (int i = 0; i < q; ++i)
-    EXPECT_EQ(pos.board[ToOf(list[i].move)], 0) << MoveToText(pos, list[i].move);
+    EXPECT_EQ(pos.board[ToOf(list[i].move)], 0) << MoveToText(pos, list[i].move, false);
   const int c = GenerateCaptures(pos, 0, ~Bitboard(0), list);
   for (int i = 0; i < c; ++i) {
     const Move m = list[i].move;
     if (IsCapture(m) && ToOf(m) != pos.epSquare) {
-      EXPECT_NE(pos.board[ToOf(m)], 0) << MoveToText(pos, m);
+      EXPECT_NE(pos.board[ToOf(m)], 0) << MoveToText(pos, m, false);
     }
-    EXPECT_FALSE(pos.colorBB[pos.sideToMove] & SquareBB[ToOf(m)]) << MoveToText(pos, m);
+    EXPECT_FALSE(pos.colorBB[pos.sideToMove] & SquareBB[ToOf(m)]) << MoveToText(pos, m, false);
   }
 }
 
@@ -391,7 +391,7 @@ TEST(MoveGen, StartIndexAndCount) {
   EXPECT_EQ(GenerateLegal(pos, 3, list), 20);
   EXPECT_EQ(list[0].move, 12345);  // nothing written before the start index
   EXPECT_EQ(list[3].score, 99);    // the score half is left alone
-  EXPECT_EQ(MoveToText(pos, list[3].move), "b1a3");
+  EXPECT_EQ(MoveToText(pos, list[3].move, false), "b1a3");
   EXPECT_EQ(CountLegalMoves(pos), 20);
 }
 

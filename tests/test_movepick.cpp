@@ -46,7 +46,7 @@ class Picker : public ::testing::Test {
     std::string s;
     for (Move m : moves) {
       if (!s.empty()) s += ' ';
-      s += MoveToText(w.pos, m);
+      s += MoveToText(w.pos, m, false);
     }
     return s;
   }

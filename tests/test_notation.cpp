@@ -26,7 +26,7 @@ TEST(Notation, MoveToText) {
   };
   Position pos{};
   ASSERT_EQ(SetPosition(pos, StartFen), "");
-  for (const Case& c : cases) EXPECT_EQ(MoveToText(pos, c.move), c.text) << c.move;
+  for (const Case& c : cases) EXPECT_EQ(MoveToText(pos, c.move, false), c.text) << c.move;
 }
 
 // The SAN texts of the whole legal list, blank separated.

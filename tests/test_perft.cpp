@@ -9,7 +9,6 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/queries.h"
-#include "search/main_worker.h"
 #include "test_support.h"
 #include "tools/format.h"
 #include "tools/perft.h"
@@ -20,6 +19,9 @@ namespace {
 const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const kKiwipete =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// The position the counters and commands here work on: the test's own.
+Position pos;
 
 void Set(const std::string& fen) {
   InitEngineTablesOnce();
@@ -45,23 +47,22 @@ TEST(Perft, CountsBothWays) {
     Set(c.fen);
     const uint64_t key = pos.key;
     const std::string fen = PositionToFen(pos);
-    CreatePerftHash();
-    for (size_t d = 1; d <= c.counts.size(); ++d) {
-      EXPECT_EQ(Perft(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
+    {
+      PerftTable table;
+      for (size_t d = 1; d <= c.counts.size(); ++d) {
+        EXPECT_EQ(Perft(pos, table.entries, static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
+      }
     }
-    CreatePerftHash();  // PerftLeaf gets a table of its own, as each command does
+    PerftTable table;  // PerftLeaf gets a table of its own, as each command does
     for (size_t d = 1; d <= c.counts.size(); ++d)
-      EXPECT_EQ(PerftLeaf(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
-    ReleasePerftHash();
+      EXPECT_EQ(PerftLeaf(pos, table.entries, static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
     EXPECT_EQ(pos.key, key);
     EXPECT_EQ(PositionToFen(pos), fen);
   }
-  // Without a table the counters make one for the call and release it.
+  // A fresh table each time for a short count, as a command makes for itself.
   Set(kStart);
-  EXPECT_EQ(PerftHash, nullptr);
-  EXPECT_EQ(Perft(3), 8902u);
-  EXPECT_EQ(PerftLeaf(3), 8902u);
-  EXPECT_EQ(PerftHash, nullptr);
+  EXPECT_EQ(Perft(pos, PerftTable().entries, 3), 8902u);
+  EXPECT_EQ(PerftLeaf(pos, PerftTable().entries, 3), 8902u);
 }
 
 // The counters look children up before making them, so the predicted key must be exact.
@@ -139,11 +140,14 @@ TEST(PerftHashEntry, CreatedZeroedAndReleased) {
 
 // --- command output ---------------------------------------------------------------------
 
-std::string Output(void (*command)(const std::string&), const std::string& args) {
-  CaptureOutput capture;
-  command(args);
-  return capture.Text();
+// What a command prints on the test's position.
+std::string Output(void (*command)(Position&, ::Output&, const std::string&), const std::string& args) {
+  ::Output out;
+  command(pos, out, args);
+  return out.TakeText();
 }
+
+void Divide(Position& p, ::Output& out, const std::string& args) { DivideCommand(p, false, out, args); }
 
 // The time and speed columns of a count line (characters 21 to 38) vary from run to run.
 std::string MaskTimes(const std::string& text) {
@@ -167,8 +171,8 @@ TEST(PerftCommand, UsageForDepthsOutOfRange) {
   Set(kStart);
   for (const char* args : {"0", "129", "", "x", "-3", "5x"})
     EXPECT_EQ(Output(PerftCommand, args), "Usage: perft <1..128>\n") << '"' << args << '"';
-  EXPECT_EQ(Output(DivideCommand, "0"), "Usage: divide <1..128>\n");
-  EXPECT_EQ(Output(DivideCommand, "200"), "Usage: divide <1..128>\n");
+  EXPECT_EQ(Output(Divide, "0"), "Usage: divide <1..128>\n");
+  EXPECT_EQ(Output(Divide, "200"), "Usage: divide <1..128>\n");
   EXPECT_EQ(PerftHash, nullptr);
 }
 
@@ -194,7 +198,7 @@ TEST(PerftCommand, PrintsTableOfDepths) {
 
 TEST(PerftCommand, DivideListsRootMoves) {
   Set(kStart);
-  const std::string out = Output(DivideCommand, "2");
+  const std::string out = Output(Divide, "2");
   std::string expected = kDashes + "\n" +
                          "DIVIDE rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n" +
                          kDashes + "\n" + "#      Move     Nodes\n" + kDashes + "\n";
@@ -208,7 +212,7 @@ TEST(PerftCommand, DivideListsRootMoves) {
 
   // Depth 1: no per-move lines, the summary holds the number of legal moves.
   Set(kKiwipete);
-  const std::string one = MaskTimes(Output(DivideCommand, "1"));
+  const std::string one = MaskTimes(Output(Divide, "1"));
   EXPECT_NE(one.find("Nodes\n" + kDashes + "\n    1              48 [time] [speed]\n" + kDashes +
                      "\n"),
             std::string::npos)
@@ -216,7 +220,7 @@ TEST(PerftCommand, DivideListsRootMoves) {
   EXPECT_EQ(one.find("\r\n"), std::string::npos);
 
   Set("8/8/8/2k5/2pPp3/8/8/4K3 b - d3 0 1");
-  const std::string ep = Output(DivideCommand, "3");
+  const std::string ep = Output(Divide, "3");
   EXPECT_NE(ep.find("c4d3 8 "), std::string::npos) << ep;
   EXPECT_NE(ep.find("e4d3 9 "), std::string::npos) << ep;
 }
@@ -293,7 +297,7 @@ void CheckSuite(size_t maxDepth, uint64_t maxCount, bool hashedToo) {
   const std::vector<SuiteLine> suite = ReadSuite();
   ASSERT_EQ(suite.size(), 127u);
   InitEngineTablesOnce();
-  PerftHashScope scope;
+  PerftTable table;
   for (const SuiteLine& line : suite) {
     ASSERT_EQ(SetPosition(pos, line.fen), "") << line.fen;
     ASSERT_GE(line.counts.size(), 5u) << line.fen;
@@ -311,13 +315,13 @@ void CheckSuite(size_t maxDepth, uint64_t maxCount, bool hashedToo) {
         SaveState(pos, undo);
         for (int i = 0; i < n; ++i) {
           MakeMove(pos, list[i].move, undo, GivesCheck(pos, list[i].move, ci));
-          count += PerftLeaf(static_cast<int>(d) - 1);
+          count += PerftLeaf(pos, table.entries, static_cast<int>(d) - 1);
           UnmakeMove(pos, list[i].move, undo);
         }
       }
       EXPECT_EQ(count, line.counts[d - 1]) << line.fen << " depth " << d;
       if (hashedToo && d == std::min(maxDepth, line.counts.size())) {
-        EXPECT_EQ(Perft(static_cast<int>(d)), line.counts[d - 1]) << line.fen << " hashed";
+        EXPECT_EQ(Perft(pos, table.entries, static_cast<int>(d)), line.counts[d - 1]) << line.fen << " hashed";
       }
     }
   }

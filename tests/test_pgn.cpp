@@ -34,7 +34,7 @@ class PgnTest : public ::testing::Test {
     while (engine.history.count() > 0) {
       const Move m = engine.history.entries.back().move;
       engine.TakeBack();
-      replay.push_back(MoveToText(pos, m));
+      replay.push_back(MoveToText(pos, m, false));
       fens.push_back(PositionToFen(pos));
     }
     for (size_t i = replay.size(); i-- > 0;) EXPECT_TRUE(engine.PlayMoveText(replay[i])) << replay[i];

@@ -111,16 +111,18 @@ TEST(Fen, WritesBack) {
 }
 
 TEST(Fen, SetBoardFallsBackToStartPosition) {
-  Position pos{};
-  ASSERT_TRUE(SetBoard(pos, "k7/8/8/8/8/8/8/K7 w -", true));
+  InitEngineTablesOnce();
+  TestEngine engine;
+  const Position& pos = engine.Pos();
+  ASSERT_TRUE(engine.SetBoard("k7/8/8/8/8/8/8/K7 w -", true));
   const uint64_t keyBefore = pos.key;
-  EXPECT_FALSE(SetBoard(pos, "   ", true));
-  EXPECT_FALSE(SetBoard(pos, "", true));
+  EXPECT_FALSE(engine.SetBoard("   ", true));
+  EXPECT_FALSE(engine.SetBoard("", true));
   EXPECT_EQ(pos.key, keyBefore);  // a blank argument changes nothing
 
-  CaptureOutput capture;
-  EXPECT_FALSE(SetBoard(pos, "8/8/8/8/8/8/8/Kk6 w -", true));
-  EXPECT_EQ(capture.Text(), "info setboard error Kings are too close in FEN 8/8/8/8/8/8/8/Kk6 w -\n");
+  engine.TakeOutput();
+  EXPECT_FALSE(engine.SetBoard("8/8/8/8/8/8/8/Kk6 w -", true));
+  EXPECT_EQ(engine.TakeOutput(), "info setboard error Kings are too close in FEN 8/8/8/8/8/8/8/Kk6 w -\n");
   EXPECT_EQ(PositionToFen(pos), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 }
 

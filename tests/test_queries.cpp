@@ -265,23 +265,23 @@ void CheckNode(Counters& k) {
   const Color us = pos.sideToMove;
   for (int i = 0; i < n; ++i) {
     const Move m = legal[i].move;
-    ASSERT_TRUE(IsPseudoLegal(pos, m)) << fen << " " << MoveToText(pos, m);
+    ASSERT_TRUE(IsPseudoLegal(pos, m)) << fen << " " << MoveToText(pos, m, false);
     const bool gives = GivesCheck(pos, m, ci);
     if (IsCapture(m)) {
       ++k.captures;
       const int see = SeeValueOf(pos, m), sign = SeeSign(pos, m);
       if (SeeValue[pos.TypeOn(ToOf(m))] < SeeValue[pos.TypeOn(FromOf(m))]) {
-        ASSERT_EQ(sign, see) << fen << " " << MoveToText(pos, m);
+        ASSERT_EQ(sign, see) << fen << " " << MoveToText(pos, m, false);
       } else {
-        ASSERT_EQ(sign, 10000) << fen << " " << MoveToText(pos, m);
-        ASSERT_GE(see, 0) << fen << " " << MoveToText(pos, m);
+        ASSERT_EQ(sign, 10000) << fen << " " << MoveToText(pos, m, false);
+        ASSERT_GE(see, 0) << fen << " " << MoveToText(pos, m, false);
       }
     }
     MakeMove(pos, m, undo, false);
     const bool attacked =
         (pos.AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.colorBB[us]) != 0;
     UnmakeMove(pos, m, undo);
-    ASSERT_EQ(gives, attacked) << fen << " " << MoveToText(pos, m);
+    ASSERT_EQ(gives, attacked) << fen << " " << MoveToText(pos, m, false);
     if (gives) ++k.checks;
     if (!pos.checkers && gives && !IsCapture(m) && !IsPromotion(m)) wantChecks.push_back(m);
   }

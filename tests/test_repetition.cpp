@@ -155,7 +155,7 @@ TEST_F(Repetition, KeysFollowTheGame) {
       const Move m = engine.history.entries.back().move;
       engine.TakeBack();
       keys[engine.history.entries.size()] = RepetitionKey(pos);
-      moves.insert(moves.begin(), MoveToText(pos, m));
+      moves.insert(moves.begin(), MoveToText(pos, m, false));
     }
     for (const std::string& m : moves) EXPECT_TRUE(engine.PlayMoveText(m)) << m;
     return keys;

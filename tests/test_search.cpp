@@ -93,10 +93,10 @@ TEST(Report, PvToTextStopsAtFirstIllegalMove) {
   line.moves[1] = MakeMoveWord(E7, E5);
   line.moves[2] = MakeMoveWord(E4, E5);  // blocked
   const uint64_t key = pos.key;
-  EXPECT_EQ(PvToText(pos, line), "e2e4 e7e5 ");
+  EXPECT_EQ(PvToText(pos, line, false), "e2e4 e7e5 ");
   EXPECT_EQ(pos.key, key);
   line.moves[0] = MakeMoveWord(E2, E5);
-  EXPECT_EQ(PvToText(pos, line), "");
+  EXPECT_EQ(PvToText(pos, line, false), "");
   EXPECT_EQ(line.count, 0);
 }
 
@@ -292,7 +292,7 @@ TEST(Search, CompletedResultIsTheLastFinishedIteration) {
     EXPECT_EQ(done.depth, w.completedDepth) << limit;
     EXPECT_EQ(std::to_string(done.depth), last[1].str()) << limit << "\n" << out;
     EXPECT_EQ(std::to_string(ScoreToCentipawns(pos, done.score)), last[2].str()) << limit << "\n" << out;
-    EXPECT_EQ(PvToText(pos, done.pv), last[3].str()) << limit << "\n" << out;
+    EXPECT_EQ(PvToText(pos, done.pv, false), last[3].str()) << limit << "\n" << out;
     EXPECT_EQ(done.bestMove, done.pv.moves[0]) << limit;
     partial += w.bestScore != done.score || w.bestMove != done.bestMove || w.principalVariation.count != done.pv.count;
   }

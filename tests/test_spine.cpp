@@ -236,7 +236,9 @@ TEST(Spine, CommandWordsInTableOrder) {
       // A person's commands are taken only at a terminal; through a pipe they are move texts.
       {"back", 31},   {"play", 31},     {"thinking", 31},
   };
-  for (const Case& c : cases) EXPECT_EQ(CommandRowOf(c.word), c.row) << c.word;
+  InitEngineTablesOnce();
+  const TestEngine engine;
+  for (const Case& c : cases) EXPECT_EQ(CommandRowOf(engine, c.word), c.row) << c.word;
 }
 
 TEST(Spine, OutputKeepsItsOrder) {
@@ -250,10 +252,11 @@ TEST(Spine, OutputKeepsItsOrder) {
 }
 
 TEST(Spine, DispatcherAnswersOnlyItsCommands) {
-  CaptureOutput out;
+  InitEngineTablesOnce();
+  TestEngine engine;
   for (const char* line : {"", "   ", "stop", "debug on", "per", "quit", "q now", "ISREADY  now"})
-    ExecuteCommand(line);
-  EXPECT_EQ(out.Text(), "readyok\n");
+    engine.Execute(line);
+  EXPECT_EQ(engine.TakeOutput(), "readyok\n");
 }
 
 TEST(Spine, VersionLine) {

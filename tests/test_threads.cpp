@@ -78,7 +78,7 @@ TEST_F(ThreadedSearch, AlwaysALegalBestMove) {
       const Position& pos = engine.Pos();
       const int n = GenerateLegal(pos, 0, list);
       bool legal = false;
-      for (int i = 0; i < n; ++i) legal |= UciMoveText(pos, list[i].move) == best;
+      for (int i = 0; i < n; ++i) legal |= UciMoveText(pos, list[i].move, false) == best;
       EXPECT_TRUE(legal) << c.fen << ": " << best;
       EXPECT_NE(best, "f1f7") << "a stalemate is no win";
     }

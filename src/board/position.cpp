@@ -3,15 +3,10 @@
 #include "board/castling.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "core/platform.h"
 #include "core/text.h"
 #include "board/psqt.h"
 
 namespace {
-
-constexpr int kMaxHooks = 8;
-PositionResetHook resetHooks[kMaxHooks];
-int hookCount = 0;
 
 // Bounds for the FEN clocks: the halfmove clock never needs more than the fifty-move
 // window, and the move number stays far below anything that could overflow gamePly.
@@ -38,10 +33,6 @@ bool MaterialReachable(const Position& pos, Color c) {
 }
 
 }  // namespace
-
-void AddPositionResetHook(PositionResetHook hook) {
-  if (hookCount < kMaxHooks) resetHooks[hookCount++] = hook;
-}
 
 int Position::NonPawnMaterialOf(Color c) const {
   return 2538 * PopCount(PiecesOf(c, Queen)) + 1276 * PopCount(PiecesOf(c, Rook)) +
@@ -192,15 +183,6 @@ std::string SetPositionOrStart(Position& pos, const std::string& fen) {
   const std::string message = SetPosition(pos, fen);
   if (!message.empty()) SetPosition(pos, StartFen);
   return message;
-}
-
-bool SetBoard(Position& pos, const std::string& fen, bool report) {
-  if (Trim(fen).empty()) return false;
-  const std::string message = SetPositionOrStart(pos, fen);
-  if (!message.empty() && report) SendLine(SetBoardErrorText(message, fen));
-  // The game history and the search stack's root keys belong to the new position.
-  for (int i = 0; i < hookCount; ++i) resetHooks[i]();
-  return message.empty();
 }
 
 std::string SetBoardErrorText(const std::string& message, const std::string& fen) {

@@ -68,8 +68,6 @@ std::string SetPosition(Position& pos, const std::string& fen);
 std::string SetPositionOrStart(Position& pos, const std::string& fen);
 // The line that reports a rejected FEN.
 std::string SetBoardErrorText(const std::string& message, const std::string& fen);
-// Sets a position for a command; a rejected FEN is reported and replaced by the start position.
-bool SetBoard(Position& pos, const std::string& fen, bool report);
 std::string PositionToFen(const Position& pos);
 
 // Keys, material and piece-square sums computed from scratch (FEN reading, self-checks).
@@ -77,7 +75,3 @@ uint64_t ComputeKey(const Position& pos);
 uint64_t ComputePawnKey(const Position& pos);
 uint64_t ComputeMaterialKey(const Position& pos);
 
-// Units above the board that keep state tied to the current position (the game history,
-// the search stack's repetition keys) register a reset here; SetBoard calls each in turn.
-using PositionResetHook = void (*)();
-void AddPositionResetHook(PositionResetHook hook);

@@ -132,7 +132,7 @@ void MoveCommand(Engine& e, const std::string&, std::string& args) {
   // A number beyond 32 bits is still a number: it saturates rather than falling back to 5.
   if (!args.empty())
     DEFAULT_MOVE_TIME = static_cast<int>(ParseClamped(args, 5, INT32_MIN, INT32_MAX));
-  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
+  if (e.out.IsTerminal()) {  // a person reads it
     EngineMoveAtTerminal(e);
     return;
   }
@@ -153,7 +153,7 @@ void MoveCommand(Engine& e, const std::string&, std::string& args) {
 
 void NewCommand(Engine& e, const std::string&, std::string&) {
   e.NewGame();
-  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
+  if (e.out.IsTerminal()) {  // a person reads it
     ShowBoard(e);
     if (e.engineSide == e.Pos().sideToMove) EngineMoveAtTerminal(e);
   } else if (TypedAtConsole(e)) {
@@ -191,7 +191,7 @@ void HelpCommand(Engine& e, const std::string&, std::string& args) {
 }
 
 void TypedMoveCommand(Engine& e, const std::string& word, std::string&) {
-  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
+  if (e.out.IsTerminal()) {  // a person reads it
     if (e.PlayMoveText(word))
       AfterMoveAtTerminal(e);
     else

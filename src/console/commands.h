@@ -28,7 +28,6 @@ void TypedMoveCommand(Engine& engine, const std::string& word, std::string& args
 
 // The legal moves, best first by the static evaluation after each move, with SAN and score.
 void ListMoves(Engine& engine);
-void ListMoves();  // the program engine's
 // Milliseconds for a thinking time in seconds, clamped to what the search limits hold: far
 // beyond any real game it means no time limit at all.
 int32_t MoveTimeMs(int64_t seconds);

@@ -6,7 +6,6 @@
 class Engine;
 class Output;
 void ShowBoard(Engine& engine);
-void ShowBoard();  // the program engine's
 
 // The name in large letters, the version line, what the program is and where to report
 // problems. Printed by "help".

@@ -7,7 +7,6 @@
 #include "core/pages.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "search/gamekeys.h"
 
 Engine::Engine(Output& out, int& hashSize, int& moveOverhead, Network& network, SearchParams& networkParams)
     : out(out),

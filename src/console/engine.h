@@ -91,7 +91,9 @@ class Engine {
   void TakeBack();
 };
 
-// The program's engine: standard output, the Tuvrik.ini settings. Made on first use.
+// The program's engine: standard output, the Tuvrik.ini settings. Made on first use. The one
+// engine kept for the whole process, because main runs it (RunProgram); everything else is
+// handed the engine it works on.
 Engine& ProgramEngine();
 
 // An engine with output and settings of its own, driven by calls alone (no input ever comes

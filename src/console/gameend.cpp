@@ -7,7 +7,6 @@
 #include "board/queries.h"
 #include "core/bits.h"
 #include "eval/common.h"
-#include "search/gamekeys.h"
 
 namespace {
 

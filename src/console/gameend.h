@@ -16,10 +16,8 @@ struct GameEnd {
 
 // The state of the current position, with the game's earlier positions for repetitions.
 GameEnd CurrentGameEnd(const Position& pos, const std::vector<uint64_t>& gameKeys);
-GameEnd CurrentGameEnd();  // the program engine's
 // Neither side can mate by any series of legal moves: bare kings, a lone minor piece, or
 // bishops that all stand on squares of one colour.
 bool InsufficientMaterial(const Position& pos);
-bool InsufficientMaterial();  // the program engine's position
 // The announcement a person reads, e.g. "Checkmate: White wins, 1-0"; "" while play goes on.
 std::string GameEndText(const GameEnd& end);

@@ -18,7 +18,6 @@
 #include "core/platform.h"
 #include "core/text.h"
 #include "eval/evaluate.h"
-#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/input.h"

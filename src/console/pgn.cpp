@@ -450,7 +450,7 @@ void LoadPgnCommand(Engine& e, const std::string&, std::string& args) {
            (plies == 1 ? " half-move, " : " half-moves, ") +
            (e.Pos().sideToMove == White ? "White" : "Black") + " to move, move " +
            std::to_string(e.Pos().MoveNumber()));
-  if (e.out.IsTerminal()) {  // the program engine's standard output alone can be one
+  if (e.out.IsTerminal()) {  // a person reads it
     ShowBoard(e);
     AnnounceGameEnd(e);
   }

@@ -7,11 +7,9 @@
 // when they apply), the moves in SAN with numbers, and the result ("*" while it goes on).
 class Engine;
 std::string GameToPgn(Engine& engine);
-std::string GameToPgn();  // the program engine's, for the tests (search/main_worker.cpp)
 // Makes the first game of a PGN text the current game. "" when it was loaded; otherwise the
 // reason, and the current game is as it was.
 std::string LoadPgnGame(Engine& engine, const std::string& text);
-std::string LoadPgnGame(const std::string& text);  // on the program engine, for the tests
 
 // Reads a whole regular file (FIFOs, devices and directories are refused, so nothing
 // blocks): "" or the reason it cannot be read.

@@ -22,6 +22,3 @@ class Engine;
 void ReadSettings(Engine& engine);
 // The table is sized in powers of two: the largest one not above v (MinHashMegabytes <= v <= MaxHashMegabytes).
 int RoundDownToPowerOfTwo(int64_t v);
-// The program engine's table resized, with the size it got, as a SettingsResize (for the tests,
-// search/main_worker.cpp).
-int ResizeHashTable(int megabytes);

@@ -24,10 +24,6 @@ void ExplainRefusedWord(Engine& engine, const std::string& word);
 
 // The side the engine plays by itself after a typed move (NoSide: neither).
 constexpr Color NoSide = -1;
-// The program engine's Engine::engineSide and Engine::showThinking, for the tests.
-extern Color& EngineSide;
-extern bool& ShowThinking;
-
 // The engine thinks DEFAULT_MOVE_TIME seconds, plays, and says what it played.
 void EngineMoveAtTerminal(Engine& engine);
 // After a move at a terminal: the board, the game's end, and the engine's reply when it plays

@@ -7,5 +7,3 @@ void UciCommand(Engine& e, const std::string& word, std::string& args);
 void SetOptionCommand(Engine& e, const std::string& word, std::string& args);
 void PositionCommand(Engine& e, const std::string& word, std::string& args);
 void GoCommand(Engine& e, const std::string& word, std::string& args);
-// The same on the program engine.
-void PositionCommand(const std::string& word, std::string& args);

@@ -21,9 +21,8 @@ struct Network {
   unsigned id = 0;  // a number no other network installed in this process has had
 };
 
-// The program engine's network, and its EvalNetwork setting (its main worker's).
+// The program engine's network (ProgramEngine() alone uses it; every engine has its own).
 Network& ProgramNetwork();
-extern bool& NetworkEnabled;
 
 // The built-in network, compiled into the program; true once it (or a loaded file) is in use.
 bool InitNetwork(Network& net);
@@ -32,12 +31,6 @@ std::string LoadBuiltInNetwork(Network& net);
 // Loads a network file in place of the current one: "" on success, else why it was refused
 // (the current network then stays).
 std::string LoadNetworkFile(Network& net, const std::string& path);
-// The same on the program engine's network.
-inline bool InitNetwork() { return InitNetwork(ProgramNetwork()); }
-inline std::string LoadBuiltInNetwork() { return LoadBuiltInNetwork(ProgramNetwork()); }
-inline std::string LoadNetworkFile(const std::string& path) { return LoadNetworkFile(ProgramNetwork(), path); }
-// The file in use, or BuiltInNetworkName.
-inline const std::string& NetworkName() { return ProgramNetwork().name; }
 
 // The network's value of the position from the side to move's view, in the hand evaluation's
 // units, before the fifty-move damping; never beyond +-NetMaxValue, whatever the file holds.
@@ -47,6 +40,5 @@ int NetworkEvaluate(const Position& pos, EvalState& ev);
 // used in place of the vector code; and whether the log's accumulator at its top equals a
 // full refresh (computing it first).
 int NetworkEvaluateFromScratch(Network& net, const Position& pos);
-inline int NetworkEvaluateFromScratch(const Position& pos) { return NetworkEvaluateFromScratch(ProgramNetwork(), pos); }
 void SetNetworkPlainCode(bool plain);
 bool NetworkAccumulatorIsExact(const Position& pos, EvalState& ev);

@@ -35,7 +35,6 @@
 #include "eval/nnue.h"
 #include "learn/openings_data.h"
 #include "learn/packed.h"
-#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/input.h"

@@ -167,17 +167,6 @@ class TranspositionTable {
   TablePages pages_{};
 };
 
-// The program engine's table (console/engine.h) and the old calls on it, for the tests
-// (search/main_worker.cpp).
-TranspositionTable& MainTable();
-void InitHash(int megabytes);
-int HashMegabytes();
-void ReleaseHash();
-void PrefetchHash(_hash key);
-bool ProbeHash(_hash key, _hashRec& found);
-void StoreHash(_hash key, int value, int depth, int bound, Move move, int eval);
-int HashFull();
-
 // Mate scores are kept relative to the storing node, so a mate found through a transposition
 // at another ply still counts its distance from the node that finds it.
 inline int ValueToHash(int v, int ply) {

@@ -36,15 +36,12 @@ struct SearchInput {
   bool endStopsSearch = false;
 };
 
-// The program engine's, by their old names.
-extern bool& inputClosed;
-extern bool& inputEndStopsSearch;
 // Held by the commands that run searches of their own (the benchmark, the test suite, the
 // console's move): those run to the limits the command set, whatever the input does.
 class OwnSearchLimits {
  public:
-  // `endStopsSearch`: the engine's SearchInput::endStopsSearch (the program engine's by default).
-  explicit OwnSearchLimits(bool& endStopsSearch = inputEndStopsSearch) : flag_(endStopsSearch), saved_(endStopsSearch) {
+  // `endStopsSearch`: the engine's SearchInput::endStopsSearch.
+  explicit OwnSearchLimits(bool& endStopsSearch) : flag_(endStopsSearch), saved_(endStopsSearch) {
     flag_ = false;
   }
   ~OwnSearchLimits() { flag_ = saved_; }
@@ -72,13 +69,3 @@ bool TakeSearchInput(Worker& w);
 // once the search has written its "bestmove".
 void ReturnHeldLines(SearchInput& input);
 
-// The same on the program engine's main worker and input.
-void PollInput();
-bool TakeSearchInput();
-void ReturnHeldLines();
-// Lines kept so far in this search (for the tests).
-size_t HeldLineCount();
-
-void SetPollInputSource(const PollInputSource& source);
-// Back to standard input.
-void ResetPollInputSource();

@@ -56,10 +56,6 @@ struct SearchOptions {
   int strengthElo = MaxStrengthElo;
   bool chess960 = false;  // UCI_Chess960: how castling moves are written
 };
-// The program engine's, by their old names.
-extern int& MultiPv;
-extern bool& PonderOption;
-
 // Every thread stops when this is set; only the main thread sets it during a search. Relaxed
 // reads suffice: the threads only need to see it soon, and the results they leave are
 // handed over when the main thread waits for them to finish.
@@ -86,19 +82,9 @@ struct SearchShared {
   // The small variation of the node budget from move to move at a limited strength.
   std::mt19937_64 strengthRandom{std::random_device{}()};
 };
-// The program engine's (console/engine.h), and the old names for its parts, for the tests
-// (search/main_worker.cpp).
-SearchShared& MainShared();
-extern SearchLimits& limits;
-extern SearchRequest& request;
-extern std::atomic<bool>& stopSearch;
-inline void ResetSearchRequest() { ResetSearchRequest(request); }
-inline bool StopRequested() { return stopSearch.load(std::memory_order_relaxed); }
-
 // True when the limits are the defaults of a search told no depth, node or time limit: such a
 // search only ends on "stop", so it also ends when input ends.
 bool SearchHasNoLimit(const SearchLimits& limits);
-inline bool SearchHasNoLimit() { return SearchHasNoLimit(limits); }
 
 // The part of the limits a new game resets: the time limit and the table's age.
 void ResetLimitsForNewGame(SearchLimits& limits);
@@ -110,7 +96,6 @@ void AdvanceLimits(SearchLimits& limits, bool pondering);
 // Resets the per-search state (every worker's counters among it); the first thing every
 // search does. `w` leads the search.
 void PrepareSearch(Worker& w);
-void PrepareSearch();  // on the program engine's main worker
 
 // A helper thread's check at the same interval: the node limit counts every thread's nodes.
 void CheckHelperLimits(Worker& w);

@@ -51,11 +51,7 @@ void SetStartValues(SearchParams& p) {
 std::span<const TunableParam> TunableParams() { return kParams; }
 
 const SearchParams& SpecifiedParams() { return specifiedSet; }
-const SearchParams& NetworkParams() { return networkSet; }
 SearchParams& ProgramNetworkParams() { return networkSet; }
-const SearchParams& ParamsInForce(bool network) { return network ? networkSet : specifiedSet; }
-
-bool SetNetworkParam(std::string_view name, int64_t value) { return SetNetworkParam(networkSet, name, value); }
 
 bool SetNetworkParam(SearchParams& set, std::string_view name, int64_t value) {
   const std::string lower = ToLower(std::string(name));
@@ -68,7 +64,6 @@ bool SetNetworkParam(SearchParams& set, std::string_view name, int64_t value) {
   return false;
 }
 
-void ResetNetworkParams() { SetStartValues(networkSet); }
 void ResetNetworkParams(SearchParams& set) { SetStartValues(set); }
 
 void BuildSearchTables(SearchParams& p) {

@@ -57,24 +57,18 @@ struct TunableParam {
 std::span<const TunableParam> TunableParams();
 
 const SearchParams& SpecifiedParams();
-// The program engine's network set (each engine has one of its own).
-const SearchParams& NetworkParams();
+// The program engine's network set (ProgramEngine() alone uses it; each engine has its own).
 SearchParams& ProgramNetworkParams();
 // The set a search that starts now uses: the engine's network set with EvalNetwork on.
 inline const SearchParams& ParamsInForce(bool network, const SearchParams& networkSet) {
   return network ? networkSet : SpecifiedParams();
 }
-// The set a search that starts now uses: the network's with EvalNetwork on.
-const SearchParams& ParamsInForce(bool network);
-const SearchParams& ParamsInForce();  // with the program engine's EvalNetwork
 
 // Sets the network's number of that name (any case), clamped into its range, and rebuilds
 // the network's tables. False when no number has the name. Never during a search.
 bool SetNetworkParam(SearchParams& set, std::string_view name, int64_t value);
-bool SetNetworkParam(std::string_view name, int64_t value);  // the program engine's set
 // Puts the network's numbers back to the specified values.
 void ResetNetworkParams(SearchParams& set);
-void ResetNetworkParams();
 
 void BuildSearchTables(SearchParams& p);
 // Both sets at start-up.

@@ -13,8 +13,6 @@ class Worker;
 struct SearchLimits;
 void AllocateTime(SearchLimits& limits, int moveOverhead, int64_t time, int64_t increment, int64_t movesToGo,
                   int gamePly);
-// On the program engine's limits, with the MOVE_OVERHEAD setting.
-void AllocateTime(int64_t time, int64_t increment, int64_t movesToGo, int gamePly);
 
 // Bound codes of an "info" line.
 constexpr int InfoExact = 0, InfoLowerBound = 1, InfoUpperBound = 2, InfoExactNow = 3,
@@ -28,7 +26,6 @@ int ScoreToCentipawns(const Position& pos, int score);
 // The line's moves in coordinates, each followed by a blank; stops before the first move that
 // is not legal where it stands (and cuts the line there).
 std::string PvToText(const Position& pos, PvLine& line, bool chess960);
-std::string PvToText(const Position& pos, PvLine& line);  // in the program engine's notation
 
 // The test suite's solution check, called from SendInfo for the lines of its searches (with
 // `context`).

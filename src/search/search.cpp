@@ -6,7 +6,6 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "search/counters.h"
-#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/input.h"
@@ -61,7 +60,7 @@ inline bool Worker::IsRepetition(int ply) {
     if (i < lowest) return false;
     if (SearchStack[i].positionKey == key) return true;
   }
-  // Ply p <= 0 is GameKeys[count - 1 + p].
+  // Ply p <= 0 is the game's key at count - 1 + p.
   const std::vector<uint64_t>& gameKeys = *this->gameKeys;
   const int count = static_cast<int>(gameKeys.size());
   const int oldest = lowest > 1 - count ? lowest : 1 - count;

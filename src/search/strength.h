@@ -7,10 +7,8 @@ constexpr int MinStrengthElo = 1350;
 constexpr int MaxStrengthElo = 2850;
 
 struct SearchShared;
-// The program engine's (SearchOptions): off, full strength, and nothing below changes any
+// Each engine's own (SearchOptions): off, full strength, and nothing below changes any
 // search; the rating, MinStrengthElo..MaxStrengthElo.
-extern bool& LimitStrength;
-extern int& StrengthElo;
 
 // The nodes a move may take at this rating (before the small variation each move gets).
 int64_t StrengthNodes(int elo);

@@ -98,26 +98,11 @@ class ThreadPool {
   bool helpersRan_ = false;       // the last search started the helpers
 };
 
-// The program engine's pool and its main worker, and the old calls on them, for the tests
-// (search/main_worker.cpp).
-ThreadPool& MainPool();
-Worker& MainWorker();
-int SearchThreadCount();
-int SetSearchThreads(int count);
-void ForEachWorker(void (*task)(Worker&));
-void StartHelpers();
-void StopHelpers();
-bool SearchHelpersRan();
-const HelperResult* HelperResults();
-void SetHelperLimit(int helpers);
-void ResetSearchNodes();
-uint64_t SearchNodes();
-
 // While an object of this lives, searches run on the main thread alone (the benchmark's, so
 // its result and node counts compare with any other run).
 class MainThreadOnly {
  public:
-  explicit MainThreadOnly(ThreadPool& pool = MainPool()) : pool_(pool), was_(pool.helpersActive) {
+  explicit MainThreadOnly(ThreadPool& pool) : pool_(pool), was_(pool.helpersActive) {
     pool.helpersActive = false;
   }
   ~MainThreadOnly() { pool_.helpersActive = was_; }

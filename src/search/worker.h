@@ -13,7 +13,6 @@
 #include "eval/evalstate.h"
 #include "eval/featurelog.h"
 #include "search/counters.h"
-#include "search/gamekeys.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/limits.h"
@@ -47,8 +46,7 @@ class Worker {
  public:
   // `pool`: the pool the worker belongs to (none for one that searches alone, as a datagen
   // game's does).
-  explicit Worker(int index = 0, SearchShared& shared = MainShared(), TranspositionTable& table = MainTable(),
-                  ThreadPool* pool = nullptr)
+  Worker(int index, SearchShared& shared, TranspositionTable& table, ThreadPool* pool = nullptr)
       : limits(shared.limits),
         request(shared.request),
         stopSearch(shared.stop),
@@ -179,7 +177,7 @@ class Worker {
   // Zeroes every statistics table and the search stack (new game).
   void ClearHistory();
   // After a position is set: plies -1 and 0 hold no position and ply 1 the current key. The
-  // game's earlier positions are kept apart, in GameKeys.
+  // game's earlier positions are kept apart, in gameKeys.
   void ResetRootStackKeys();
 
   // Shared with the other workers of the search (see SearchShared and TranspositionTable).

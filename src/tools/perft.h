@@ -70,17 +70,9 @@ inline bool PerftHashProbe(_hash key, int depth, uint64_t& count) { return Perft
 // every child it expands; `PerftLeaf` caches only the move counts at the last ply.
 uint64_t Perft(Position& pos, _pHash* table, int depth);
 uint64_t PerftLeaf(Position& pos, _pHash* table, int depth);
-// The same on the program engine's position, with the shared table above (made for the call
-// when there is none). For the tests (search/main_worker.cpp).
-uint64_t Perft(int depth);
-uint64_t PerftLeaf(int depth);
-
 
 // The "perft" / "p" and "divide" / "d" commands; `args` is the rest of the command line.
 // On `pos`, printed on `out`, with a table made for the command.
 void PerftCommand(Position& pos, Output& out, const std::string& args);
 // Divide names the moves as UCI_Chess960 (`chess960`) writes them.
 void DivideCommand(Position& pos, bool chess960, Output& out, const std::string& args);
-// On the program engine, for the tests (search/main_worker.cpp).
-void PerftCommand(const std::string& args);
-void DivideCommand(const std::string& args);

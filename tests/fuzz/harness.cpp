@@ -120,7 +120,7 @@ void FuzzCheckPosition(Position& pos, EvalState& eval, const std::string& contex
   ComputeCheckInfo(pos, ci);
   for (int i = 0; i < n; ++i) {
     const Move m = list[i].move;
-    const std::string what = context + " move " + MoveToText(pos, m);
+    const std::string what = context + " move " + MoveToText(pos, m, false);
     FUZZ_CHECK(IsPseudoLegal(pos, m), what);
     UndoInfo undo;
     SaveState(pos, undo);
