@@ -100,23 +100,13 @@ class FileOutput {
 };
 
 // A TestEngine whose output is a terminal as far as it can tell.
-class TerminalEngineParts {
+class TerminalOutputPart {
  protected:
   FileOutput file_;
-  int hashSize_ = DefaultHashMegabytes;
-  int moveOverhead_ = 1;
-  Network network_;
-  SearchParams networkParams_;
 };
-class TerminalTestEngine : private TerminalEngineParts, public Engine {
+class TerminalTestEngine : private TerminalOutputPart, public StringOutputEngine {
  public:
-  TerminalTestEngine() : Engine(file_.out, hashSize_, moveOverhead_, network_, networkParams_) {
-    ResetNetworkParams(networkParams);
-    shared.input.source = NoPollInput();
-    MainWorker().Allocate();
-    InitKpk();
-    NewGame();
-  }
+  TerminalTestEngine() : StringOutputEngine(file_.out) {}
   // The bytes printed since the last call.
   std::string TakeOutput() { return file_.Take(); }
 };

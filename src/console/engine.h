@@ -110,7 +110,13 @@ class EngineOwnParts {
 };
 class StringOutputEngine : private EngineOwnParts, public Engine {
  public:
-  StringOutputEngine() : Engine(sink_, hashSize_, moveOverhead_, network_, networkParams_) {
+  StringOutputEngine() : StringOutputEngine(sink_) {}
+  // The text printed since the last call.
+  std::string TakeOutput() { return sink_.TakeText(); }
+
+ protected:
+  // The same engine printing to `out` instead (a test's terminal stand-in); `out` must outlive it.
+  explicit StringOutputEngine(Output& out) : Engine(out, hashSize_, moveOverhead_, network_, networkParams_) {
     ResetNetworkParams(networkParams);
     shared.input.source = NoPollInput();
     readAnswer = [](std::string&) { return false; };
@@ -119,6 +125,4 @@ class StringOutputEngine : private EngineOwnParts, public Engine {
     InitKpk();
     NewGame();
   }
-  // The text printed since the last call.
-  std::string TakeOutput() { return sink_.TakeText(); }
 };
