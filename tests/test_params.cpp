@@ -25,8 +25,8 @@ const char* const kFens[] = {
     "6k1/5pp1/p6p/1p1r4/8/P5P1/1P3P1P/2R3K1 w - - 0 30",
 };
 
-// A value of the range other than the start.
-int OtherValue(const TunableParam& t) { return t.start == t.max ? t.min : t.max; }
+// A value of the range other than the network set's.
+int OtherValue(const TunableParam& t) { return t.network == t.max ? t.min : t.max; }
 
 // Each test's own engine, whose network set the setoption lines tune.
 class SearchParamSets : public ::testing::Test {
@@ -65,8 +65,9 @@ TEST_F(SearchParamSets, TunerFileNamesTheCodesNumbers) {
     for (const TunableParam& t : TunableParams())
       if (name == t.name) found = &t;
     ASSERT_NE(found, nullptr) << name;
-    EXPECT_EQ(SpecifiedParams().*found->field, start) << name;
     EXPECT_EQ(engine.networkParams.*found->field, start) << name;
+    EXPECT_EQ(found->network, start) << name;
+    EXPECT_EQ(SpecifiedParams().*found->field, found->specified) << name;
     EXPECT_EQ(found->min, min) << name;
     EXPECT_EQ(found->max, max) << name;
     // Accepted by its name in any case.
@@ -94,7 +95,7 @@ TEST_F(SearchParamSets, NetworkNumbersSteerTheNetworkSearch) {
     const char* name;
     int value;
   } changes[] = {{"AspirationWindow", 8},  {"RazorMargin", 150},        {"ReverseFutilityMargin", 50},
-                 {"LmrBase", 1200},         {"QuiescenceFutilityMargin", 50}, {"HistoryBonusScale", 64}};
+                 {"LmrBase", 1200},         {"QuiescenceFutilityMargin", 50}, {"HistoryBonusScale", 12}};
   for (const auto& c : changes) {
     const TunableParam* t = nullptr;
     for (const TunableParam& p : TunableParams())
@@ -102,7 +103,7 @@ TEST_F(SearchParamSets, NetworkNumbersSteerTheNetworkSearch) {
     ASSERT_NE(t, nullptr) << c.name;
     SetOption(c.name, c.value);
     EXPECT_NE(NodesAt(fen, 8), base) << c.name;
-    SetOption(c.name, t->start);
+    SetOption(c.name, t->network);
     EXPECT_EQ(NodesAt(fen, 8), base) << c.name << " set back";
   }
 }

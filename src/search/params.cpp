@@ -8,30 +8,31 @@
 
 namespace {
 
-// Each number's specified value and the range the tuner (tune/params.txt) may move it in.
+// Each number's specified value, the network set's value (tuned for the network's search by
+// tune/spsa.js, whose file tune/params.txt starts from it) and the range a value is kept in.
 constexpr TunableParam kParams[] = {
-    {"AspirationWindow", &SearchParams::AspirationWindow, 21, 8, 60},
-    {"AspirationGrowth", &SearchParams::AspirationGrowth, 10, 0, 40},
-    {"RazorMargin", &SearchParams::RazorMargin, 380, 150, 700},
-    {"ReverseFutilityMargin", &SearchParams::ReverseFutilityMargin, 118, 50, 200},
-    {"ReverseFutilityImproving", &SearchParams::ReverseFutilityImproving, 92, 40, 180},
-    {"ReverseFutilityDepth", &SearchParams::ReverseFutilityDepth, 7, 3, 12},
-    {"FutilityMarginBase", &SearchParams::FutilityMarginBase, 170, 50, 350},
-    {"FutilityMarginPerDepth", &SearchParams::FutilityMarginPerDepth, 120, 50, 220},
-    {"NullMoveReductionBase", &SearchParams::NullMoveReductionBase, 3, 1, 6},
-    {"NullMoveEvalDivisor", &SearchParams::NullMoveEvalDivisor, 124, 60, 250},
-    {"NullMoveMarginBase", &SearchParams::NullMoveMarginBase, 185, 50, 350},
-    {"NullMoveMarginPerDepth", &SearchParams::NullMoveMarginPerDepth, 29, 10, 60},
-    {"ProbCutMargin", &SearchParams::ProbCutMargin, 130, 60, 250},
-    {"ProbCutImproving", &SearchParams::ProbCutImproving, 110, 50, 230},
-    {"LmrBase", &SearchParams::LmrBase, 570, 0, 1200},
-    {"LmrDivisor", &SearchParams::LmrDivisor, 1024, 700, 1500},
-    {"LmrHistoryDivisor", &SearchParams::LmrHistoryDivisor, 16384, 6000, 32000},
-    {"MoveCountBase", &SearchParams::MoveCountBase, 5, 1, 12},
-    {"SeeQuietMargin", &SearchParams::SeeQuietMargin, 10, 2, 40},
-    {"SeeCaptureMargin", &SearchParams::SeeCaptureMargin, 206, 80, 350},
-    {"QuiescenceFutilityMargin", &SearchParams::QuiescenceFutilityMargin, 128, 50, 250},
-    {"HistoryBonusScale", &SearchParams::HistoryBonusScale, 32, 12, 40},
+    {"AspirationWindow", &SearchParams::AspirationWindow, 21, 19, 8, 60},
+    {"AspirationGrowth", &SearchParams::AspirationGrowth, 10, 6, 0, 40},
+    {"RazorMargin", &SearchParams::RazorMargin, 380, 378, 150, 700},
+    {"ReverseFutilityMargin", &SearchParams::ReverseFutilityMargin, 118, 117, 50, 200},
+    {"ReverseFutilityImproving", &SearchParams::ReverseFutilityImproving, 92, 96, 40, 180},
+    {"ReverseFutilityDepth", &SearchParams::ReverseFutilityDepth, 7, 7, 3, 12},
+    {"FutilityMarginBase", &SearchParams::FutilityMarginBase, 170, 159, 50, 350},
+    {"FutilityMarginPerDepth", &SearchParams::FutilityMarginPerDepth, 120, 127, 50, 220},
+    {"NullMoveReductionBase", &SearchParams::NullMoveReductionBase, 3, 6, 1, 6},
+    {"NullMoveEvalDivisor", &SearchParams::NullMoveEvalDivisor, 124, 131, 60, 250},
+    {"NullMoveMarginBase", &SearchParams::NullMoveMarginBase, 185, 186, 50, 350},
+    {"NullMoveMarginPerDepth", &SearchParams::NullMoveMarginPerDepth, 29, 32, 10, 60},
+    {"ProbCutMargin", &SearchParams::ProbCutMargin, 130, 133, 60, 250},
+    {"ProbCutImproving", &SearchParams::ProbCutImproving, 110, 126, 50, 230},
+    {"LmrBase", &SearchParams::LmrBase, 570, 622, 0, 1200},
+    {"LmrDivisor", &SearchParams::LmrDivisor, 1024, 1040, 700, 1500},
+    {"LmrHistoryDivisor", &SearchParams::LmrHistoryDivisor, 16384, 16262, 6000, 32000},
+    {"MoveCountBase", &SearchParams::MoveCountBase, 5, 6, 1, 12},
+    {"SeeQuietMargin", &SearchParams::SeeQuietMargin, 10, 12, 2, 40},
+    {"SeeCaptureMargin", &SearchParams::SeeCaptureMargin, 206, 207, 80, 350},
+    {"QuiescenceFutilityMargin", &SearchParams::QuiescenceFutilityMargin, 128, 127, 50, 250},
+    {"HistoryBonusScale", &SearchParams::HistoryBonusScale, 32, 32, 12, 40},
 };
 
 // Zero until InitSearchTables fills them at start-up; the specified set is read-only after.
@@ -41,8 +42,8 @@ SearchParams networkSet;
 // Rounds half to even, as the processor's default conversion does.
 inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
-void SetStartValues(SearchParams& p) {
-  for (const TunableParam& t : kParams) p.*t.field = t.start;
+void SetValues(SearchParams& p, int TunableParam::*value) {
+  for (const TunableParam& t : kParams) p.*t.field = t.*value;
   BuildSearchTables(p);
 }
 
@@ -64,7 +65,7 @@ bool SetNetworkParam(SearchParams& set, std::string_view name, int64_t value) {
   return false;
 }
 
-void ResetNetworkParams(SearchParams& set) { SetStartValues(set); }
+void ResetNetworkParams(SearchParams& set) { SetValues(set, &TunableParam::network); }
 
 void BuildSearchTables(SearchParams& p) {
   SearchTables& t = p.tables;
@@ -93,6 +94,6 @@ void BuildSearchTables(SearchParams& p) {
 }
 
 void InitSearchTables() {
-  SetStartValues(specifiedSet);
-  SetStartValues(networkSet);
+  SetValues(specifiedSet, &TunableParam::specified);
+  SetValues(networkSet, &TunableParam::network);
 }

@@ -1,6 +1,6 @@
 // The search's tunable numbers and the tables built from them, in two sets: the specified set
-// (the hand evaluation's search, fixed) and the network's set (it starts equal to the
-// specified one; "setoption" changes it between searches). A search reads the set its workers
+// (the hand evaluation's search, fixed) and the network's set (its own values, tuned for the
+// network; "setoption" changes it between searches). A search reads the set its workers
 // were handed when it started, so nothing changes under a running search.
 #pragma once
 #include <cstdint>
@@ -47,12 +47,12 @@ struct SearchParams {
   SearchTables tables;
 };
 
-// A tunable number: its name, its field, the specified value and the range a setting is
-// clamped into.
+// A tunable number: its name, its field, the specified value, the network set's value and
+// the range a setting is clamped into.
 struct TunableParam {
   const char* name;
   int SearchParams::*field;
-  int start, min, max;
+  int specified, network, min, max;
 };
 std::span<const TunableParam> TunableParams();
 
@@ -67,7 +67,7 @@ inline const SearchParams& ParamsInForce(bool network, const SearchParams& netwo
 // Sets the network's number of that name (any case), clamped into its range, and rebuilds
 // the network's tables. False when no number has the name. Never during a search.
 bool SetNetworkParam(SearchParams& set, std::string_view name, int64_t value);
-// Puts the network's numbers back to the specified values.
+// Puts the network's numbers back to their own values.
 void ResetNetworkParams(SearchParams& set);
 
 void BuildSearchTables(SearchParams& p);
