@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "search/params.h"
@@ -212,3 +215,42 @@ TEST(UciTranscript, SameNodesAcrossRuns) {
 }
 
 }  // namespace
+
+// With EvalNetwork off the engine searches exactly as specified: the benchmark's positions at
+// their depths, each after "ucinewgame", cost 4,684,514 nodes together. Anything of the
+// network's search that reached the specified one would move the total.
+TEST(UciTranscript, TheSpecifiedSearchKeepsItsNodeSignatureSlow) {
+  std::ifstream list(std::string(TUVRIK_SOURCE_DIR) + "/bench/search_positions.txt");
+  ASSERT_TRUE(list);
+  std::string input = "setoption name EvalNetwork value false\n";
+  int searches = 0;
+  for (std::string line; std::getline(list, line);) {
+    const size_t semi = line.find(';');
+    if (line.empty() || line[0] == '#' || semi == std::string::npos) continue;
+    input += "ucinewgame\nposition fen " + line.substr(0, semi) + "\ngo depth " +
+             std::to_string(std::stoi(line.substr(semi + 1))) + "\n";
+    ++searches;
+  }
+  ASSERT_EQ(searches, 11);
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  ASSERT_TRUE(engine.Write(input));
+  // Each search's last "info depth" line before its "bestmove" holds its nodes.
+  int answered = 0;
+  for (int waited = 0; answered < searches && waited < 600; ++waited) {
+    engine.Collect(1000);
+    answered = CountOf(engine.Output(), "bestmove ");
+  }
+  ASSERT_EQ(answered, searches) << engine.Output();
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(10000), 0);
+  uint64_t total = 0, last = 0;
+  const std::regex nodes(" nodes ([0-9]+) ");
+  std::istringstream out(engine.Output());
+  for (std::string line; std::getline(out, line);) {
+    std::smatch m;
+    if (line.rfind("info depth ", 0) == 0 && std::regex_search(line, m, nodes)) last = std::stoull(m[1]);
+    if (line.rfind("bestmove ", 0) == 0) total += last;
+  }
+  EXPECT_EQ(total, 4684514u);
+}
