@@ -244,13 +244,13 @@ class MultiPvStop : public ThreadedSearch {
 };
 
 // One thread searches exactly as the whole search did up to the stop, so the lines completed
-// in the stopped iteration must be the whole search's lines of that depth. Limits every 4096
+// in the stopped iteration must be the whole search's lines of that depth. Limits every 1024
 // nodes from iteration 8 on stop inside line 1, line 2 and line 3 of some iteration.
 TEST_F(MultiPvStop, InsideEachLine) {
   const MultiPvOutput whole = Whole();
   ASSERT_EQ(whole.completed.size(), static_cast<size_t>(kMultiPvDepth));
   std::set<int> completedBeforeStop;
-  for (uint64_t limit = whole.nodesAt.at(7) + 600; limit < whole.nodesAt.at(kMultiPvDepth); limit += 4096)
+  for (uint64_t limit = whole.nodesAt.at(7) + 600; limit < whole.nodesAt.at(kMultiPvDepth); limit += 1024)
     completedBeforeStop.insert(CheckStop(limit, &whole));
   EXPECT_EQ(completedBeforeStop, (std::set<int>{0, 1, 2}));
 }
