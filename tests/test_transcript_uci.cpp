@@ -235,15 +235,10 @@ TEST(UciTranscript, TheSpecifiedSearchKeepsItsNodeSignatureSlow) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Started());
   ASSERT_TRUE(engine.Write(input));
-  // Each search's last "info depth" line before its "bestmove" holds its nodes.
-  int answered = 0;
-  for (int waited = 0; answered < searches && waited < 600; ++waited) {
-    engine.Collect(1000);
-    answered = CountOf(engine.Output(), "bestmove ");
-  }
-  ASSERT_EQ(answered, searches) << engine.Output();
+  ASSERT_TRUE(WaitForCount(engine, "bestmove ", searches, 600000)) << engine.Output();
   engine.CloseInput();
   EXPECT_EQ(engine.WaitForExit(10000), 0);
+  // Each search's last "info depth" line before its "bestmove" holds its nodes.
   uint64_t total = 0, last = 0;
   const std::regex nodes(" nodes ([0-9]+) ");
   std::istringstream out(engine.Output());
