@@ -406,6 +406,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   int moveCount = 0, quietCount = 0;
   int bestScoreHere = NoScore;
   Move quiets[MaxMoves];
+  Move captures[32];
+  int captureCount = 0;
 
   const bool singularCandidate = depth >= 8 && ttMove != 0 && std::abs(ttValue) < MateThreshold &&
                                  excludedMove == 0 && (bound & 1) && ttDepth >= depth - 3;
@@ -526,6 +528,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       }
     }
     if (quiet && move != bestMoveHere && quietCount < MaxMoves) quiets[quietCount++] = move;
+    else if (!quiet && move != bestMoveHere && captureCount < 32 && this->eval.useNetwork) captures[captureCount++] = move;
   }
 
   if (StopRequested()) return 0;
@@ -535,6 +538,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   } else if (bestMoveHere != 0) {
     if (IsQuiet(bestMoveHere))
       UpdateQuietStats(bestMoveHere, previousMove, depth, ply, quiets, quietCount, bestScoreHere - beta);
+    if (this->eval.useNetwork) UpdateCaptureStats(bestMoveHere, depth, captures, captureCount);
     if (SearchStack[ply - 1].moveNumber == 1 && previousMove != 0 && IsQuiet(previousMove))
       UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -sp.tables.StatBonus[depth + 1]);
   } else if ((depth >= 3 || pvNode) && previousMove != 0 && IsQuiet(previousMove)) {
