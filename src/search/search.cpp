@@ -381,7 +381,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       }
 
       // Internal iterative deepening: find a move to try first.
-      if (depth >= 8 && ttMove == 0) {
+      if (!this->eval.useNetwork && depth >= 8 && ttMove == 0) {
         const int v = AlphaBeta(pvNode, alpha, beta, depth - 7, ply, pvOut, true, excludedMove, cutNode);
         if (v != NoScore) {
           _hashRec e;
@@ -396,6 +396,10 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       }
     }
   }
+
+  // The network search reduces a node that has no move to try first instead, once it is
+  // likely to matter (a PV or expected cut node): the next iteration finds one cheaply.
+  if (this->eval.useNetwork && depth >= 4 && ttMove == 0 && excludedMove == 0 && (pvNode || cutNode)) --depth;
 
   // The move loop.
   pvOut.count = 0;
@@ -466,6 +470,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
         singularQuiet = !ttCapture;
       } else if (sBeta >= beta) {
         return sBeta;  // several moves beat beta: cut without searching the TT move
+      } else if (this->eval.useNetwork && (ttValue >= beta || cutNode)) {
+        extension = -1;  // another move holds the bound nearly as well: the TT move gets less
       }
     } else if (givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(pos, move) >= 0)) {
       extension = 1;
