@@ -92,9 +92,6 @@ inline int Worker::StaticEvaluation(int ply, int ttEval) {
   return v;
 }
 
-// How far below the singular bound the test must fail for a double extension.
-constexpr int SingularDoubleMargin = 30;
-
 namespace {
 
 inline int ClampDepthIndex(int d) { return d < 0 ? 0 : d > 128 ? 128 : d; }
@@ -232,12 +229,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   if (counters.pollCountdown < 1) {
     counters.pollCountdown = limits.pollInterval;
     CheckLimits();
-  }
-
-  if (eval.useNetwork) {
-    ss.extension = 0;
-    ss.doubleExtensions =
-        static_cast<int16_t>(ply <= 2 ? 0 : SearchStack[ply - 1].doubleExtensions + (SearchStack[ply - 1].extension >= 2));
   }
 
   const bool inCheck = pos.checkers != 0;
@@ -464,9 +455,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       ss.pickStage = savedStage;
       if (v < sBeta) {
         extension = 1;
-        // Far below the bound: the network search gives the move a second ply, a few times a line.
-        if (this->eval.useNetwork && !pvNode && v < sBeta - SingularDoubleMargin && ss.doubleExtensions < 6)
-          extension = 2;
         singularQuiet = !ttCapture;
       } else if (sBeta >= beta) {
         return sBeta;  // several moves beat beta: cut without searching the TT move
@@ -477,7 +465,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       extension = 1;
     }
     newDepth = depth - 1 + extension;
-    if (this->eval.useNetwork) ss.extension = static_cast<int16_t>(extension);
 
     MakeMove(move, undo, givesCheck);
     PrefetchEntries();
