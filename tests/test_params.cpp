@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "eval/nnue.h"
 #include "search/limits.h"
 #include "search/params.h"
+#include "search/root.h"
 #include "search/threads.h"
 #include "search/worker.h"
 #include "test_support.h"
@@ -126,6 +128,54 @@ TEST_F(SearchParamSets, SetoptionClampsIntoTheRange) {
     EXPECT_EQ(engine.TakeOutput(), "") << c.line;
     EXPECT_EQ(engine.networkParams.RazorMargin, c.razorMargin) << c.line;
     EXPECT_EQ(SpecifiedParams().RazorMargin, 380) << c.line;
+  }
+}
+
+// Statistics only the network search keeps: the specified search neither writes them nor,
+// when they hold something, reads them.
+TEST_F(SearchParamSets, OnlyTheNetworkSearchKeepsItsOwnStatistics) {
+  const struct {
+    const char* name;
+    std::function<void(Worker&, bool)> fill;  // scattered values, or zeros
+    std::function<int(const Worker&)> entriesSet;
+  } tables[] = {
+      {"CaptureHistory",
+       [](Worker& w, bool scattered) {
+         int i = 0;
+         for (auto& piece : w.CaptureHistory)
+           for (auto& square : piece)
+             for (int32_t& e : square) e = scattered ? (i++ * 7919) % 32768 - 16384 : 0;
+       },
+       [](const Worker& w) {
+         int set = 0;
+         for (const auto& piece : w.CaptureHistory)
+           for (const auto& square : piece)
+             for (int32_t e : square) set += e != 0;
+         return set;
+       }},
+  };
+  for (const auto& t : tables) {
+    // A search from a new game, the table filled or left empty.
+    const auto nodesWith = [&](bool scattered) {
+      engine.NewGame();
+      engine.SetBoard(kFens[1], true);
+      t.fill(engine.MainWorker(), scattered);
+      SearchLimits& limits = engine.shared.limits;
+      limits.depthLimit = 9;
+      limits.nodeLimit = DefaultNodeLimit;
+      limits.timeLimit = limits.maxTime = limits.baseTime = NoTimeLimit;
+      StartSearch(engine.MainWorker());
+      engine.TakeOutput();
+      return engine.pool.Nodes();
+    };
+    NetworkOff();
+    const uint64_t hand = nodesWith(false);
+    EXPECT_EQ(t.entriesSet(engine.MainWorker()), 0) << t.name;
+    EXPECT_EQ(nodesWith(true), hand) << t.name;
+    NetworkOn();
+    const uint64_t network = nodesWith(false);
+    EXPECT_GT(t.entriesSet(engine.MainWorker()), 0) << t.name;
+    EXPECT_NE(nodesWith(true), network) << t.name;
   }
 }
 

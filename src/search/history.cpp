@@ -22,6 +22,16 @@ inline void Gravity(int32_t& entry, int bonus, int divisor) {
 
 }  // namespace
 
+void Worker::UpdateCaptureStats(Move best, int depth, const Move* captures, int count) {
+  const int bonus = params->tables.StatBonus[depth];
+  if (best != 0 && !IsQuiet(best))
+    Gravity(CaptureHistory[pos.PieceOn(FromOf(best))][ToOf(best)][pos.TypeOn(ToOf(best))], bonus, HistoryDivisor);
+  for (int i = 0; i < count; ++i) {
+    const Move c = captures[i];
+    Gravity(CaptureHistory[pos.PieceOn(FromOf(c))][ToOf(c)][pos.TypeOn(ToOf(c))], -bonus, HistoryDivisor);
+  }
+}
+
 void Worker::PointStackAtSharedBlock() {
   for (StackEntry& e : SearchStack.entry) e.contHist = SharedContinuation();
 }
@@ -84,6 +94,7 @@ void PromoteRootMove(MoveEntry* list, Move best, int first, int last) {
 void Worker::ClearHistory() {
   std::memset(History, 0, sizeof History);
   std::memset(CounterMoves, 0, sizeof CounterMoves);
+  std::memset(CaptureHistory, 0, sizeof CaptureHistory);
   std::memset(Killers, 0, sizeof Killers);
   std::memset(ContinuationHistory, 0, sizeof(PieceToHistory) * 16 * 64);
   std::memset(&SearchStack, 0, sizeof SearchStack);

@@ -47,8 +47,6 @@ struct StackEntry {
   int32_t lastQuietScore;   // score of the last sorted quiet handed out
   uint64_t positionKey;     // key of the position at this ply (0 = none)
   int32_t staticEval;
-  int16_t extension;         // plies currentMove was extended by (the network search)
-  int16_t doubleExtensions;  // double extensions on the line from the root (the same)
   uint64_t evalKey;         // key of the position staticEval belongs to
   Move currentMove;         // move being searched from this ply, 0 for none or a null move
   PieceToHistory* contHist; // continuation block of currentMove, the shared one when none

@@ -92,9 +92,6 @@ inline int Worker::StaticEvaluation(int ply, int ttEval) {
   return v;
 }
 
-// How far below the singular bound the test must fail for a double extension.
-constexpr int SingularDoubleMargin = 30;
-
 namespace {
 
 inline int ClampDepthIndex(int d) { return d < 0 ? 0 : d > 128 ? 128 : d; }
@@ -232,12 +229,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   if (counters.pollCountdown < 1) {
     counters.pollCountdown = limits.pollInterval;
     CheckLimits();
-  }
-
-  if (eval.useNetwork) {
-    ss.extension = 0;
-    ss.doubleExtensions =
-        static_cast<int16_t>(ply <= 2 ? 0 : SearchStack[ply - 1].doubleExtensions + (SearchStack[ply - 1].extension >= 2));
   }
 
   const bool inCheck = pos.checkers != 0;
@@ -381,7 +372,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       }
 
       // Internal iterative deepening: find a move to try first.
-      if (depth >= 8 && ttMove == 0) {
+      if (!this->eval.useNetwork && depth >= 8 && ttMove == 0) {
         const int v = AlphaBeta(pvNode, alpha, beta, depth - 7, ply, pvOut, true, excludedMove, cutNode);
         if (v != NoScore) {
           _hashRec e;
@@ -397,6 +388,10 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
     }
   }
 
+  // The network search reduces a node that has no move to try first instead, once it is
+  // likely to matter (a PV or expected cut node): the next iteration finds one cheaply.
+  if (this->eval.useNetwork && depth >= 4 && ttMove == 0 && excludedMove == 0 && (pvNode || cutNode)) --depth;
+
   // The move loop.
   pvOut.count = 0;
   PvLine childPv;
@@ -406,6 +401,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   int moveCount = 0, quietCount = 0;
   int bestScoreHere = NoScore;
   Move quiets[MaxMoves];
+  Move captures[32];
+  int captureCount = 0;
 
   const bool singularCandidate = depth >= 8 && ttMove != 0 && std::abs(ttValue) < MateThreshold &&
                                  excludedMove == 0 && (bound & 1) && ttDepth >= depth - 3;
@@ -458,18 +455,16 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       ss.pickStage = savedStage;
       if (v < sBeta) {
         extension = 1;
-        // Far below the bound: the network search gives the move a second ply, a few times a line.
-        if (this->eval.useNetwork && !pvNode && v < sBeta - SingularDoubleMargin && ss.doubleExtensions < 6)
-          extension = 2;
         singularQuiet = !ttCapture;
       } else if (sBeta >= beta) {
         return sBeta;  // several moves beat beta: cut without searching the TT move
+      } else if (this->eval.useNetwork && (ttValue >= beta || cutNode)) {
+        extension = -1;  // another move holds the bound nearly as well: the TT move gets less
       }
     } else if (givesCheck && ((ci.discoverers & SquareBB[from]) || SeeSign(pos, move) >= 0)) {
       extension = 1;
     }
     newDepth = depth - 1 + extension;
-    if (this->eval.useNetwork) ss.extension = static_cast<int16_t>(extension);
 
     MakeMove(move, undo, givesCheck);
     PrefetchEntries();
@@ -526,6 +521,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       }
     }
     if (quiet && move != bestMoveHere && quietCount < MaxMoves) quiets[quietCount++] = move;
+    else if (!quiet && move != bestMoveHere && captureCount < 32 && this->eval.useNetwork) captures[captureCount++] = move;
   }
 
   if (StopRequested()) return 0;
@@ -535,6 +531,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   } else if (bestMoveHere != 0) {
     if (IsQuiet(bestMoveHere))
       UpdateQuietStats(bestMoveHere, previousMove, depth, ply, quiets, quietCount, bestScoreHere - beta);
+    if (this->eval.useNetwork) UpdateCaptureStats(bestMoveHere, depth, captures, captureCount);
     if (SearchStack[ply - 1].moveNumber == 1 && previousMove != 0 && IsQuiet(previousMove))
       UpdateContinuation(ply - 1, pos.board[prevTo], prevTo, -sp.tables.StatBonus[depth + 1]);
   } else if ((depth >= 3 || pvNode) && previousMove != 0 && IsQuiet(previousMove)) {

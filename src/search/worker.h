@@ -163,6 +163,9 @@ class Worker {
   void UpdateHistory(Piece pc, Square to, int bonus);
   void UpdateContinuation(int ply, Piece pc, Square to, int bonus);
   void UpdateCurrentContinuation(int ply, Piece pc, Square to, int bonus);
+  // The network search's capture statistics: a bonus for the capture that was best, the same
+  // penalty for the captures tried before the best move.
+  void UpdateCaptureStats(Move best, int depth, const Move* captures, int count);
   // History plus the continuation entries of the moves one, two and four plies back.
   int StatScore(int ply, Piece pc, Square to) const {
     return History[pc][to] + (*SearchStack[ply - 1].contHist)[pc][to] + (*SearchStack[ply - 2].contHist)[pc][to] +
@@ -210,6 +213,9 @@ class Worker {
   PieceToHistory History{};
   PieceToHistory (*ContinuationHistory)[64] = nullptr;
   Move CounterMoves[16][64]{};
+  // Capture success by [piece code][to-square][captured type], within +-16384; only the
+  // network search keeps and reads it.
+  int32_t CaptureHistory[16][64][8]{};
   Move Killers[KillerPlies][2]{};
   SearchStackTable SearchStack{};
   // Null-move verification: null moves by nmpColor are refused below nmpMinPly (0: none).
