@@ -24,12 +24,8 @@ inline void Gravity(int32_t& entry, int bonus, int divisor) {
 
 void Worker::UpdateCaptureStats(Move best, int depth, const Move* captures, int count) {
   const int bonus = params->tables.StatBonus[depth];
-  if (best != 0 && !IsQuiet(best))
-    Gravity(CaptureHistory[pos.PieceOn(FromOf(best))][ToOf(best)][pos.TypeOn(ToOf(best))], bonus, HistoryDivisor);
-  for (int i = 0; i < count; ++i) {
-    const Move c = captures[i];
-    Gravity(CaptureHistory[pos.PieceOn(FromOf(c))][ToOf(c)][pos.TypeOn(ToOf(c))], -bonus, HistoryDivisor);
-  }
+  if (best != 0 && !IsQuiet(best)) Gravity(CaptureEntry(best), bonus, HistoryDivisor);
+  for (int i = 0; i < count; ++i) Gravity(CaptureEntry(captures[i]), -bonus, HistoryDivisor);
 }
 
 void Worker::PointStackAtSharedBlock() {

@@ -57,10 +57,7 @@ inline void Worker::ScoreCaptures(MoveEntry* list, int count) {
     list[i].score = MvvLva[pos.PieceOn(ToOf(m))][pos.PieceOn(FromOf(m))];
   }
   if (eval.useNetwork)
-    for (int i = 0; i < count; ++i) {
-      const Move m = list[i].move;
-      list[i].score += CaptureHistory[pos.PieceOn(FromOf(m))][ToOf(m)][pos.TypeOn(ToOf(m))];
-    }
+    for (int i = 0; i < count; ++i) list[i].score += CaptureEntry(list[i].move);
 }
 
 inline void Worker::GenerateScoredCaptures(MoveEntry* list, StackEntry& st) {

@@ -166,6 +166,8 @@ class Worker {
   // The network search's capture statistics: a bonus for the capture that was best, the same
   // penalty for the captures tried before the best move.
   void UpdateCaptureStats(Move best, int depth, const Move* captures, int count);
+  // The capture history entry of a capture or promotion in the current position.
+  int32_t& CaptureEntry(Move m) { return CaptureHistory[pos.PieceOn(FromOf(m))][ToOf(m)][pos.TypeOn(ToOf(m))]; }
   // History plus the continuation entries of the moves one, two and four plies back.
   int StatScore(int ply, Piece pc, Square to) const {
     return History[pc][to] + (*SearchStack[ply - 1].contHist)[pc][to] + (*SearchStack[ply - 2].contHist)[pc][to] +
