@@ -501,6 +501,13 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
           const int reduced = newDepth - r > 1 ? newDepth - r : 1;
           value = -AlphaBeta(false, -alpha - 1, -alpha, reduced, ply + 1, childPv, false, 0, true);
           full = value > alpha;
+          // The network search lets the reduced result set the re-search's depth: a clear
+          // fail high goes a ply deeper, one that barely beats the best so far a ply shallower.
+          if (full && this->eval.useNetwork && reduced < newDepth) {
+            if (value > alpha + 60 + 12 * (newDepth - reduced)) ++newDepth;
+            else if (bestScoreHere != NoScore && value < bestScoreHere + newDepth) --newDepth;
+            full = newDepth > reduced;
+          }
         }
       }
       if (full) value = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, ply + 1, childPv, false, 0, !cutNode);
