@@ -526,6 +526,41 @@ TEST(Trainer, GoesOnFromANetwork) {
   }
 }
 
+// Mirrored passes train the rows of the files the data never uses; a position with castling
+// rights is never mirrored (its right would move to a rook that is not there).
+TEST(Trainer, MirrorTrainsTheOtherWingOnlyWithoutCastling) {
+  struct Case {
+    bool mirror;
+    int rookCode;  // white rook on a1: 4 plain, 7 with a castling right
+    bool otherWingTrained;
+  };
+  for (const auto [mirror, rookCode, otherWingTrained] : {Case{false, 4, false}, Case{true, 4, true}, Case{true, 7, false}}) {
+    SCOPED_TRACE(std::string(mirror ? "mirror" : "plain") + ", rook code " + std::to_string(rookCode));
+    std::vector<TrainingRecord> records;
+    for (int i = 0; i < 256; ++i) {
+      // White king b1, rook a1, pawn c2; black king b8.
+      const PieceOnSquare p[4] = {{0, static_cast<uint8_t>(rookCode)}, {1, 6}, {10, 1}, {57, 14}};
+      records.push_back(MakeRecord(p, 4, i & 1, (i & 1) ? -500 : 500, (i & 1) ? 0 : 2));
+    }
+    TrainerOptions o{.hidden = 16, .epochs = 0, .batch = 64, .lr = 0.01, .validation = 0, .scale = 200};
+    o.mirror = mirror;
+    std::vector<TrainingRecord> data = records;
+    FloatNetwork start, trained;
+    ASSERT_EQ(TrainNetwork(o, data, start, nullptr), "");
+    o.epochs = 2;
+    data = records;
+    ASSERT_EQ(TrainNetwork(o, data, trained, nullptr), "");
+    auto rowMoved = [&](int feature) {
+      const auto at = static_cast<ptrdiff_t>(feature) * 16;
+      return !std::equal(start.w1.begin() + at, start.w1.begin() + at + 16, trained.w1.begin() + at);
+    };
+    EXPECT_TRUE(rowMoved(NetworkFeature(0, 1, 10)));  // the pawn on c2 itself
+    EXPECT_EQ(rowMoved(NetworkFeature(0, 1, 13)), otherWingTrained);  // f2
+    EXPECT_EQ(rowMoved(NetworkFeature(0, 4, 7)), otherWingTrained);   // a rook on h1
+    EXPECT_EQ(rowMoved(NetworkFeature(0, 6, 6)), otherWingTrained);   // the king on g1
+  }
+}
+
 TEST(Trainer, SameSeedGivesTheSameNetwork) {
   TrainerOptions o{.hidden = 16, .epochs = 2, .batch = 64, .seed = 42, .scale = 200};
   FloatNetwork a, b, c;

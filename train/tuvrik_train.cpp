@@ -28,6 +28,7 @@ const char* const kUsage =
     "  --lr X            Adam's starting learning rate (default 0.004)\n"
     "  --lr-end X        rate reached at the end, along a cosine (default 0.00005)\n"
     "  --wd X            decoupled weight decay (default 0)\n"
+    "  --mirror          show positions without castling rights file-mirrored every other pass\n"
     "  --wdl X           weight of the game result in the target, 0..1 (default 0)\n"
     "  --threads N       threads (default: the cores this process may use)\n"
     "  --val X           fraction held out for validation (default 0.02)\n"
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (arg == "--mirror") {
+      o.mirror = true;
+      continue;
     }
     if (arg == "--data") {
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) files.push_back(argv[++i]);
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
   std::printf("hidden %d, outputs %d, king buckets %d, epochs %d, batch %d, lr %g to %g, wdl %.2f, threads %d, seed %llu\n",
               o.hidden, o.outputs, o.kingBuckets, o.epochs, o.batch, o.lr, o.lrEnd, o.wdl, o.threads,
               static_cast<unsigned long long>(o.seed));
+  if (o.mirror) std::printf("positions without castling rights file-mirrored every other pass\n");
   std::fflush(stdout);
 
   if (o.keepNetwork) std::printf("starting from %s\n", init.c_str());

@@ -191,6 +191,13 @@ int RecordPieces(const TrainingRecord& r, PieceOnSquare out[32], int& sideToMove
   return n;
 }
 
+bool RecordHasCastling(const TrainingRecord& r) {
+  const int n = PopCount(ReadU64(r.bytes));
+  for (int k = 0; k < n && k < 32; ++k)
+    if ((Nibble(r, k) & 7) == CastlingRookType) return true;
+  return false;
+}
+
 int RecordScore(const TrainingRecord& r) {
   return static_cast<int16_t>(static_cast<uint16_t>(r.bytes[kScoreByte] | (r.bytes[kScoreByte + 1] << 8)));
 }

@@ -38,6 +38,8 @@ std::string RecordProblem(const TrainingRecord& r);
 // The pieces of a record without building a position, for the trainer. Returns the count;
 // codes are not checked here (UnpackRecord does that).
 int RecordPieces(const TrainingRecord& r, PieceOnSquare out[32], int& sideToMove);
+// Whether any rook of the record still carries a castling right.
+bool RecordHasCastling(const TrainingRecord& r);
 int RecordScore(const TrainingRecord& r);
 int RecordResult(const TrainingRecord& r);
 // The result is known only when the game is over, after the record was packed.

@@ -80,12 +80,17 @@ bool FillFeatures(const PieceOnSquare* pieces, int n, int stm, const FloatNetwor
   return true;
 }
 
-bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, const FloatNetwork& net, Sample& s) {
+// With mirror set, a position without castling rights is seen with files a and h swapped:
+// the same position by the rules, so its score and result hold, and the data counts twice.
+bool DecodeSample(const TrainingRecord& r, double invScale, double wdl, const FloatNetwork& net, Sample& s,
+                  bool mirror = false) {
   PieceOnSquare pieces[32];
   int stm = 0;
   const int n = RecordPieces(r, pieces, stm);
   const int result = RecordResult(r);
   if (n <= 0 || n > 32 || result < 0 || result > 2) return false;
+  if (mirror && !RecordHasCastling(r))
+    for (int k = 0; k < n; ++k) pieces[k].square ^= 7;
   if (!FillFeatures(pieces, n, stm, net, s)) return false;
   s.target = static_cast<float>((1 - wdl) * Sigmoid(RecordScore(r) * invScale) + wdl * result / 2.0);
   return true;
@@ -507,7 +512,8 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
         Sample s;
         const size_t n = end - begin;
         for (size_t i = begin + n * w / o.threads; i < begin + n * (w + 1) / o.threads; ++i)
-          if (DecodeSample(train[i], invScale, o.wdl, net, s)) Backward(net, s, invScale, t);
+          if (DecodeSample(train[i], invScale, o.wdl, net, s, o.mirror && ((i ^ epoch) & 1)))
+            Backward(net, s, invScale, t);
       });
       size_t samples = 0;
       for (const auto& t : states) {
