@@ -526,7 +526,7 @@ TEST(Trainer, GoesOnFromANetwork) {
   }
 }
 
-// Mirrored passes train the rows of the files the data never uses; a position with castling
+// Mirrored positions train the rows of the files the data never uses; a position with castling
 // rights is never mirrored (its right would move to a rook that is not there).
 TEST(Trainer, MirrorTrainsTheOtherWingOnlyWithoutCastling) {
   struct Case {

@@ -28,7 +28,7 @@ const char* const kUsage =
     "  --lr X            Adam's starting learning rate (default 0.004)\n"
     "  --lr-end X        rate reached at the end, along a cosine (default 0.00005)\n"
     "  --wd X            decoupled weight decay (default 0)\n"
-    "  --mirror          show positions without castling rights file-mirrored every other pass\n"
+    "  --mirror          show half of each pass's positions without castling rights file-mirrored\n"
     "  --wdl X           weight of the game result in the target, 0..1 (default 0)\n"
     "  --threads N       threads (default: the cores this process may use)\n"
     "  --val X           fraction held out for validation (default 0.02)\n"
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   std::printf("hidden %d, outputs %d, king buckets %d, epochs %d, batch %d, lr %g to %g, wdl %.2f, threads %d, seed %llu\n",
               o.hidden, o.outputs, o.kingBuckets, o.epochs, o.batch, o.lr, o.lrEnd, o.wdl, o.threads,
               static_cast<unsigned long long>(o.seed));
-  if (o.mirror) std::printf("positions without castling rights file-mirrored every other pass\n");
+  if (o.mirror) std::printf("half of each pass's positions without castling rights file-mirrored\n");
   std::fflush(stdout);
 
   if (o.keepNetwork) std::printf("starting from %s\n", init.c_str());

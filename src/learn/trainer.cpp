@@ -512,6 +512,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
         Sample s;
         const size_t n = end - begin;
         for (size_t i = begin + n * w / o.threads; i < begin + n * (w + 1) / o.threads; ++i)
+          // Mirrored by place and pass: the shuffle moves a position between the halves.
           if (DecodeSample(train[i], invScale, o.wdl, net, s, o.mirror && ((i ^ epoch) & 1)))
             Backward(net, s, invScale, t);
       });

@@ -25,7 +25,7 @@ struct TrainerOptions {
   uint64_t seed = 1;
   double scale = 0;         // K of sigmoid(score / K); must be set (FitScale) before training
   bool keepNetwork = false; // go on from the network handed in (of the options' shape), not afresh
-  bool mirror = false;      // every other pass sees a position without castling rights file-mirrored
+  bool mirror = false;      // half of each pass's positions without castling rights seen file-mirrored
 };
 
 // The network in float, laid out as the file: w1 is [kingBuckets * NetInputs][hidden], w2
