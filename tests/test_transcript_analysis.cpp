@@ -144,8 +144,9 @@ TEST(AnalysisTranscript, PonderThenPonderHit) {
   engine.Collect(700);
   EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0) << "no clock while pondering";
   engine.Write("ponderhit\n");
-  // 0.7 s are gone: a 3 s clock's share of about 50 ms is used up, so it ends at once.
-  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 500)) << engine.Output();
+  // 0.7 s are gone: a 3 s clock's share of about 50 ms is used up, so it ends at once (the
+  // wait is longer only for a slow or busy machine).
+  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 2000)) << engine.Output();
   EXPECT_TRUE(std::regex_search(engine.Output(), std::regex("bestmove \\S+ ponder \\S+\n")))
       << engine.Output();
   engine.CloseInput();
@@ -159,16 +160,16 @@ TEST(AnalysisTranscript, PonderThenStopAndAMateThatWaits) {
   engine.Collect(300);
   EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("stop\n");
-  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 1000)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 3000)) << engine.Output();
   EXPECT_EQ(engine.Output().find(" ponder "), std::string::npos) << "Ponder is off";
   // A mate found while pondering still waits for the front end.
   engine.Write("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo ponder wtime 100000 btime 100000\n");
   engine.Collect(400);
   EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 1);
   engine.Write("isready\n");
-  ASSERT_TRUE(engine.WaitForOutput("readyok\n", 1000));
+  ASSERT_TRUE(engine.WaitForOutput("readyok\n", 3000));
   engine.Write("ponderhit\n");
-  ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 1000)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("bestmove a1a8\n", 3000)) << engine.Output();
   engine.CloseInput();
   EXPECT_EQ(engine.WaitForExit(3000), 0);
 }

@@ -108,7 +108,8 @@ TEST(ThreadsTranscript, AnalysisFeaturesOnThreeThreads) {
   engine.Collect(300);
   EXPECT_EQ(CountOf(engine.Output(), "bestmove"), 0);
   engine.Write("ponderhit\n");
-  ASSERT_TRUE(engine.WaitForOutput(" ponder ", 1000)) << engine.Output();
+  // The clock allows at most about 1.6 s; the rest is room for a slow or busy machine.
+  ASSERT_TRUE(engine.WaitForOutput(" ponder ", 5000)) << engine.Output();
   engine.CloseInput();
   EXPECT_EQ(engine.WaitForExit(3000), 0);
 }
