@@ -56,7 +56,7 @@ TEST(PrepareSearch, ClockSearchesCheckOftener) {
     int interval;
   };
   const Case cases[] = {{2147483647, 895, 1023}, {20000, 60000, 1023}, {1000, 500, 1000},
-                        {2147483647, 0, 16383}, {2147483647, NoTimeLimit, 16383}};
+                        {2147483647, 0, 1023}, {2147483647, -40, 1023}, {2147483647, NoTimeLimit, 16383}};
   for (const Case& c : cases) {
     SetNoLimits(limits);
     limits.nodeLimit = c.nodeLimit;

@@ -32,8 +32,9 @@ void AdvanceLimits(SearchLimits& limits, bool pondering) {
   // Against a clock the check comes at least every 1024 nodes: 16384 nodes can take tens of
   // milliseconds (more while the table's pages are first touched), which a short clock
   // cannot spare.
-  // A ponder search becomes a clock search at "ponderhit".
-  const bool clock = (limits.timeLimit > 0 && limits.timeLimit < NoTimeLimit) || pondering;
+  // A ponder search becomes a clock search at "ponderhit". A time limit of 0 or below (a clock
+  // shorter than the move overhead) is a clock too, the one that can least afford 16384 nodes.
+  const bool clock = limits.timeLimit < NoTimeLimit || pondering;
   if (clock && limits.pollInterval > kClockPollInterval) limits.pollInterval = kClockPollInterval;
 }
 
