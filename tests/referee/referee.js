@@ -6,7 +6,7 @@
 //   node referee.js [--games N] [--tc BASE+INC] [--engine PATH] [--openings FILE]
 //                   [--seed N] [--parallel N] [--max-plies N] [--hash MB]
 //                   [--engine-b PATH] [--option NAME=VALUE] [--option-a NAME=VALUE]
-//                   [--option-b NAME=VALUE] [--chess960] [--lenient-b]
+//                   [--option-b NAME=VALUE] [--chess960] [--lenient-b] [--nodes N]
 //
 // Engine B is the same program as engine A unless --engine-b names another; --option sets a
 // UCI option for both, --option-a and --option-b for one (each may be given again). With two
@@ -30,6 +30,10 @@
 // taking its own rook ("e1h1"), in the "position" commands as in the "bestmove" answers. The
 // start FENs carry Shredder castling letters ("HAha"). An engine that does not offer the
 // option fails the game.
+//
+// With --nodes N every move is searched with "go nodes N" instead of against the clock: the
+// games then depend on neither the machine's speed nor its load, so many can run at once,
+// which suits comparing evaluations. A move still fails after a minute without an answer.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -42,6 +46,7 @@ const { Chess } = require('chess.js');
 const ISREADY_LIMIT_MS = 1000;
 const START_LIMIT_MS = 10000;
 const QUIT_LIMIT_MS = 3000;
+const NODES_MOVE_LIMIT_MS = 60000;
 
 function parseArgs(argv) {
   const top = path.resolve(__dirname, '..', '..');
@@ -58,6 +63,7 @@ function parseArgs(argv) {
     options: [[], []],
     chess960: false,
     lenientB: false,
+    nodes: 0,  // 0: play against the clock
   };
   let openingsGiven = false;
   const option = (text) => {
@@ -85,6 +91,7 @@ function parseArgs(argv) {
     else if (a === '--option-b') opts.options[1].push(option(next()));
     else if (a === '--chess960') opts.chess960 = true;
     else if (a === '--lenient-b') opts.lenientB = true;
+    else if (a === '--nodes') opts.nodes = parseInt(next(), 10);
     else if (/^\d+$/.test(a)) opts.games = parseInt(a, 10);
     else throw new Error(`unknown argument ${a}`);
   }
@@ -94,6 +101,7 @@ function parseArgs(argv) {
   opts.incMs = Math.round(parseFloat(m[2]) * 1000);
   if (!(opts.games > 0) || !(opts.parallel > 0) || !(opts.maxPlies > 0))
     throw new Error('--games, --parallel and --max-plies must be positive');
+  if (!(opts.nodes >= 0)) throw new Error('--nodes must be a number of nodes');
   if (opts.chess960 && openingsGiven)
     throw new Error('--chess960 games start from the Chess960 start positions, not from --openings');
   return opts;
@@ -400,8 +408,10 @@ async function playGame(game, engines, opts, stats) {
 
     engine.send(moves.length ? `position fen ${fen} moves ${moves.join(' ')}` : `position fen ${fen}`);
     const started = nowMs();
-    engine.send(`go wtime ${Math.round(clock.w)} btime ${Math.round(clock.b)} winc ${opts.incMs} binc ${opts.incMs}`);
-    const answer = engine.waitFor((l) => l.startsWith('bestmove'), clock[side] + 1000, '"bestmove"');
+    if (opts.nodes) engine.send(`go nodes ${opts.nodes}`);
+    else engine.send(`go wtime ${Math.round(clock.w)} btime ${Math.round(clock.b)} winc ${opts.incMs} binc ${opts.incMs}`);
+    const limit = opts.nodes ? NODES_MOVE_LIMIT_MS : clock[side] + 1000;
+    const answer = engine.waitFor((l) => l.startsWith('bestmove'), limit, '"bestmove"');
     // Now and then the front end asks whether the engine is alive while it thinks.
     let ready = Promise.resolve();
     if (moves.length % 8 === 3) {
@@ -415,7 +425,7 @@ async function playGame(game, engines, opts, stats) {
     used[side] += spent;
     stats.moves++;
     if (spent > stats.longestMove.ms) stats.longestMove = { ms: spent, clockMs: clock[side] + spent };
-    if (clock[side] < 0)
+    if (clock[side] < 0 && !opts.nodes)
       throw new GameFailure(`${engine.name} lost on time: ${spent.toFixed(1)} ms for a move with ${(clock[side] + spent).toFixed(1)} ms on its clock`);
     stats.leastLeftMs = Math.min(stats.leastLeftMs, clock[side]);
     clock[side] += opts.incMs;
@@ -551,11 +561,12 @@ async function main() {
 
   const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tuvrik-referee-'));
   const parallel = Math.min(opts.parallel, opts.games);
+  const pace = opts.nodes ? `${opts.nodes} nodes a move` : `${opts.tc} (seconds + increment)`;
   if (opts.chess960) {
-    console.log(`referee: ${opts.games} Chess960 games at ${opts.tc} (seconds + increment), start positions ` +
+    console.log(`referee: ${opts.games} Chess960 games at ${pace}, start positions ` +
                 `drawn with seed ${opts.seed}, ${parallel} at a time`);
   } else {
-    console.log(`referee: ${opts.games} games at ${opts.tc} (seconds + increment), openings from ` +
+    console.log(`referee: ${opts.games} games at ${pace}, openings from ` +
                 `${path.relative(process.cwd(), opts.openings) || opts.openings} (seed ${opts.seed}), ${parallel} at a time`);
   }
   const stats = new Stats();
@@ -588,7 +599,11 @@ async function main() {
   console.log(`score: engine A ${score[0]} - ${score[1]} engine B`);
   const different = opts.engineB || JSON.stringify(opts.options[0]) !== JSON.stringify(opts.options[1]);
   if (different && done.length) console.log(`elo: engine A ${eloText(done)} against engine B`);
-  if (done.length) {
+  if (done.length && opts.nodes) {
+    console.log(`time: used ${seconds(used)} s over ${stats.moves} moves, ${(used / stats.moves).toFixed(1)} ms a move; ` +
+                `longest move ${stats.longestMove.ms.toFixed(1)} ms`);
+    if (stats.depthCount) console.log(`depth: ${(stats.depthSum / stats.depthCount).toFixed(1)} on average in the last info line of a move`);
+  } else if (done.length) {
     console.log(`time: used ${seconds(used)} s of ${seconds(allowed)} s allowed (${(100 * used / allowed).toFixed(1)}%) ` +
                 `over ${stats.moves} moves, ${(used / stats.moves).toFixed(1)} ms a move; longest move ` +
                 `${stats.longestMove.ms.toFixed(1)} ms with ${stats.longestMove.clockMs.toFixed(0)} ms on the clock; ` +
