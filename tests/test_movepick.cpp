@@ -211,6 +211,37 @@ TEST_F(Picker, MainPickerOrder) {
   }
 }
 
+// The network search's quiet order: a queen a pawn attacks leaves first for a square out of
+// reach of pawns, minor pieces and rooks, and a knight's step onto a pawn's attack comes after
+// every other quiet. The specified search keeps the plain history order.
+TEST_F(Picker, NetworkQuietOrderWeighsTheOtherSidesAttacks) {
+  const std::string fen = "4k3/8/8/4p3/3Q3p/8/8/4K2N w - - 0 1";
+  const auto quiets = [&](bool network) {
+    w.ClearHistory();
+    w.eval.useNetwork = network;
+    Set(fen);
+    Move tt = 0, k1 = 0, k2 = 0, cm = 0;
+    std::vector<Move> got = DrainNextMove(tt, k1, k2, cm, 5);
+    std::vector<std::string> texts;
+    for (Move m : got)
+      if (IsQuiet(m)) texts.push_back(MoveToText(w.pos, m, false));
+    return texts;
+  };
+  const std::vector<std::string> network = quiets(true);
+  ASSERT_FALSE(network.empty());
+  // Safe squares for the queen: not d4's own, not f4 or d4 (the e5 pawn), not g3 (the h4 pawn).
+  size_t queenFirst = 0;
+  while (queenFirst < network.size() && network[queenFirst].compare(0, 2, "d4") == 0 && network[queenFirst] != "d4f4")
+    ++queenFirst;
+  EXPECT_GE(queenFirst, 20u) << ::testing::PrintToString(network);
+  EXPECT_EQ(network.back(), "h1g3");
+  const std::vector<std::string> hand = quiets(false);
+  EXPECT_EQ(hand.size(), network.size());
+  EXPECT_NE(hand, network);
+  EXPECT_NE(hand.back(), "h1g3");
+  w.eval.useNetwork = false;
+}
+
 TEST_F(Picker, DroppedTtMoveIsNeverHandedOut) {
   Set(StartFen);
   for (const char* bad : {"e2e5", "e4e5", "d1d2", "e8e7", "a1a1"}) {

@@ -1,7 +1,9 @@
 #include "search/worker.h"
 
+#include "board/attacks.h"
 #include "board/position.h"
 #include "board/queries.h"
+#include "core/bits.h"
 #include "search/history.h"
 #include "search/worker.h"
 
@@ -47,6 +49,39 @@ inline MoveEntry& SelectBest(MoveEntry* list, StackEntry& st) {
     list[start] = tmp;
   }
   return list[st.pickIndex++];
+}
+
+// The network search's quiet order weighs what the other side attacks: a piece that a lesser
+// piece attacks gains by leaving for a square out of such reach, and loses by stepping onto one.
+struct QuietThreats {
+  Bitboard byPawn, byMinor, byRook;
+};
+
+QuietThreats ThreatsOn(const Position& pos, Color us) {
+  const Color them = static_cast<Color>(us ^ 1);
+  QuietThreats t{0, 0, 0};
+  for (Bitboard b = pos.PiecesOf(them, Pawn); b;) t.byPawn |= PawnAttacks[them][PopLowest(b)];
+  t.byMinor = t.byPawn;
+  for (Bitboard b = pos.PiecesOf(them, Knight); b;) t.byMinor |= PseudoAttacks[Knight][PopLowest(b)];
+  for (Bitboard b = pos.PiecesOf(them, Bishop); b;) t.byMinor |= BishopAttacks(PopLowest(b), pos.occupied);
+  t.byRook = t.byMinor;
+  for (Bitboard b = pos.PiecesOf(them, Rook); b;) t.byRook |= RookAttacks(PopLowest(b), pos.occupied);
+  return t;
+}
+
+constexpr int kThreatQueen = 32000, kThreatRook = 20000, kThreatMinor = 14000;
+
+inline int ThreatScore(const QuietThreats& t, PieceType type, Square from, Square to) {
+  Bitboard danger;
+  int weight;
+  switch (type) {
+    case Queen: danger = t.byRook; weight = kThreatQueen; break;
+    case Rook: danger = t.byMinor; weight = kThreatRook; break;
+    case Knight: case Bishop: danger = t.byPawn; weight = kThreatMinor; break;
+    default: return 0;
+  }
+  const bool wasAttacked = (danger & SquareBB[from]) != 0, willBe = (danger & SquareBB[to]) != 0;
+  return wasAttacked == willBe ? 0 : wasAttacked ? weight : -weight;
 }
 
 }  // namespace
@@ -161,6 +196,13 @@ Move Worker::NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer
         for (int i = 0; i < st.pickCount; ++i) {
           const Move m = list[i].move;
           list[i].score = StatScore(ply, pos.PieceOn(FromOf(m)), ToOf(m));
+        }
+        if (eval.useNetwork) {
+          const QuietThreats threats = ThreatsOn(pos, pos.sideToMove);
+          for (int i = 0; i < st.pickCount; ++i) {
+            const Move m = list[i].move;
+            list[i].score += ThreatScore(threats, pos.TypeOn(FromOf(m)), FromOf(m), ToOf(m));
+          }
         }
       }
       st.pickIndex = 0;
