@@ -229,7 +229,7 @@ TEST_F(Picker, NetworkQuietOrderWeighsTheOtherSidesAttacks) {
   };
   const std::vector<std::string> network = quiets(true);
   ASSERT_FALSE(network.empty());
-  // Safe squares for the queen: not d4's own, not f4 or d4 (the e5 pawn), not g3 (the h4 pawn).
+  // The e5 pawn attacks d4 and f4: every quiet queen move but d4f4 escapes, and they come first.
   size_t queenFirst = 0;
   while (queenFirst < network.size() && network[queenFirst].compare(0, 2, "d4") == 0 && network[queenFirst] != "d4f4")
     ++queenFirst;

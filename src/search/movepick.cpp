@@ -4,6 +4,7 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "core/bits.h"
+#include "eval/common.h"
 #include "search/history.h"
 #include "search/worker.h"
 
@@ -59,8 +60,9 @@ struct QuietThreats {
 
 QuietThreats ThreatsOn(const Position& pos, Color us) {
   const Color them = static_cast<Color>(us ^ 1);
+  const Bitboard pawns = pos.PiecesOf(them, Pawn);
   QuietThreats t{0, 0, 0};
-  for (Bitboard b = pos.PiecesOf(them, Pawn); b;) t.byPawn |= PawnAttacks[them][PopLowest(b)];
+  t.byPawn = them == White ? PawnAttacksOf<White>(pawns) : PawnAttacksOf<Black>(pawns);
   t.byMinor = t.byPawn;
   for (Bitboard b = pos.PiecesOf(them, Knight); b;) t.byMinor |= PseudoAttacks[Knight][PopLowest(b)];
   for (Bitboard b = pos.PiecesOf(them, Bishop); b;) t.byMinor |= BishopAttacks(PopLowest(b), pos.occupied);
