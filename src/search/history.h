@@ -18,10 +18,10 @@ constexpr int KillerPlies = 130;
 struct StatBonusTable {
   int32_t v[128];
   constexpr StatBonusTable() : v() {}
-  constexpr explicit StatBonusTable(int scale) : v() {
+  constexpr explicit StatBonusTable(int scale, bool linear = false) : v() {
     for (int d = 0; d < 128; ++d) {
       const int c = d < 20 ? d : 20;
-      v[d] = scale * c * c;
+      v[d] = !linear ? scale * c * c : d == 0 ? 0 : scale * (d < 10 ? 6 * d - 3 : 57);
     }
   }
   constexpr int32_t operator[](int depth) const { return v[depth < 0 ? 0 : depth > 127 ? 127 : depth]; }

@@ -43,6 +43,7 @@ SearchParams networkSet;
 inline int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 void SetValues(SearchParams& p, int TunableParam::*value) {
+  p.linearHistoryBonus = value == &TunableParam::network;
   for (const TunableParam& t : kParams) p.*t.field = t.*value;
   BuildSearchTables(p);
 }
@@ -90,7 +91,7 @@ void BuildSearchTables(SearchParams& p) {
         if (imp == 0 && product > 1018) r += 1;
         t.Reductions[imp][d][m] = static_cast<int8_t>(r < 1 ? 1 : r);
       }
-  t.StatBonus = StatBonusTable(p.HistoryBonusScale);
+  t.StatBonus = StatBonusTable(p.HistoryBonusScale, p.linearHistoryBonus);
 }
 
 void InitSearchTables() {

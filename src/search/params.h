@@ -43,6 +43,9 @@ struct SearchParams {
   int SeeCaptureMargin;
   int QuiescenceFutilityMargin;
   int HistoryBonusScale;
+  // The network set grows its history bonus with the depth, not its square (deep nodes
+  // would otherwise rewrite the history outright).
+  bool linearHistoryBonus = false;
   // Built from the numbers above (BuildSearchTables), again whenever one of them changes.
   SearchTables tables;
 };
