@@ -28,12 +28,19 @@ Move Quiet(const char* text) {
 constexpr Piece WN = 2, WB = 3, WK = 6, BP = 9, BQ = 13;
 
 TEST_F(HistoryTables, BonusAndCaptureTables) {
-  const struct { int depth, bonus; } bonuses[] = {
-      {0, 0}, {1, 32}, {2, 128}, {3, 288}, {5, 800}, {19, 11552}, {20, 12800}, {127, 12800},
+  // The specified bonus is the depth's square; the network's grows linearly up to depth 10
+  // (both with a scale of 32).
+  const struct { int depth, bonus, network; } bonuses[] = {
+      {0, 0, 0}, {1, 32, 96}, {2, 128, 288}, {3, 288, 480}, {5, 800, 864}, {9, 2592, 1632},
+      {10, 3200, 1824}, {19, 11552, 1824}, {20, 12800, 1824}, {127, 12800, 1824},
       // The search asks for depth + 1 with depths up to 128; reads stay inside the table.
-      {128, 12800}, {129, 12800}, {-1, 0}};
-  const StatBonusTable& statBonus = SpecifiedParams().tables.StatBonus;
-  for (const auto& c : bonuses) EXPECT_EQ(statBonus[c.depth], c.bonus) << "depth " << c.depth;
+      {128, 12800, 1824}, {129, 12800, 1824}, {-1, 0, 0}};
+  SearchParams network = ProgramNetworkParams();
+  ASSERT_TRUE(SetNetworkParam(network, "HistoryBonusScale", 32));
+  for (const auto& c : bonuses) {
+    EXPECT_EQ(SpecifiedParams().tables.StatBonus[c.depth], c.bonus) << "depth " << c.depth;
+    EXPECT_EQ(network.tables.StatBonus[c.depth], c.network) << "depth " << c.depth;
+  }
 
   EXPECT_EQ(MvvLva[BQ][1], 16 * 2538 - 124);   // pawn takes queen
   EXPECT_EQ(MvvLva[5][12], 16 * 2538 - 1276);  // black rook takes white queen
