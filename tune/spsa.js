@@ -10,6 +10,8 @@
 //   --games N          games an iteration, even: each opening with both colours (16; a run
 //                      keeps the number it started with)
 //   --tc BASE+INC      the clock in seconds (8+0.08)
+//   --nodes N          every move searched to N nodes instead of against the clock: the
+//                      games no longer depend on the machine's load, so more can run at once
 //   --parallel N       games at a time (the machine's cores less one)
 //   --iterations N     stop after N more iterations (never)
 //   --seed N           the generator's seed for a new run (a random one, kept in the state)
@@ -99,6 +101,7 @@ function parseArgs(argv) {
     engine: path.join(TOP, 'build', 'release', 'tuvrik'),
     games: null,  // 16 for a new run; a resumed run keeps its own
     tc: '8+0.08',
+    nodes: 0,  // 0: play against the clock
     parallel: Math.max(1, os.cpus().length - 1),
     iterations: Infinity,
     seed: null,
@@ -129,7 +132,8 @@ function parseArgs(argv) {
     } else if (a === '--tc') {
       opts.tc = next();
       if (!/^\d+(\.\d+)?\+\d+(\.\d+)?$/.test(opts.tc)) throw new TuneError(`--tc wants BASE+INC in seconds, e.g. 8+0.08, not ${opts.tc}`);
-    } else if (a === '--parallel') opts.parallel = count(a, next(), 1);
+    } else if (a === '--nodes') opts.nodes = count(a, next(), 1);
+    else if (a === '--parallel') opts.parallel = count(a, next(), 1);
     else if (a === '--iterations') opts.iterations = count(a, next(), 1);
     else if (a === '--seed') opts.seed = count(a, next(), 0) >>> 0;
     else if (a === '--spsa-A') opts.spsaA = count(a, next(), 0);
@@ -242,8 +246,8 @@ function play(command, args) {
 }
 
 async function runMatch(opts, state, seed, plus, minus) {
-  const args = [String(state.games), '--engine', opts.engine, '--engine-b', opts.engine, '--tc', opts.tc,
-                '--parallel', String(opts.parallel), '--seed', String(seed), '--openings', opts.openings];
+  const args = [String(state.games), '--engine', opts.engine, '--engine-b', opts.engine,
+                ...(opts.nodes ? ['--nodes', String(opts.nodes)] : ['--tc', opts.tc]), '--parallel', String(opts.parallel), '--seed', String(seed), '--openings', opts.openings];
   for (const [n, v] of opts.options) args.push('--option', `${n}=${v}`);
   state.params.forEach((p, i) => args.push('--option-a', `${p.name}=${plus[i]}`, '--option-b', `${p.name}=${minus[i]}`));
   const run = await play(opts.match, args);
@@ -276,14 +280,15 @@ async function iterate(state, opts) {
     const old = state.values[p.name];
     return { p, delta, c, a, old, plus: Math.round(clamp(old + c * delta, p)), minus: Math.round(clamp(old - c * delta, p)) };
   });
-  console.log(`iteration ${k + 1}: ${state.games} games at ${opts.tc}, seed ${seed}`);
+  const pace = opts.nodes ? `${opts.nodes} nodes a move` : opts.tc;
+  console.log(`iteration ${k + 1}: ${state.games} games at ${pace}, seed ${seed}`);
   console.log(`  rule: k = ${k}, A = ${state.A}, c = step/(k+1)^${GAMMA}, a = ${state.gain}*step^2*sqrt(games)*(A+1)^${ALPHA}/(A+k+1)^${ALPHA}, ` +
               `y = (score A - score B)/games, gradient = y/(2*c*delta), new = clamp(old + a*gradient, min, max)`);
   const [scoreA, scoreB] = await runMatch(opts, state, seed, rows.map((r) => r.plus), rows.map((r) => r.minus));
   const y = (scoreA - scoreB) / state.games;
   console.log(`  score: engine A ${scoreA} - ${scoreB} engine B, y = ${signed(y, 6)}`);
   console.log(`  ${'parameter'.padEnd(26)}${['delta', 'c', 'engine A', 'engine B', 'gradient', 'a', 'old', 'new'].map((h) => column(h, 14)).join('')}`);
-  const entry = { iteration: k + 1, seed, tc: opts.tc, score: [scoreA, scoreB], y, params: {} };
+  const entry = { iteration: k + 1, seed, tc: pace, score: [scoreA, scoreB], y, params: {} };
   for (const r of rows) {
     const gradient = y / (2 * r.c * r.delta);
     const value = clamp(r.old + r.a * gradient, r.p);

@@ -116,6 +116,17 @@ test('one iteration moves each parameter by the rule it prints', () => {
   assert.strictEqual(deltas.size, 2, 'the seed gives one parameter +1 and the other -1');
 });
 
+test('--nodes plays every move to a node count instead of against a clock', () => {
+  const dir = scratch(), log = path.join(dir, 'calls');
+  const run = tune(dir, ['--state', dir, '--iterations', '1', '--games', '4', '--nodes', '5000'], { FAKE_LOG: log });
+  assert.strictEqual(run.status, 0, run.stderr);
+  const args = JSON.parse(fs.readFileSync(log, 'utf8').trim());
+  assert.deepStrictEqual(args.slice(args.indexOf('--nodes'), args.indexOf('--nodes') + 2), ['--nodes', '5000']);
+  assert.ok(!args.includes('--tc'));
+  assert.match(run.stdout, /iteration 1: 4 games at 5000 nodes a move/);
+  for (const bad of ['0', 'x']) assert.strictEqual(tune(dir, ['--state', dir, '--nodes', bad]).status, 2);
+});
+
 test('a stopped run goes on from its state as if it had not stopped, and refuses a changed file', () => {
   const straight = scratch(), resumed = scratch();
   const args = (dir) => ['--state', dir, '--games', '6', '--seed', '7'];
