@@ -203,7 +203,8 @@ Move Worker::NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer
           const QuietThreats threats = ThreatsOn(pos, pos.sideToMove);
           for (int i = 0; i < st.pickCount; ++i) {
             const Move m = list[i].move;
-            list[i].score += ThreatScore(threats, pos.TypeOn(FromOf(m)), FromOf(m), ToOf(m));
+            list[i].score += ThreatScore(threats, pos.TypeOn(FromOf(m)), FromOf(m), ToOf(m)) +
+                             (*SearchStack[ply - 1].contHist)[pos.PieceOn(FromOf(m))][ToOf(m)];
           }
         }
       }
