@@ -246,8 +246,9 @@ function play(command, args) {
 }
 
 async function runMatch(opts, state, seed, plus, minus) {
-  const args = [String(state.games), '--engine', opts.engine, '--engine-b', opts.engine,
-                ...(opts.nodes ? ['--nodes', String(opts.nodes)] : ['--tc', opts.tc]), '--parallel', String(opts.parallel), '--seed', String(seed), '--openings', opts.openings];
+  const pace = opts.nodes ? ['--nodes', String(opts.nodes)] : ['--tc', opts.tc];
+  const args = [String(state.games), '--engine', opts.engine, '--engine-b', opts.engine, ...pace,
+                '--parallel', String(opts.parallel), '--seed', String(seed), '--openings', opts.openings];
   for (const [n, v] of opts.options) args.push('--option', `${n}=${v}`);
   state.params.forEach((p, i) => args.push('--option-a', `${p.name}=${plus[i]}`, '--option-b', `${p.name}=${minus[i]}`));
   const run = await play(opts.match, args);

@@ -21,6 +21,7 @@ struct StatBonusTable {
   constexpr explicit StatBonusTable(int scale, bool linear = false) : v() {
     for (int d = 0; d < 128; ++d) {
       const int c = d < 20 ? d : 20;
+      // Linear: 3 * scale at depth 1, 6 * scale more a ply, level from depth 10 on.
       v[d] = !linear ? scale * c * c : d == 0 ? 0 : scale * (d < 10 ? 6 * d - 3 : 57);
     }
   }

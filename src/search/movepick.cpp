@@ -54,6 +54,7 @@ inline MoveEntry& SelectBest(MoveEntry* list, StackEntry& st) {
 
 // The network search's quiet order weighs what the other side attacks: a piece that a lesser
 // piece attacks gains by leaving for a square out of such reach, and loses by stepping onto one.
+// It also counts the history of replies to the last move a second time.
 struct QuietThreats {
   Bitboard byPawn, byMinor, byRook;
 };
@@ -201,10 +202,11 @@ Move Worker::NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer
         }
         if (eval.useNetwork) {
           const QuietThreats threats = ThreatsOn(pos, pos.sideToMove);
+          const PieceToHistory& replies = *SearchStack[ply - 1].contHist;
           for (int i = 0; i < st.pickCount; ++i) {
             const Move m = list[i].move;
-            list[i].score += ThreatScore(threats, pos.TypeOn(FromOf(m)), FromOf(m), ToOf(m)) +
-                             (*SearchStack[ply - 1].contHist)[pos.PieceOn(FromOf(m))][ToOf(m)];
+            const Square from = FromOf(m), to = ToOf(m);
+            list[i].score += ThreatScore(threats, pos.TypeOn(from), from, to) + replies[pos.PieceOn(from)][to];
           }
         }
       }
