@@ -196,17 +196,19 @@ Move Worker::NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer
         st.pickCount = 0;
       } else {
         st.pickCount = GenerateQuiets(pos, 0, ~pos.occupied, list);
-        for (int i = 0; i < st.pickCount; ++i) {
-          const Move m = list[i].move;
-          list[i].score = StatScore(ply, pos.PieceOn(FromOf(m)), ToOf(m));
-        }
-        if (eval.useNetwork) {
+        if (!eval.useNetwork) {
+          for (int i = 0; i < st.pickCount; ++i) {
+            const Move m = list[i].move;
+            list[i].score = StatScore(ply, pos.PieceOn(FromOf(m)), ToOf(m));
+          }
+        } else {
           const QuietThreats threats = ThreatsOn(pos, pos.sideToMove);
           const PieceToHistory& replies = *SearchStack[ply - 1].contHist;
           for (int i = 0; i < st.pickCount; ++i) {
             const Move m = list[i].move;
             const Square from = FromOf(m), to = ToOf(m);
-            list[i].score += ThreatScore(threats, pos.TypeOn(from), from, to) + replies[pos.PieceOn(from)][to];
+            const Piece pc = pos.PieceOn(from);
+            list[i].score = StatScore(ply, pc, to) + replies[pc][to] + ThreatScore(threats, TypeOf(pc), from, to);
           }
         }
       }
