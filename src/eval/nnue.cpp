@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__AVX2__)
+#if defined(__AVX2__) || defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
@@ -65,6 +65,19 @@ void ApplyStep(const NetworkData& network, const int16_t* in, int16_t* out, cons
   for (int i = 0; i < s.added; ++i) add[i] = FeatureWeights(network, perspective, s.add[i].piece, s.add[i].square, view);
   for (int i = 0; i < s.removed; ++i)
     sub[i] = FeatureWeights(network, perspective, s.remove[i].piece, s.remove[i].square, view);
+#if defined(__AVX512BW__)
+  // Twice the width where the machine has it; a size that is not a multiple of 32 goes on
+  // with the narrower code.
+  if (!plainCode && h % 32 == 0) {
+    for (int j = 0; j < h; j += 32) {
+      __m512i v = _mm512_loadu_si512(in + j);
+      for (int i = 0; i < s.added; ++i) v = _mm512_add_epi16(v, _mm512_loadu_si512(add[i] + j));
+      for (int i = 0; i < s.removed; ++i) v = _mm512_sub_epi16(v, _mm512_loadu_si512(sub[i] + j));
+      _mm512_storeu_si512(out + j, v);
+    }
+    return;
+  }
+#endif
 #if defined(__AVX2__)
   if (!plainCode) {
     for (int j = 0; j < h; j += 16) {
@@ -106,6 +119,30 @@ int Output(const NetworkData& network, const Position& pos, const int16_t* us, c
   const int16_t* w2 = network.w2.data() + static_cast<size_t>(bucket) * 2 * h;
   const int32_t b2 = network.b2[bucket];
   int64_t sum = 0;
+#if defined(__AVX512BW__)
+  if (!plainCode && h % 32 == 0) {
+    const __m512i zero = _mm512_setzero_si512(), top = _mm512_set1_epi16(NetQA);
+    for (int half = 0; half < 2; ++half) {
+      const int16_t* acc = half == 0 ? us : them;
+      const int16_t* w = w2 + half * h;
+      // The same bound per 32-bit lane as below: 64 steps of 32 units stay inside it.
+      for (int start = 0; start < h; start += 64 * 32) {
+        const int end = start + 64 * 32 < h ? start + 64 * 32 : h;
+        __m512i lanes = _mm512_setzero_si512();
+        for (int j = start; j < end; j += 32) {
+          __m512i a = _mm512_loadu_si512(acc + j);
+          a = _mm512_min_epi16(_mm512_max_epi16(a, zero), top);
+          const __m512i aw = _mm512_mullo_epi16(a, _mm512_loadu_si512(w + j));
+          lanes = _mm512_add_epi32(lanes, _mm512_madd_epi16(aw, a));
+        }
+        alignas(64) int32_t parts[16];
+        _mm512_store_si512(parts, lanes);
+        for (int32_t p : parts) sum += p;  // the lanes together may pass 32 bits
+      }
+    }
+    return NetworkOutputValue(sum, b2);
+  }
+#endif
 #if defined(__AVX2__)
   if (!plainCode) {
     const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(NetQA);
