@@ -276,14 +276,19 @@ TEST(ThreadedTable, TornEntriesAreNeverHits) {
   auto keyOf = [bucket](uint64_t n) { return bucket | (n << 40); };
   auto valueOf = [](uint64_t key) { return static_cast<int>((key >> 40) & 0x3FFF); };
   std::atomic<bool> done{false};
+  std::atomic<int> writing{0};
   auto writer = [&](uint64_t first) {
     for (uint64_t i = 0; !done.load(std::memory_order_relaxed); ++i) {
       const uint64_t key = keyOf(first + (i % 8) * 2);
       table.Store(key, valueOf(key), static_cast<int>(i % 20), ExactBound, static_cast<Move>(valueOf(key)),
                   -valueOf(key), age);
+      if (i == 0) writing.fetch_add(1);
     }
   };
   std::thread a(writer, 1), b(writer, 2);
+  // On a busy machine the threads may start late: the reader waits for both, or it could
+  // finish before anything was written.
+  while (writing.load() < 2) std::this_thread::yield();
   long hits = 0, bad = 0;
   for (int i = 0; i < 2000000; ++i) {
     const uint64_t key = keyOf(1 + i % 16);
