@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__AVX2__) || defined(__AVX512BW__)
+#if defined(__AVX2__)  // AVX-512 implies it
 #include <immintrin.h>
 #endif
 
