@@ -212,6 +212,12 @@ class MultiPvStop : public ThreadedSearch {
     const std::string out = SearchFor(kMultiPvFen, kMultiPvDepth, static_cast<int64_t>(limit));
     const MultiPvOutput r = ParseMultiPv(out);
     const std::string where = std::to_string(engine.pool.ThreadCount()) + " threads, nodes " + std::to_string(limit) + "\n" + out;
+    // Helpers count towards the limit: on a loaded machine they can spend it all while the
+    // main thread has yet to finish an iteration, and then there are no lines to check.
+    if (!whole && r.completed.empty() && r.finals.empty()) {
+      EXPECT_FALSE(r.best.empty()) << where;
+      return -1;
+    }
     EXPECT_EQ(r.finals.size(), 3u) << where;
     EXPECT_FALSE(r.completed.empty()) << where;
     if (r.finals.size() != 3 || r.completed.empty()) return -1;

@@ -26,6 +26,17 @@ std::string BestMove(const std::string& out) {
   return lines.empty() ? "" : lines.back();
 }
 
+// Input held open until the search has answered: the end of input stops a search, which would
+// cut a deep one short wherever the engine next looks at its input.
+TranscriptResult RunToBestMove(const std::string& input, const EngineOptions& options) {
+  EngineProcess engine(options);
+  engine.Write(input);
+  engine.WaitForOutput("bestmove ", 60000);
+  engine.CloseInput();
+  const int code = engine.WaitForExit(10000);
+  return {code, engine.Output(), engine.Errors()};
+}
+
 std::string Field(const std::string& line, const std::string& name) {
   std::smatch m;
   return std::regex_search(line, m, std::regex(" " + name + " (\\S+)")) ? m[1].str() : "";
@@ -55,7 +66,7 @@ struct ShowAll {
 
 TEST(AnalysisTranscript, MultiPvLines) {
   ShowAll show;
-  const TranscriptResult r = RunTranscript(
+  const TranscriptResult r = RunToBestMove(
       "setoption name MultiPV value 3\nposition startpos\ngo depth 8\n", show.options);
   // Per depth: lines 1..3 in that order, with distinct first moves and falling scores.
   std::map<std::string, std::vector<std::string>> byDepth;
