@@ -26,17 +26,6 @@ std::string BestMove(const std::string& out) {
   return lines.empty() ? "" : lines.back();
 }
 
-// Input held open until the search has answered: the end of input stops a search, which would
-// cut a deep one short wherever the engine next looks at its input.
-TranscriptResult RunToBestMove(const std::string& input, const EngineOptions& options) {
-  EngineProcess engine(options);
-  engine.Write(input);
-  engine.WaitForOutput("bestmove ", 60000);
-  engine.CloseInput();
-  const int code = engine.WaitForExit(10000);
-  return {code, engine.Output(), engine.Errors()};
-}
-
 std::string Field(const std::string& line, const std::string& name) {
   std::smatch m;
   return std::regex_search(line, m, std::regex(" " + name + " (\\S+)")) ? m[1].str() : "";
@@ -66,17 +55,24 @@ struct ShowAll {
 
 TEST(AnalysisTranscript, MultiPvLines) {
   ShowAll show;
-  const TranscriptResult r = RunToBestMove(
-      "setoption name MultiPV value 3\nposition startpos\ngo depth 8\n", show.options);
+  // Input held open until the answer: the end of input stops a search wherever the engine next
+  // looks at its input, which could cut depth 8 short.
+  EngineProcess engine(show.options);
+  ASSERT_TRUE(engine.Started());
+  engine.Write("setoption name MultiPV value 3\nposition startpos\ngo depth 8\n");
+  ASSERT_TRUE(engine.WaitForOutput("bestmove ", 60000)) << engine.Output();
+  engine.CloseInput();
+  EXPECT_EQ(engine.WaitForExit(3000), 0);
+  const std::string& out = engine.Output();
   // Per depth: lines 1..3 in that order, with distinct first moves and falling scores.
   std::map<std::string, std::vector<std::string>> byDepth;
-  for (const std::string& l : Lines(r.output, "info depth "))
+  for (const std::string& l : Lines(out, "info depth "))
     if (l.find(" pv ") != std::string::npos && l.find("bound") == std::string::npos &&
         l.find(" hashfull ") == std::string::npos)
       byDepth[Field(l, "depth")].push_back(l);
-  ASSERT_EQ(byDepth.size(), 8u) << r.output;
+  ASSERT_EQ(byDepth.size(), 8u) << out;
   for (const auto& [depth, lines] : byDepth) {
-    ASSERT_EQ(lines.size(), 3u) << depth << "\n" << r.output;
+    ASSERT_EQ(lines.size(), 3u) << depth << "\n" << out;
     std::set<std::string> moves;
     for (size_t k = 0; k < 3; ++k) {
       EXPECT_EQ(Field(lines[k], "multipv"), std::to_string(k + 1)) << lines[k];
@@ -89,12 +85,12 @@ TEST(AnalysisTranscript, MultiPvLines) {
     EXPECT_EQ(moves.size(), 3u) << depth;
   }
   // The final report has the three lines too, and bestmove is line 1's move.
-  const auto finals = Lines(r.output, "info depth 8 ");
+  const auto finals = Lines(out, "info depth 8 ");
   std::vector<std::string> last;
   for (const auto& l : finals)
     if (l.find(" hashfull ") != std::string::npos) last.push_back(l);
-  ASSERT_EQ(last.size(), 3u) << r.output;
-  EXPECT_EQ(BestMove(r.output), "bestmove " + FirstMove(last[0]));
+  ASSERT_EQ(last.size(), 3u) << out;
+  EXPECT_EQ(BestMove(out), "bestmove " + FirstMove(last[0]));
 
   // One line: no multipv word anywhere, as before.
   const TranscriptResult one = RunTranscript("setoption name multipv value 1\ngo depth 6\n");
