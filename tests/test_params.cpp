@@ -97,7 +97,8 @@ TEST_F(SearchParamSets, NetworkNumbersSteerTheNetworkSearch) {
     const char* name;
     int value;
   } changes[] = {{"AspirationWindow", 8},  {"RazorMargin", 150},        {"ReverseFutilityMargin", 50},
-                 {"LmrBase", 1200},         {"QuiescenceFutilityMargin", 50}, {"HistoryBonusScale", 12}};
+                 {"LmrBase", 1200},         {"QuiescenceFutilityMargin", 50}, {"HistoryBonusScale", 12},
+                 {"SingularDepth", 4},      {"IirDepth", 10},                 {"DeeperMargin", 20}};
   for (const auto& c : changes) {
     const TunableParam* t = nullptr;
     for (const TunableParam& p : TunableParams())

@@ -12,9 +12,9 @@ namespace {
 constexpr int HistoryDivisor = 16384;
 constexpr int ContinuationDivisor = 49152;
 
-// Bonuses reach 40 * 400 = 16000 at the most (HistoryBonusScale's range is capped so), below
-// the history's bound of 16384, so an entry never passes its bound; with |entry| <= 49152 the
-// product fits in 32 bits.
+// Bonuses stay below the history's bound of 16384 (the specified search's reach 32 * 400 =
+// 12800, the network's at most 120 * 57 = 6840), so an entry never passes its bound; with
+// |entry| <= 49152 the product fits in 32 bits.
 inline void Gravity(int32_t& entry, int bonus, int divisor) {
   entry -= entry * std::abs(bonus) / divisor;
   entry += bonus;

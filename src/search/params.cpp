@@ -28,11 +28,17 @@ constexpr TunableParam kParams[] = {
     {"LmrBase", &SearchParams::LmrBase, 570, 540, 0, 1200},
     {"LmrDivisor", &SearchParams::LmrDivisor, 1024, 966, 700, 1500},
     {"LmrHistoryDivisor", &SearchParams::LmrHistoryDivisor, 16384, 13960, 6000, 32000},
-    {"MoveCountBase", &SearchParams::MoveCountBase, 5, 9, 1, 12},
+    {"MoveCountBase", &SearchParams::MoveCountBase, 5, 9, 1, 16},
     {"SeeQuietMargin", &SearchParams::SeeQuietMargin, 10, 14, 2, 40},
     {"SeeCaptureMargin", &SearchParams::SeeCaptureMargin, 206, 230, 80, 350},
     {"QuiescenceFutilityMargin", &SearchParams::QuiescenceFutilityMargin, 128, 114, 50, 250},
-    {"HistoryBonusScale", &SearchParams::HistoryBonusScale, 32, 40, 12, 40},
+    {"HistoryBonusScale", &SearchParams::HistoryBonusScale, 32, 40, 12, 120},
+    {"SingularDepth", &SearchParams::SingularDepth, 8, 8, 4, 12},
+    {"SingularMargin", &SearchParams::SingularMargin, 48, 48, 16, 128},
+    {"ProbCutDepth", &SearchParams::ProbCutDepth, 5, 5, 3, 10},
+    {"IirDepth", &SearchParams::IirDepth, 4, 4, 2, 10},
+    {"DeeperMargin", &SearchParams::DeeperMargin, 60, 60, 20, 160},
+    {"DeeperPerDepth", &SearchParams::DeeperPerDepth, 12, 12, 0, 30},
 };
 
 // Zero until InitSearchTables fills them at start-up; the specified set is read-only after.

@@ -43,6 +43,12 @@ struct SearchParams {
   int SeeCaptureMargin;
   int QuiescenceFutilityMargin;
   int HistoryBonusScale;
+  int SingularDepth;
+  int SingularMargin;  // sixteenths of a unit a ply below the table's score
+  int ProbCutDepth;
+  int IirDepth;        // the network search's alone, as are the two below
+  int DeeperMargin;
+  int DeeperPerDepth;
   // The network set grows its history bonus with the depth, not its square (deep nodes
   // would otherwise rewrite the history outright).
   bool linearHistoryBonus = false;

@@ -343,7 +343,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       }
 
       // ProbCut: a good capture that beats beta by a margin at a shallow search is trusted.
-      if (!pvNode && depth >= 5 && std::abs(beta) < MateThreshold) {
+      if (!pvNode && depth >= sp.ProbCutDepth && std::abs(beta) < MateThreshold) {
         int probBeta = beta + (improving ? sp.ProbCutImproving : sp.ProbCutMargin);
         if (probBeta > MateScore) probBeta = MateScore;
         ss.pickStage = 0;
@@ -390,7 +390,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
 
   // The network search reduces a node that has no move to try first instead, once it is
   // likely to matter (a PV or expected cut node): the next iteration finds one cheaply.
-  if (this->eval.useNetwork && depth >= 4 && ttMove == 0 && excludedMove == 0 && (pvNode || cutNode)) --depth;
+  if (this->eval.useNetwork && depth >= sp.IirDepth && ttMove == 0 && excludedMove == 0 && (pvNode || cutNode))
+    --depth;
 
   // The move loop.
   pvOut.count = 0;
@@ -404,7 +405,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   Move captures[32];
   int captureCount = 0;
 
-  const bool singularCandidate = depth >= 8 && ttMove != 0 && std::abs(ttValue) < MateThreshold &&
+  const bool singularCandidate = depth >= sp.SingularDepth && ttMove != 0 && std::abs(ttValue) < MateThreshold &&
                                  excludedMove == 0 && (bound & 1) && ttDepth >= depth - 3;
   Move killer1 = Killers[ply][0], killer2 = Killers[ply][1];
   Move counterMove = previousMove != 0 ? CounterMoves[pos.board[prevTo]][prevTo] : 0;
@@ -449,7 +450,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
 
     // Extensions.
     if (singularCandidate && move == ttMove) {
-      const int sBeta = ttValue - 3 * depth;
+      const int sBeta = ttValue - sp.SingularMargin * depth / 16;
       const int savedStage = ss.pickStage;
       const int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, pvOut, true, move, cutNode);
       ss.pickStage = savedStage;
@@ -504,7 +505,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
           // The network search lets the reduced result set the re-search's depth: a clear
           // fail high goes a ply deeper, one that barely beats the best so far a ply shallower.
           if (full && this->eval.useNetwork && reduced < newDepth) {
-            if (value > alpha + 60 + 12 * (newDepth - reduced)) ++newDepth;
+            if (value > alpha + sp.DeeperMargin + sp.DeeperPerDepth * (newDepth - reduced)) ++newDepth;
             else if (bestScoreHere != NoScore && value < bestScoreHere + newDepth) --newDepth;
             full = newDepth > reduced;
           }
