@@ -92,22 +92,23 @@ TEST_F(SearchParamSets, NetworkNumbersLeaveTheSpecifiedSearchAlone) {
 TEST_F(SearchParamSets, NetworkNumbersSteerTheNetworkSearch) {
   NetworkOn();
   const char* fen = kFens[0];
-  const uint64_t base = NodesAt(fen, 8);
+  // The re-search after a reduced fail high is rare at depth 8: that change is searched deeper.
   const struct {
     const char* name;
-    int value;
-  } changes[] = {{"AspirationWindow", 8},  {"RazorMargin", 150},        {"ReverseFutilityMargin", 50},
-                 {"LmrBase", 1200},         {"QuiescenceFutilityMargin", 50}, {"HistoryBonusScale", 12},
-                 {"SingularDepth", 4},      {"IirDepth", 10},                 {"DeeperMargin", 20}};
+    int value, depth;
+  } changes[] = {{"AspirationWindow", 8, 8},  {"RazorMargin", 150, 8},        {"ReverseFutilityMargin", 50, 8},
+                 {"LmrBase", 1200, 8},         {"QuiescenceFutilityMargin", 50, 8}, {"HistoryBonusScale", 12, 8},
+                 {"SingularDepth", 4, 8},      {"IirDepth", 10, 8},                 {"DeeperMargin", 20, 12}};
   for (const auto& c : changes) {
     const TunableParam* t = nullptr;
     for (const TunableParam& p : TunableParams())
       if (std::string(p.name) == c.name) t = &p;
     ASSERT_NE(t, nullptr) << c.name;
+    const uint64_t base = NodesAt(fen, c.depth);
     SetOption(c.name, c.value);
-    EXPECT_NE(NodesAt(fen, 8), base) << c.name;
+    EXPECT_NE(NodesAt(fen, c.depth), base) << c.name;
     SetOption(c.name, t->network);
-    EXPECT_EQ(NodesAt(fen, 8), base) << c.name << " set back";
+    EXPECT_EQ(NodesAt(fen, c.depth), base) << c.name << " set back";
   }
 }
 
