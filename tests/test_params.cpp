@@ -92,13 +92,15 @@ TEST_F(SearchParamSets, NetworkNumbersLeaveTheSpecifiedSearchAlone) {
 TEST_F(SearchParamSets, NetworkNumbersSteerTheNetworkSearch) {
   NetworkOn();
   const char* fen = kFens[0];
-  // The re-search after a reduced fail high is rare at depth 8: that change is searched deeper.
+  // The re-search after a reduced fail high and the double extension are rare at depth 8:
+  // those changes are searched deeper.
   const struct {
     const char* name;
     int value, depth;
   } changes[] = {{"AspirationWindow", 8, 8},  {"RazorMargin", 150, 8},        {"ReverseFutilityMargin", 50, 8},
                  {"LmrBase", 1200, 8},         {"QuiescenceFutilityMargin", 50, 8}, {"HistoryBonusScale", 12, 8},
-                 {"SingularDepth", 4, 8},      {"IirDepth", 10, 8},                 {"DeeperMargin", 20, 12}};
+                 {"SingularDepth", 4, 8},      {"IirDepth", 10, 8},                 {"DeeperMargin", 20, 12},
+                 {"DoubleMargin", 0, 12}};
   for (const auto& c : changes) {
     const TunableParam* t = nullptr;
     for (const TunableParam& p : TunableParams())

@@ -52,6 +52,7 @@ struct StackEntry {
   Move currentMove;         // move being searched from this ply, 0 for none or a null move
   PieceToHistory* contHist; // continuation block of currentMove, the shared one when none
   int32_t moveNumber;       // 1-based number of currentMove among this node's moves
+  int32_t doubleExtensions; // double extensions on the path to this ply (network search)
 };
 
 // Plies -4..129; the root is ply 1, plies -1 and 0 are the two positions before it, and the

@@ -39,6 +39,7 @@ constexpr TunableParam kParams[] = {
     {"IirDepth", &SearchParams::IirDepth, 4, 3, 2, 10},
     {"DeeperMargin", &SearchParams::DeeperMargin, 60, 56, 20, 160},
     {"DeeperPerDepth", &SearchParams::DeeperPerDepth, 12, 11, 0, 30},
+    {"DoubleMargin", &SearchParams::DoubleMargin, 20, 20, 0, 100},
 };
 
 // Zero until InitSearchTables fills them at start-up; the specified set is read-only after.

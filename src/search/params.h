@@ -49,6 +49,7 @@ struct SearchParams {
   int IirDepth;        // the network search's alone, as are the two below
   int DeeperMargin;
   int DeeperPerDepth;
+  int DoubleMargin;    // a singular move this far below the bound is extended twice
   // The network set grows its history bonus with the depth, not its square (deep nodes
   // would otherwise rewrite the history outright).
   bool linearHistoryBonus = false;

@@ -68,6 +68,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, int first, int n, PvLine&
 
   const bool main = IsMainThread();
   SearchStack[1].positionKey = RepetitionKey(pos);
+  SearchStack[1].doubleExtensions = 0;
   nmpMinPly = 0;
   nmpColor = -1;
 

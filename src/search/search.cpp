@@ -223,6 +223,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
   ss.contHist = SharedContinuation();
   ss.moveNumber = 0;
   ss.positionKey = RepetitionKey(pos);
+  ss.doubleExtensions = SearchStack[ply - 1].doubleExtensions;
   Killers[ply + 2][0] = Killers[ply + 2][1] = 0;
   pvOut.count = 0;
 
@@ -457,6 +458,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
       if (v < sBeta) {
         extension = 1;
         singularQuiet = !ttCapture;
+        if (this->eval.useNetwork && !pvNode && v < sBeta - sp.DoubleMargin && ss.doubleExtensions < 6)
+          extension = 2;
       } else if (sBeta >= beta) {
         return sBeta;  // several moves beat beta: cut without searching the TT move
       } else if (this->eval.useNetwork && (ttValue >= beta || cutNode)) {
@@ -472,6 +475,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
     ss.currentMove = move;
     ss.contHist = &ContinuationHistory[pos.board[to]][to];
     ss.moveNumber = moveCount;
+    ss.doubleExtensions += extension == 2;
 
     int value = NoScore;
     if (pvNode && moveCount == 1) {
@@ -517,6 +521,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PvLi
     }
 
     UnmakeMove(move, undo);
+    ss.doubleExtensions -= extension == 2;
     if (StopRequested()) break;
 
     if (value > bestScoreHere) {
