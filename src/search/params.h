@@ -46,7 +46,7 @@ struct SearchParams {
   int SingularDepth;
   int SingularMargin;  // sixteenths of a unit a ply below the table's score
   int ProbCutDepth;
-  int IirDepth;        // the network search's alone, as are the two below
+  int IirDepth;        // the network search's alone, as are the three below
   int DeeperMargin;
   int DeeperPerDepth;
   int DoubleMargin;    // a singular move this far below the bound is extended twice
