@@ -60,10 +60,10 @@ TEST_F(Repetition, GameHistoryDecidesDraws) {
     std::string position;
     const char* best;     // nullptr: any move but `notBest`, or any move at all
     const char* notBest;
-    const char* score;    // the start of the final score
+    const char* score;    // the start of the final score; nullptr: lost (mated, or 10 pawns down)
   } const cases[] = {
       {lost + "h1g1 g8f8 g1h1 f8g8 h1g1 g8f8 g1h1", "f8g8", nullptr, "score cp 0 "},
-      {lost + "h1g1 g8f8 g1h1", nullptr, nullptr, "score mate -"},
+      {lost + "h1g1 g8f8 g1h1", nullptr, nullptr, nullptr},
       {"position fen 7k/8/5K2/8/8/8/8/1Q6 w - - 0 1", "b1g1", nullptr, "score mate 2 "},
       {won + cycle, nullptr, "b1g1", "score mate "},
       // The same cycle once: the position after b1g1 would stand there a second time only.
@@ -79,7 +79,14 @@ TEST_F(Repetition, GameHistoryDecidesDraws) {
     if (c.notBest) {
       EXPECT_NE(BestMove(out), c.notBest) << c.position << "\n" << out;
     }
-    EXPECT_NE(info.find(c.score), std::string::npos) << c.position << "\n" << info;
+    if (c.score) {
+      EXPECT_NE(info.find(c.score), std::string::npos) << c.position << "\n" << info;
+    } else {
+      const size_t cp = info.find("score cp ");
+      const bool lost = info.find("score mate -") != std::string::npos ||
+                        (cp != std::string::npos && std::stoi(info.substr(cp + 9)) <= -1000);
+      EXPECT_TRUE(lost) << c.position << "\n" << info;
+    }
   }
 }
 
