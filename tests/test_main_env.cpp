@@ -2,6 +2,9 @@
 // gives the program's engine a small table (the tests that check it is left alone use it).
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "board/position.h"
 #include "console/mainloop.h"
 #include "search/hash.h"
@@ -18,6 +21,16 @@ void InitEngineTablesOnce() {
   Engine& program = ProgramEngine();
   program.ResizeTable(16);
   program.MainWorker().ClearHistory();
+}
+
+int ScoreOf(const std::string& line) {
+  std::smatch m;
+  if (std::regex_search(line, m, std::regex(" score cp (-?\\d+)"))) return std::stoi(m[1]);
+  if (std::regex_search(line, m, std::regex(" score mate (-?\\d+)"))) {
+    const int n = std::stoi(m[1]);
+    return n > 0 ? 100000 - n : -100000 - n;
+  }
+  return 0;
 }
 
 std::string SearchInProcess(TestEngine& engine, const char* fen, int depth, int64_t nodes) {

@@ -82,10 +82,7 @@ TEST_F(Repetition, GameHistoryDecidesDraws) {
     if (c.score) {
       EXPECT_NE(info.find(c.score), std::string::npos) << c.position << "\n" << info;
     } else {
-      const size_t cp = info.find("score cp ");
-      const bool lost = info.find("score mate -") != std::string::npos ||
-                        (cp != std::string::npos && std::stoi(info.substr(cp + 9)) <= -1000);
-      EXPECT_TRUE(lost) << c.position << "\n" << info;
+      EXPECT_LE(ScoreOf(info), -1000) << c.position << "\n" << info;
     }
   }
 }

@@ -52,6 +52,10 @@ void InitEngineTablesOnce();
 #include "console/engine.h"
 using TestEngine = StringOutputEngine;
 
+// An "info" line's score in centipawns, mates far beyond (a mate in n: 100000 - n); 0 when it
+// has none.
+int ScoreOf(const std::string& line);
+
 // A new game at `fen` on `engine`, one search to `depth` and `nodes` without a clock, and what
 // it printed.
 std::string SearchInProcess(TestEngine& engine, const char* fen, int depth, int64_t nodes);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "transcript.h"
 
 namespace {
@@ -32,16 +33,6 @@ std::string Field(const std::string& line, const std::string& name) {
 }
 std::string FirstMove(const std::string& line) { return Field(line, "pv"); }
 
-// Every line's score in centipawns, mates far beyond.
-int ScoreOf(const std::string& line) {
-  std::smatch m;
-  if (std::regex_search(line, m, std::regex(" score cp (-?\\d+)"))) return std::stoi(m[1]);
-  if (std::regex_search(line, m, std::regex(" score mate (-?\\d+)"))) {
-    const int n = std::stoi(m[1]);
-    return n > 0 ? 100000 - n : -100000 - n;
-  }
-  return 0;
-}
 
 // Every iteration shown: no time threshold for the info lines.
 struct ShowAll {
