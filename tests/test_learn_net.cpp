@@ -74,7 +74,7 @@ NetworkData RandomNetwork(int hidden, uint64_t seed, int outputs = 1, int kingBu
 }
 
 bool SameNetwork(const NetworkData& a, const NetworkData& b) {
-  return a.hidden == b.hidden && a.outputs == b.outputs && a.kingBuckets == b.kingBuckets && a.w1 == b.w1 && a.b1 == b.b1 && a.w2 == b.w2 && a.b2 == b.b2;
+  return a.hidden == b.hidden && a.outputs == b.outputs && a.kingBuckets == b.kingBuckets && a.mirrored == b.mirrored && a.w1 == b.w1 && a.b1 == b.b1 && a.w2 == b.w2 && a.b2 == b.b2;
 }
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -192,6 +192,16 @@ TEST(NetworkFile, SavesAndLoadsTheSameNetwork) {
   EXPECT_EQ(kingBytes[12] | kingBytes[13] << 8, 4 * 768);  // the input count names the layout
   ASSERT_EQ(LoadNetwork(path, loaded), "");
   EXPECT_TRUE(SameNetwork(loaded, kings));
+  // A mirrored single set says so by its version; king buckets are mirrored anyway.
+  NetworkData mirrored = RandomNetwork(16, 10, 2);
+  mirrored.mirrored = true;
+  ASSERT_EQ(SaveNetwork(path, mirrored), "");
+  EXPECT_EQ(ReadBytes(path)[8], NetVersionMirrored);
+  ASSERT_EQ(LoadNetwork(path, loaded), "");
+  EXPECT_TRUE(SameNetwork(loaded, mirrored));
+  odd = kings;
+  odd.mirrored = true;
+  EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
   odd = kings;
   odd.kingBuckets = 3;
   EXPECT_EQ(SaveNetwork(dir.File("b.nnue"), odd), "wrong sizes");
@@ -216,7 +226,10 @@ TEST(NetworkFile, RefusesBadFilesAndKeepsTheOutput) {
   const std::vector<uint8_t> good = ReadBytes(path);
   const BadFile cases[] = {
       {"magic", [](auto& b) { b[3] = 'X'; }, "wrong magic"},
-      {"version", [](auto& b) { Put32(b, 8, 2); }, "unsupported version 2"},
+      {"version", [](auto& b) { Put32(b, 8, 3); }, "unsupported version 3"},
+      {"version 0", [](auto& b) { Put32(b, 8, 0); }, "unsupported version 0"},
+      {"mirrored set", [](auto& b) { Put32(b, 8, NetVersionMirrored); }, ""},
+      {"mirrored king buckets", [](auto& b) { Put32(b, 8, NetVersionMirrored), Put32(b, 12, 4 * 768); }, "wrong sizes"},
       {"inputs", [](auto& b) { Put32(b, 12, 769); }, "wrong sizes"},
       {"three king buckets", [](auto& b) { Put32(b, 12, 3 * 768); }, "wrong sizes"},
       {"king buckets larger than the payload", [](auto& b) { Put32(b, 12, 4 * 768); }, "truncated"},
@@ -335,10 +348,13 @@ TEST(NetworkReference, KingSquarePicksTheView) {
   EXPECT_EQ(NetworkFeature(0, 10, 42), 384 + 64 + 42);
 }
 
-// With king buckets the board is mirrored to the king's side: a position and its mirror
-// across the d/e line have the same value, and the colour mirror does too.
+// With king buckets, or one mirrored set, the board is mirrored to the king's side: a position
+// and its mirror across the d/e line have the same value, and the colour mirror does too.
 TEST(NetworkReference, KingBucketNetworkIsSymmetric) {
-  const NetworkData net = RandomNetwork(16, 31, 8, 4);
+  NetworkData oneSet = RandomNetwork(16, 32, 8);
+  oneSet.mirrored = true;
+  for (const NetworkData& net : {RandomNetwork(16, 31, 8, 4), oneSet}) {
+  SCOPED_TRACE(net.kingBuckets);
   const char* fens[] = {
       "r4rk1/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w - - 0 1",
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -360,7 +376,9 @@ TEST(NetworkReference, KingBucketNetworkIsSymmetric) {
     NetworkData plain = net;
     plain.kingBuckets = 1;
     plain.w1.resize(static_cast<size_t>(NetInputs) * net.hidden);
+    plain.mirrored = false;
     EXPECT_NE(EvaluateNetworkReference(plain, files, n, stm), EvaluateNetworkReference(plain, pieces, n, stm)) << fen;
+  }
   }
 }
 
@@ -419,12 +437,16 @@ TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
 
   struct Shape {
     int outputs, kingBuckets;
+    bool kingMirror;
     double rms;  // bound on the rounding's root mean square effect, in centipawns
   };
-  for (const auto [outputs, kingBuckets, rms] : {Shape{1, 1, 8}, Shape{4, 1, 8}, Shape{4, 4, 11}}) {
-    SCOPED_TRACE(std::to_string(outputs) + " outputs, " + std::to_string(kingBuckets) + " king buckets");
+  for (const auto [outputs, kingBuckets, kingMirror, rms] :
+       {Shape{1, 1, false, 8}, Shape{4, 1, false, 8}, Shape{4, 4, false, 11}, Shape{4, 1, true, 8}}) {
+    SCOPED_TRACE(std::to_string(outputs) + " outputs, " + std::to_string(kingBuckets) + " king buckets" +
+                 (kingMirror ? ", mirrored" : ""));
     const TrainerOptions o{.hidden = 16, .outputs = outputs, .kingBuckets = kingBuckets, .epochs = 6, .batch = 128, .lr = 0.01,
-                           .lrEnd = 0.001, .wdl = 0.2, .threads = 2, .validation = 0.1, .scale = k};
+                           .lrEnd = 0.001, .wdl = 0.2, .threads = 2, .validation = 0.1, .scale = k,
+                           .kingMirror = kingMirror};
     std::vector<EpochReport> reports;
     FloatNetwork net;
     ASSERT_EQ(TrainNetwork(o, records, net, [&](const EpochReport& r, const FloatNetwork&) { reports.push_back(r); }), "");
@@ -436,6 +458,7 @@ TEST(Trainer, TwoThreadsLearnMaterialAndTheQuantisedNetworkAgrees) {
     // The integers compute the float network of the rounded weights, up to the cuts of the
     // two divisions; the rounding itself moves the value by a few centipawns.
     const NetworkData q = QuantiseNetwork(net);
+    EXPECT_EQ(q.mirrored, kingMirror);
     const FloatNetwork rounded = DequantiseNetwork(q);
     double worst = 0, squares = 0, spread = 0, worstRounded = 0;
     for (size_t i = 3600; i < records.size(); ++i) {
@@ -523,6 +546,12 @@ TEST(Trainer, GoesOnFromANetwork) {
     o.hidden = 32;
     FloatNetwork wrong = DequantiseNetwork(q);
     EXPECT_EQ(TrainNetwork(o, data, wrong, nullptr), "the starting network's shape is not the one asked for");
+    // So must the mirror, which king buckets have already.
+    o.hidden = 16;
+    o.kingMirror = true;
+    EXPECT_EQ(TrainNetwork(o, data, wrong, nullptr),
+              kingBuckets == 1 ? "the starting network's shape is not the one asked for"
+                               : "king buckets are mirrored already: the king mirror is for one input set");
   }
 }
 
@@ -700,7 +729,7 @@ TEST(TrainerProgram, RefusesBadInputWithAMessage) {
       {{"--data", dir.File("good.bin"), "--out", net, "--init", dir.File("noise.bin")}, 1,
        "tuvrik-train: " + dir.File("noise.bin") + ": "},
       {{"--data", dir.File("good.bin"), "--out", net, "--init", dir.File("none.nnue"), "--hidden", "32"}, 2,
-       "tuvrik-train: --init keeps its network's shape: --hidden, --outputs and --king-buckets do not go with it"},
+       "tuvrik-train: --init keeps its network's shape: --hidden, --outputs, --king-buckets and --king-mirror do not go with it"},
   };
   for (const Case& c : cases) {
     EngineOptions options;

@@ -81,18 +81,22 @@ NetworkData KingBucketNetwork(const NetworkData& builtIn) {
   return net;
 }
 
-// Installs each test network in turn (the built-in one, and one with king buckets) and puts
-// the built-in one back at the end.
+// Installs each test network in turn (the built-in one, one with king buckets, and the built-in
+// one's weights seen mirrored to the king's side) and puts the built-in one back at the end.
 class EachNetwork {
  public:
   explicit EachNetwork(Network& net) : net_(net) {
     EXPECT_EQ(LoadNetwork(kNetworkFile, builtIn_), "");
     kings_ = KingBucketNetwork(builtIn_);
     EXPECT_EQ(SaveNetwork(file_, kings_), "");
+    mirrored_ = builtIn_;
+    mirrored_.mirrored = true;
+    EXPECT_EQ(SaveNetwork(mirroredFile_, mirrored_), "");
   }
   ~EachNetwork() {
     LoadBuiltInNetwork(net_);
     std::remove(file_.c_str());
+    std::remove(mirroredFile_.c_str());
   }
   template <typename F>
   void ForEach(F check) {
@@ -102,16 +106,22 @@ class EachNetwork {
       check(builtIn_);
     }
     ASSERT_EQ(LoadNetworkFile(net_, file_), "");
-    SCOPED_TRACE("king-bucket network");
-    check(kings_);
+    {
+      SCOPED_TRACE("king-bucket network");
+      check(kings_);
+    }
+    ASSERT_EQ(LoadNetworkFile(net_, mirroredFile_), "");
+    SCOPED_TRACE("mirrored network");
+    check(mirrored_);
   }
   const NetworkData& BuiltIn() const { return builtIn_; }
 
  private:
   Network& net_;
-  NetworkData builtIn_, kings_;
+  NetworkData builtIn_, kings_, mirrored_;
   // One file per process: tests may run at once in separate processes.
   std::string file_ = ::testing::TempDir() + "tuvrik_kings_" + std::to_string(getpid()) + ".nnue";
+  std::string mirroredFile_ = ::testing::TempDir() + "tuvrik_mirrored_" + std::to_string(getpid()) + ".nnue";
 };
 
 // Every legal move of every ply along a seeded playout, each child checked against a full

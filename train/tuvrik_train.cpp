@@ -22,6 +22,7 @@ const char* const kUsage =
     "  --hidden N        hidden units, a multiple of 16 up to 65536 (default 256)\n"
     "  --outputs N       output buckets by the number of pieces, 1..16 (default 8)\n"
     "  --king-buckets N  input sets by the side's king square: 1 or 4 (default 1)\n"
+    "  --king-mirror     one input set seen with the side's own king on files a-d\n"
     "  --init NET        go on training this network file (its shape is kept)\n"
     "  --epochs N        passes over the data (default 10)\n"
     "  --batch N         positions per step (default 16384)\n"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
       o.mirror = true;
       continue;
     }
+    if (arg == "--king-mirror") {
+      o.kingMirror = shapeGiven = true;
+      continue;
+    }
     if (arg == "--data") {
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) files.push_back(argv[++i]);
       continue;
@@ -121,7 +126,7 @@ int main(int argc, char** argv) {
   // The network to go on from, read before the data so that a bad file is told at once.
   NetworkData start;
   if (!init.empty()) {
-    if (shapeGiven) return Fail("--init keeps its network's shape: --hidden, --outputs and --king-buckets do not go with it");
+    if (shapeGiven) return Fail("--init keeps its network's shape: --hidden, --outputs, --king-buckets and --king-mirror do not go with it");
     const std::string error = LoadNetwork(init, start);
     if (!error.empty()) {
       std::fprintf(stderr, "tuvrik-train: %s: %s\n", init.c_str(), error.c_str());
@@ -130,6 +135,7 @@ int main(int argc, char** argv) {
     o.hidden = start.hidden;
     o.outputs = start.outputs;
     o.kingBuckets = start.kingBuckets;
+    o.kingMirror = start.mirrored;
     o.keepNetwork = true;
   }
 
@@ -159,6 +165,7 @@ int main(int argc, char** argv) {
   std::printf("hidden %d, outputs %d, king buckets %d, epochs %d, batch %d, lr %g to %g, wdl %.2f, threads %d, seed %llu\n",
               o.hidden, o.outputs, o.kingBuckets, o.epochs, o.batch, o.lr, o.lrEnd, o.wdl, o.threads,
               static_cast<unsigned long long>(o.seed));
+  if (o.kingMirror) std::printf("one input set, seen with the side's own king on files a-d\n");
   if (o.mirror) std::printf("half of each pass's positions without castling rights file-mirrored\n");
   std::fflush(stdout);
 

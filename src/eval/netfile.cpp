@@ -26,6 +26,7 @@ bool SizesMatch(const NetworkData& net) {
   const size_t o = static_cast<size_t>(net.outputs);
   return NetworkHiddenValid(net.hidden) && net.outputs > 0 &&
          net.outputs <= NetMaxOutputs && NetworkKingBucketsValid(net.kingBuckets) &&
+         (!net.mirrored || net.kingBuckets == 1) &&
          net.w1.size() == static_cast<size_t>(net.kingBuckets) * NetInputs * h && net.b1.size() == h &&
          net.w2.size() == 2 * h * o && net.b2.size() == o;
 }
@@ -66,7 +67,7 @@ std::string SaveNetwork(const std::string& path, const NetworkData& net) {
 
   // In the header's order (netfile.h).
   std::vector<uint8_t> file(kMagic, kMagic + 8);
-  Put(file, NetVersion, 4);
+  Put(file, net.kingBuckets == 1 && net.mirrored ? NetVersionMirrored : NetVersion, 4);
   // The input count tells the king-bucket layout: 768 per bucket.
   Put(file, static_cast<uint32_t>(net.kingBuckets * NetInputs), 4);
   Put(file, static_cast<uint32_t>(net.hidden), 4);
@@ -94,12 +95,13 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   if (size >= 8 && std::memcmp(bytes + NetMagicAt, kMagic, 8) != 0) return "wrong magic";
   if (size < NetHeaderBytes) return "truncated";
   const uint32_t version = static_cast<uint32_t>(Get(bytes + NetVersionAt, 4));
-  if (version != NetVersion) return "unsupported version " + std::to_string(version);
+  if (version != NetVersion && version != NetVersionMirrored) return "unsupported version " + std::to_string(version);
   const uint32_t inputs = static_cast<uint32_t>(Get(bytes + NetInputsAt, 4));
   const uint32_t hidden = static_cast<uint32_t>(Get(bytes + NetHiddenAt, 4));
   const uint32_t outputs = static_cast<uint32_t>(Get(bytes + NetOutputsAt, 4));
   const uint32_t kingBuckets = inputs / NetInputs;
-  if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) || outputs == 0 ||
+  if (inputs % NetInputs != 0 || !NetworkKingBucketsValid(static_cast<int>(kingBuckets)) ||
+      (version == NetVersionMirrored && kingBuckets != 1) || outputs == 0 ||
       outputs > NetMaxOutputs || hidden == 0 || hidden > NetMaxHidden)
     return "wrong sizes";
   if (!NetworkHiddenValid(static_cast<int>(hidden)))
@@ -119,6 +121,7 @@ std::string ParseNetwork(const uint8_t* bytes, size_t size, NetworkData& out) {
   net.hidden = static_cast<int>(hidden);
   net.outputs = static_cast<int>(outputs);
   net.kingBuckets = static_cast<int>(kingBuckets);
+  net.mirrored = version == NetVersionMirrored;
   auto read16 = [&p](std::vector<int16_t>& v, size_t n) {
     v.resize(n);
     for (auto& x : v) {
@@ -163,7 +166,7 @@ int EvaluateNetworkReference(const NetworkData& net, const PieceOnSquare* pieces
     int kingSquare = 0;
     for (int k = 0; k < count; ++k)
       if (pieces[k].piece == (perspective << 3 | 6)) kingSquare = pieces[k].square;
-    const int view = NetworkKingView(perspective, kingSquare, net.kingBuckets);
+    const int view = NetworkKingView(perspective, kingSquare, net.kingBuckets, net.mirrored);
     int32_t* a = acc.data() + side * h;
     for (int i = 0; i < h; ++i) a[i] = net.b1[i];
     for (int k = 0; k < count; ++k) {

@@ -8,11 +8,13 @@
 
 // Two perspectives of 768 inputs each: (own or other colour, piece type, square seen from that
 // side), optionally once per king bucket (the side's own king square picks the set, and the
-// board is mirrored so that king stands on files a-d). One hidden layer of `hidden` units
+// board is mirrored so that king stands on files a-d), or one set seen mirrored the same way.
+// One hidden layer of `hidden` units
 // shared by both, squared clipped ReLU, and `outputs` output units of which the piece count
 // picks one (one output: no buckets).
 constexpr int NetInputs = 768;  // per king bucket
 constexpr int NetVersion = 1;
+constexpr int NetVersionMirrored = 2;  // one input set, the board mirrored to the king's side
 constexpr int NetQA = 255;    // first layer's fixed-point unit
 constexpr int NetQB = 64;     // output layer's fixed-point unit
 constexpr int NetScale = 400; // output 1.0 is 400 centipawns
@@ -32,7 +34,7 @@ constexpr int32_t NetMaxB2 =
 
 // The file: a 44-byte header, then the payload; every number little-endian.
 //   offset  0  8 bytes  magic "TVRKNNUE"
-//           8  u32      format version (NetVersion)
+//           8  u32      format version (NetVersion, or NetVersionMirrored for a mirrored set)
 //          12  u32      inputs per perspective: NetInputs times the king buckets (1 or 4)
 //          16  u32      hidden units (NetworkHiddenValid)
 //          20  u32      output units (1..NetMaxOutputs)
@@ -64,6 +66,7 @@ struct PieceOnSquare {
 struct NetworkData {
   int hidden = 0;
   int kingBuckets = 1;
+  bool mirrored = false;    // with one set: the board seen with the side's king on files a-d
   std::vector<int16_t> w1;  // [kingBuckets * NetInputs][hidden], one feature's weights together
   std::vector<int16_t> b1;  // [hidden]
   int outputs = 1;
@@ -80,12 +83,12 @@ constexpr int NetworkBucket(int pieces, int outputs) {
 
 // How a perspective sees the board, from its own king's square: the king bucket times 2, plus
 // 1 when the files are mirrored. With 4 buckets (seen from the side, king on files a-d after
-// the mirror): a1-b1, c1-d1, the second rank, and the rest. A move that changes it needs the
-// side's accumulator made afresh.
-constexpr int NetworkKingView(int perspective, int kingSquare, int kingBuckets) {
-  if (kingBuckets == 1) return 0;
+// the mirror): a1-b1, c1-d1, the second rank, and the rest. One set is mirrored or not as the
+// network says. A move that changes it needs the side's accumulator made afresh.
+constexpr int NetworkKingView(int perspective, int kingSquare, int kingBuckets, bool mirrored = false) {
   const int s = perspective == 0 ? kingSquare : kingSquare ^ 56;
   const int mirror = (s & 7) >= 4 ? 1 : 0;
+  if (kingBuckets == 1) return mirrored ? mirror : 0;
   const int file = mirror ? 7 - (s & 7) : s & 7, rank = s >> 3;
   const int bucket = rank == 0 ? (file < 2 ? 0 : 1) : rank == 1 ? 2 : 3;
   return bucket * 2 + mirror;

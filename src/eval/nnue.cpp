@@ -37,19 +37,19 @@ inline const int16_t* FeatureWeights(const NetworkData& network, int perspective
 
 // The perspective's king view in the current position.
 inline int CurrentView(const NetworkData& network, const Position& pos, int perspective) {
-  return NetworkKingView(perspective, pos.kingSquare[perspective], network.kingBuckets);
+  return NetworkKingView(perspective, pos.kingSquare[perspective], network.kingBuckets, network.mirrored);
 }
 
 // Whether the step moved the perspective's king to a square of another view.
 inline bool ChangesView(const NetworkData& network, const FeatureStep& s, int perspective) {
-  if (network.kingBuckets == 1) return false;
+  if (network.kingBuckets == 1 && !network.mirrored) return false;
   const int king = MakePiece(perspective, King);
   for (int i = 0; i < s.added; ++i)
     if (s.add[i].piece == king)
       for (int j = 0; j < s.removed; ++j)
         if (s.remove[j].piece == king)
-          return NetworkKingView(perspective, s.add[i].square, network.kingBuckets) !=
-                 NetworkKingView(perspective, s.remove[j].square, network.kingBuckets);
+          return NetworkKingView(perspective, s.add[i].square, network.kingBuckets, network.mirrored) !=
+                 NetworkKingView(perspective, s.remove[j].square, network.kingBuckets, network.mirrored);
   return false;
 }
 

@@ -64,8 +64,8 @@ bool FillFeatures(const PieceOnSquare* pieces, int n, int stm, const FloatNetwor
     if (type < Pawn || type > King) return false;  // a nibble that names no piece
     if (type == King) king[pieces[k].piece >> 3 & 1] = pieces[k].square;
   }
-  const int view[2] = {NetworkKingView(stm, king[stm], kingBuckets),
-                       NetworkKingView(1 - stm, king[1 - stm], kingBuckets)};
+  const int view[2] = {NetworkKingView(stm, king[stm], kingBuckets, net.mirrored),
+                       NetworkKingView(1 - stm, king[1 - stm], kingBuckets, net.mirrored)};
   for (int k = 0; k < n; ++k) {
     s.feature[0][k] = NetworkFeature(stm, pieces[k].piece, pieces[k].square, view[0]);
     s.feature[1][k] = NetworkFeature(1 - stm, pieces[k].piece, pieces[k].square, view[1]);
@@ -365,12 +365,13 @@ double FitScale(const std::vector<TrainingRecord>& records) {
   return std::exp((lo + hi) / 2);
 }
 
-void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed, int kingBuckets) {
+void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed, int kingBuckets, bool mirrored) {
   uint64_t state = seed ^ 0x5456524B4E4E5545ULL;
   net.hidden = hidden;
   net.outputs = outputs;
   net.kingBuckets = kingBuckets;
   net.sharedRows = kingBuckets > 1;
+  net.mirrored = mirrored && kingBuckets == 1;
   net.w1.resize(static_cast<size_t>(FloatRows(net)) * hidden);
   net.b1.assign(hidden, 0.0f);
   net.w2.resize(2 * static_cast<size_t>(hidden) * outputs);
@@ -400,6 +401,7 @@ NetworkData QuantiseNetwork(const FloatNetwork& net) {
   NetworkData q;
   q.hidden = net.hidden;
   q.kingBuckets = net.kingBuckets;
+  q.mirrored = net.mirrored;
   const size_t rows = static_cast<size_t>(net.kingBuckets) * NetInputs, h = static_cast<size_t>(net.hidden);
   std::vector<float> w1(net.w1.begin(), net.w1.begin() + rows * h);
   if (net.sharedRows)
@@ -420,6 +422,7 @@ FloatNetwork DequantiseNetwork(const NetworkData& q) {
   net.hidden = q.hidden;
   net.outputs = q.outputs;
   net.kingBuckets = q.kingBuckets;
+  net.mirrored = q.mirrored;
   // The file's rows already hold what the shared rows added: those start at zero.
   net.sharedRows = q.kingBuckets > 1;
   net.w1.assign(static_cast<size_t>(FloatRows(net)) * q.hidden, 0.0f);
@@ -437,12 +440,14 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
   if (o.outputs <= 0 || o.outputs > NetMaxOutputs)
     return "the outputs must be 1 to " + std::to_string(NetMaxOutputs);
   if (!NetworkKingBucketsValid(o.kingBuckets)) return "the king buckets must be 1 or 4";
+  if (o.kingMirror && o.kingBuckets != 1) return "king buckets are mirrored already: the king mirror is for one input set";
   if (o.batch <= 0 || o.threads <= 0 || o.epochs < 0) return "batch, threads and epochs must be positive";
   if (!(o.scale > 0)) return "the sigmoid scale must be positive";
   if (!(o.validation >= 0 && o.validation < 1)) return "the validation fraction must be in [0, 1)";
   if (!(o.wdl >= 0 && o.wdl <= 1)) return "the result weight must be in [0, 1]";
   if (o.keepNetwork &&
       (net.hidden != o.hidden || net.outputs != o.outputs || net.kingBuckets != o.kingBuckets ||
+       net.mirrored != o.kingMirror ||
        net.w1.size() != static_cast<size_t>(FloatRows(net)) * net.hidden || net.b1.size() != static_cast<size_t>(net.hidden) ||
        net.w2.size() != 2 * static_cast<size_t>(net.hidden) * net.outputs || net.b2.size() != static_cast<size_t>(net.outputs)))
     return "the starting network's shape is not the one asked for";
@@ -474,7 +479,7 @@ std::string TrainNetwork(const TrainerOptions& o, std::vector<TrainingRecord>& r
   TrainingRecord* train = records.data();
   const TrainingRecord* val = records.data() + trainCount;
 
-  if (!o.keepNetwork) InitFloatNetwork(net, o.hidden, o.outputs, o.seed, o.kingBuckets);
+  if (!o.keepNetwork) InitFloatNetwork(net, o.hidden, o.outputs, o.seed, o.kingBuckets, o.kingMirror);
   const int h = o.hidden, outs = o.outputs, inputs = FloatRows(net);
   const double invScale = 1.0 / o.scale;
   WorkerPool pool(o.threads);

@@ -26,6 +26,7 @@ struct TrainerOptions {
   double scale = 0;         // K of sigmoid(score / K); must be set (FitScale) before training
   bool keepNetwork = false; // go on from the network handed in (of the options' shape), not afresh
   bool mirror = false;      // half of each pass's positions without castling rights seen file-mirrored
+  bool kingMirror = false;  // one input set seen with the side's king on files a-d (NetworkData::mirrored)
 };
 
 // The network in float, laid out as the file: w1 is [kingBuckets * NetInputs][hidden], w2
@@ -37,6 +38,7 @@ struct FloatNetwork {
   int outputs = 1;
   int kingBuckets = 1;
   bool sharedRows = false;
+  bool mirrored = false;  // as NetworkData's
   std::vector<float> w1, b1, w2, b2;
 };
 
@@ -59,7 +61,8 @@ std::string ReadRecords(const std::string& path, std::vector<TrainingRecord>& ou
 // The K for which sigmoid(score / K) best predicts the game results (least squares).
 double FitScale(const std::vector<TrainingRecord>& records);
 
-void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed, int kingBuckets = 1);
+void InitFloatNetwork(FloatNetwork& net, int hidden, int outputs, uint64_t seed, int kingBuckets = 1,
+                      bool mirrored = false);
 double EvaluateFloatNetwork(const FloatNetwork& net, const PieceOnSquare* pieces, int count,
                             int sideToMove);  // centipawns, side to move's view
 NetworkData QuantiseNetwork(const FloatNetwork& net);
