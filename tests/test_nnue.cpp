@@ -74,6 +74,7 @@ struct NetworkOn {
 NetworkData KingBucketNetwork(const NetworkData& builtIn) {
   NetworkData net = builtIn;
   net.kingBuckets = 4;
+  net.mirrored = false;  // four sets are mirrored whatever this says
   net.w1.clear();
   for (int b = 0; b < 4; ++b)
     for (size_t i = 0; i < builtIn.w1.size(); ++i)
@@ -82,21 +83,22 @@ NetworkData KingBucketNetwork(const NetworkData& builtIn) {
 }
 
 // Installs each test network in turn (the built-in one, one with king buckets, and the built-in
-// one's weights seen mirrored to the king's side) and puts the built-in one back at the end.
+// one's weights with its single set's mirror the other way) and puts the built-in one back at
+// the end.
 class EachNetwork {
  public:
   explicit EachNetwork(Network& net) : net_(net) {
     EXPECT_EQ(LoadNetwork(kNetworkFile, builtIn_), "");
     kings_ = KingBucketNetwork(builtIn_);
     EXPECT_EQ(SaveNetwork(file_, kings_), "");
-    mirrored_ = builtIn_;
-    mirrored_.mirrored = true;
-    EXPECT_EQ(SaveNetwork(mirroredFile_, mirrored_), "");
+    otherMirror_ = builtIn_;
+    otherMirror_.mirrored = !builtIn_.mirrored;
+    EXPECT_EQ(SaveNetwork(otherMirrorFile_, otherMirror_), "");
   }
   ~EachNetwork() {
     LoadBuiltInNetwork(net_);
     std::remove(file_.c_str());
-    std::remove(mirroredFile_.c_str());
+    std::remove(otherMirrorFile_.c_str());
   }
   template <typename F>
   void ForEach(F check) {
@@ -110,18 +112,18 @@ class EachNetwork {
       SCOPED_TRACE("king-bucket network");
       check(kings_);
     }
-    ASSERT_EQ(LoadNetworkFile(net_, mirroredFile_), "");
-    SCOPED_TRACE("mirrored network");
-    check(mirrored_);
+    ASSERT_EQ(LoadNetworkFile(net_, otherMirrorFile_), "");
+    SCOPED_TRACE(otherMirror_.mirrored ? "mirrored network" : "network without the mirror");
+    check(otherMirror_);
   }
   const NetworkData& BuiltIn() const { return builtIn_; }
 
  private:
   Network& net_;
-  NetworkData builtIn_, kings_, mirrored_;
+  NetworkData builtIn_, kings_, otherMirror_;
   // One file per process: tests may run at once in separate processes.
   std::string file_ = ::testing::TempDir() + "tuvrik_kings_" + std::to_string(getpid()) + ".nnue";
-  std::string mirroredFile_ = ::testing::TempDir() + "tuvrik_mirrored_" + std::to_string(getpid()) + ".nnue";
+  std::string otherMirrorFile_ = ::testing::TempDir() + "tuvrik_other_mirror_" + std::to_string(getpid()) + ".nnue";
 };
 
 // Every legal move of every ply along a seeded playout, each child checked against a full
