@@ -9,9 +9,8 @@
 // Two perspectives of 768 inputs each: (own or other colour, piece type, square seen from that
 // side), optionally once per king bucket (the side's own king square picks the set, and the
 // board is mirrored so that king stands on files a-d), or one set seen mirrored the same way.
-// One hidden layer of `hidden` units
-// shared by both, squared clipped ReLU, and `outputs` output units of which the piece count
-// picks one (one output: no buckets).
+// One hidden layer of `hidden` units shared by both, squared clipped ReLU, and `outputs` output
+// units of which the piece count picks one (one output: no buckets).
 constexpr int NetInputs = 768;  // per king bucket
 constexpr int NetVersion = 1;
 constexpr int NetVersionMirrored = 2;  // one input set, the board mirrored to the king's side
