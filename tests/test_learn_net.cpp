@@ -354,31 +354,31 @@ TEST(NetworkReference, KingBucketNetworkIsSymmetric) {
   NetworkData oneSet = RandomNetwork(16, 32, 8);
   oneSet.mirrored = true;
   for (const NetworkData& net : {RandomNetwork(16, 31, 8, 4), oneSet}) {
-  SCOPED_TRACE(net.kingBuckets);
-  const char* fens[] = {
-      "r4rk1/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w - - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-      "4k3/8/8/8/8/8/3K4/7R b - - 0 1",
-      "2kr4/ppp5/8/8/8/8/8/4K3 w - - 0 1",
-  };
-  for (const char* fen : fens) {
-    PieceOnSquare pieces[32], files[32], colours[32];
-    int stm = 0;
-    const int n = FenPieces(fen, pieces, stm);
-    for (int k = 0; k < n; ++k) {
-      files[k] = {static_cast<uint8_t>(pieces[k].square ^ 7), pieces[k].piece};
-      colours[k] = {static_cast<uint8_t>(pieces[k].square ^ 56), static_cast<uint8_t>(pieces[k].piece ^ 8)};
+    SCOPED_TRACE(net.kingBuckets);
+    const char* fens[] = {
+        "r4rk1/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "4k3/8/8/8/8/8/3K4/7R b - - 0 1",
+        "2kr4/ppp5/8/8/8/8/8/4K3 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+      PieceOnSquare pieces[32], files[32], colours[32];
+      int stm = 0;
+      const int n = FenPieces(fen, pieces, stm);
+      for (int k = 0; k < n; ++k) {
+        files[k] = {static_cast<uint8_t>(pieces[k].square ^ 7), pieces[k].piece};
+        colours[k] = {static_cast<uint8_t>(pieces[k].square ^ 56), static_cast<uint8_t>(pieces[k].piece ^ 8)};
+      }
+      const int value = EvaluateNetworkReference(net, pieces, n, stm);
+      EXPECT_EQ(EvaluateNetworkReference(net, files, n, stm), value) << fen;
+      EXPECT_EQ(EvaluateNetworkReference(net, colours, n, 1 - stm), value) << fen;
+      // Without buckets or the mirror the same first weights see another position.
+      NetworkData plain = net;
+      plain.kingBuckets = 1;
+      plain.w1.resize(static_cast<size_t>(NetInputs) * net.hidden);
+      plain.mirrored = false;
+      EXPECT_NE(EvaluateNetworkReference(plain, files, n, stm), EvaluateNetworkReference(plain, pieces, n, stm)) << fen;
     }
-    const int value = EvaluateNetworkReference(net, pieces, n, stm);
-    EXPECT_EQ(EvaluateNetworkReference(net, files, n, stm), value) << fen;
-    EXPECT_EQ(EvaluateNetworkReference(net, colours, n, 1 - stm), value) << fen;
-    // Without buckets nothing is mirrored: the same first weights see another position.
-    NetworkData plain = net;
-    plain.kingBuckets = 1;
-    plain.w1.resize(static_cast<size_t>(NetInputs) * net.hidden);
-    plain.mirrored = false;
-    EXPECT_NE(EvaluateNetworkReference(plain, files, n, stm), EvaluateNetworkReference(plain, pieces, n, stm)) << fen;
-  }
   }
 }
 

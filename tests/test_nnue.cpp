@@ -74,7 +74,7 @@ struct NetworkOn {
 NetworkData KingBucketNetwork(const NetworkData& builtIn) {
   NetworkData net = builtIn;
   net.kingBuckets = 4;
-  net.mirrored = false;  // four sets are mirrored whatever this says
+  net.mirrored = false;  // the flag is for one set: four are mirrored anyway
   net.w1.clear();
   for (int b = 0; b < 4; ++b)
     for (size_t i = 0; i < builtIn.w1.size(); ++i)
