@@ -57,10 +57,12 @@ inline int16_t* AccumulatorAt(const NetworkData& network, EvalState& ev, int ste
   return ev.featureLog->accumulators + (static_cast<size_t>(step) * 2 + perspective) * network.hidden;
 }
 
-// ApplyStep's vector loop with the counts known at compile time, so that the loops over the
-// pieces unroll: a move adds one piece and removes one or two, castling moves two each.
+#if defined(__AVX2__)
+// The vector loop, the piece counts known at compile time so that the loops over the pieces
+// unroll. Twice the width where the machine has it; a size that is not a multiple of 32 goes
+// on with the narrower code.
 template <int Added, int Removed>
-inline void ApplyFixedStep(const int16_t* in, int16_t* out, const int16_t* const* add, const int16_t* const* sub, int h) {
+inline void VectorStep(const int16_t* in, int16_t* out, const int16_t* const* add, const int16_t* const* sub, int h) {
 #if defined(__AVX512BW__)
   if (h % 32 == 0) {
     for (int j = 0; j < h; j += 32) {
@@ -72,7 +74,6 @@ inline void ApplyFixedStep(const int16_t* in, int16_t* out, const int16_t* const
     return;
   }
 #endif
-#if defined(__AVX2__)
   for (int j = 0; j < h; j += 16) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
     for (int i = 0; i < Added; ++i)
@@ -81,15 +82,8 @@ inline void ApplyFixedStep(const int16_t* in, int16_t* out, const int16_t* const
       v = _mm256_sub_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub[i] + j)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), v);
   }
-#else
-  for (int j = 0; j < h; ++j) {
-    int v = in[j];
-    for (int i = 0; i < Added; ++i) v += add[i][j];
-    for (int i = 0; i < Removed; ++i) v -= sub[i][j];
-    out[j] = static_cast<int16_t>(v);
-  }
-#endif
 }
+#endif
 
 // out = in + the added pieces' weights - the removed pieces' weights.
 void ApplyStep(const NetworkData& network, const int16_t* in, int16_t* out, const FeatureStep& s, int perspective, int view) {
@@ -99,36 +93,19 @@ void ApplyStep(const NetworkData& network, const int16_t* in, int16_t* out, cons
   for (int i = 0; i < s.added; ++i) add[i] = FeatureWeights(network, perspective, s.add[i].piece, s.add[i].square, view);
   for (int i = 0; i < s.removed; ++i)
     sub[i] = FeatureWeights(network, perspective, s.remove[i].piece, s.remove[i].square, view);
-  if (!plainCode) {
-    if (s.added == 1 && s.removed == 1) return ApplyFixedStep<1, 1>(in, out, add, sub, h);
-    if (s.added == 1 && s.removed == 2) return ApplyFixedStep<1, 2>(in, out, add, sub, h);
-    if (s.added == 2 && s.removed == 2) return ApplyFixedStep<2, 2>(in, out, add, sub, h);
-  }
-#if defined(__AVX512BW__)
-  // Twice the width where the machine has it; a size that is not a multiple of 32 goes on
-  // with the narrower code.
-  if (!plainCode && h % 32 == 0) {
-    for (int j = 0; j < h; j += 32) {
-      __m512i v = _mm512_loadu_si512(in + j);
-      for (int i = 0; i < s.added; ++i) v = _mm512_add_epi16(v, _mm512_loadu_si512(add[i] + j));
-      for (int i = 0; i < s.removed; ++i) v = _mm512_sub_epi16(v, _mm512_loadu_si512(sub[i] + j));
-      _mm512_storeu_si512(out + j, v);
-    }
-    return;
-  }
-#endif
 #if defined(__AVX2__)
-  if (!plainCode) {
-    for (int j = 0; j < h; j += 16) {
-      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
-      for (int i = 0; i < s.added; ++i)
-        v = _mm256_add_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add[i] + j)));
-      for (int i = 0; i < s.removed; ++i)
-        v = _mm256_sub_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub[i] + j)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), v);
+  // A step adds and removes at most two pieces each.
+  if (!plainCode) switch (s.added * 3 + s.removed) {
+      case 0: return VectorStep<0, 0>(in, out, add, sub, h);
+      case 1: return VectorStep<0, 1>(in, out, add, sub, h);
+      case 2: return VectorStep<0, 2>(in, out, add, sub, h);
+      case 3: return VectorStep<1, 0>(in, out, add, sub, h);
+      case 4: return VectorStep<1, 1>(in, out, add, sub, h);
+      case 5: return VectorStep<1, 2>(in, out, add, sub, h);
+      case 6: return VectorStep<2, 0>(in, out, add, sub, h);
+      case 7: return VectorStep<2, 1>(in, out, add, sub, h);
+      case 8: return VectorStep<2, 2>(in, out, add, sub, h);
     }
-    return;
-  }
 #endif
   for (int j = 0; j < h; ++j) {
     int v = in[j];
