@@ -34,10 +34,11 @@ void Worker::CheckLimits() {
   }
 }
 
-// After a move: the child probes the table and evaluates soon, so both loads start now.
+// After a move: the child probes the table and evaluates soon, so both loads start now (the
+// network reads no pawn entry).
 inline void Worker::PrefetchEntries() {
   PrefetchHash(pos.key);
-  PrefetchPawns(eval, pos.pawnKey);
+  if (!eval.useNetwork) PrefetchPawns(eval, pos.pawnKey);
 }
 
 inline bool Worker::HasLegalMove() {
@@ -183,10 +184,12 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, Pv
       }
     }
     if (!inCheck && SeeSign(pos, move) < 0) continue;
+    // The child's table entry is a memory load away: start it before the move is made.
+    PrefetchHash(KeyAfter(pos, move));
     if (!IsLegal(pos, move, ci.pinned)) continue;
 
     MakeMove(move, undo, givesCheck);
-    PrefetchEntries();
+    if (!eval.useNetwork) PrefetchPawns(eval, pos.pawnKey);
     ss.currentMove = move;
     const int value = -Quiescence(pvNode, -beta, -alpha, qdepth - 1, ply + 1, childPv);
     UnmakeMove(move, undo);
