@@ -34,11 +34,16 @@ void Worker::CheckLimits() {
   }
 }
 
-// After a move: the child probes the table and evaluates soon, so both loads start now (the
-// network reads no pawn entry).
+// After a move the child evaluates soon: the hand evaluation reads its pawn entry (the
+// network reads none).
+inline void Worker::PrefetchPawnEntry() {
+  if (!eval.useNetwork) PrefetchPawns(eval, pos.pawnKey);
+}
+
+// After a move: the child probes the table and evaluates soon, so both loads start now.
 inline void Worker::PrefetchEntries() {
   PrefetchHash(pos.key);
-  if (!eval.useNetwork) PrefetchPawns(eval, pos.pawnKey);
+  PrefetchPawnEntry();
 }
 
 inline bool Worker::HasLegalMove() {
@@ -189,7 +194,7 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, Pv
     if (!IsLegal(pos, move, ci.pinned)) continue;
 
     MakeMove(move, undo, givesCheck);
-    if (!eval.useNetwork) PrefetchPawns(eval, pos.pawnKey);
+    PrefetchPawnEntry();
     ss.currentMove = move;
     const int value = -Quiescence(pvNode, -beta, -alpha, qdepth - 1, ply + 1, childPv);
     UnmakeMove(move, undo);

@@ -259,6 +259,7 @@ class Worker {
   // The periodic check: input and clock for the reporting worker, the node limit otherwise.
   void CheckLimits();
   void PrefetchEntries();
+  void PrefetchPawnEntry();
   bool HasLegalMove();
   bool IsRepetition(int ply);
   int StaticEvaluation(int ply, int ttEval);
